@@ -1,0 +1,131 @@
+// The seams between the program's logic and the outside world: window, clock, serial device,
+// file dialog and the end of the process. The Qt and POSIX implementations live in platform/qt;
+// tests put fakes of the same interfaces in their place.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kanalkit {
+
+// Texts crossing these interfaces are Windows-1252 bytes, as the program holds them.
+
+enum class MessageIcon { Warning, Stop };
+
+// Key codes in the key buffer: the character a key produced (Windows-1252), 27 for Escape,
+// 13 for Enter; keys that give no character (arrows, function keys) are stored as KeyOther.
+inline constexpr int KeyEscape = 27;
+inline constexpr int KeyOther = 0x100;
+
+struct MenuItemSpec {
+  std::string text;  // with its "&" access mark
+  int slot;          // slot in MenuTexts, handed back on choice
+};
+struct MenuSpec {
+  std::string title;  // with its "&" access mark
+  std::vector<MenuItemSpec> items;
+};
+
+struct ScreenSize {
+  int width;
+  int height;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  virtual ScreenSize Screen() = 0;
+  // Shows the main window at the given place; it is visible from here on.
+  virtual void Open(int left, int top, int width, int height) = 0;
+  virtual void SetTitle(std::string_view title) = 0;
+
+  // Text output on the fixed-pitch grid; what is written is on the screen when the call returns.
+  virtual void WriteText(std::string_view text) = 0;
+  virtual void EndLine() = 0;
+  virtual void ClearWindow() = 0;
+
+  // Handles waiting events (repaint, key presses; never a menu choice), then takes the oldest
+  // key from the 48-key buffer, if any.
+  virtual std::optional<int> TakeKey() = 0;
+  // Waits until a key is in the buffer, the keyboard focus leaves the window, or idleMs pass
+  // without an event (mouse events do not count). Menu choices are not acted upon meanwhile.
+  virtual void WaitForKey(int idleMs) = 0;
+
+  // One-line input at the text position after the prompt; ends with Enter.
+  virtual std::string ReadLine(std::string_view prompt, int maxLength) = 0;
+
+  // Modal message box with one default "OK" button.
+  virtual void ShowMessage(std::string_view text, MessageIcon icon) = 0;
+
+  // A status line below the text area (progress of a transfer); empty text hides it.
+  virtual void SetStatus(std::string_view text) = 0;
+
+  virtual void BuildMenuBar(const std::vector<MenuSpec>& menus) = 0;
+  virtual void RemoveMenuBar() = 0;
+  virtual void Close() = 0;
+
+  // Runs the event loop for the rest of the program; each menu choice calls the handler with
+  // the item's slot. The handler is never re-entered. Returns only if the loop is stopped by a
+  // test double.
+  using MenuHandler = void (*)(int slot);
+  virtual void RunEventLoop(MenuHandler handler) = 0;
+
+  // File-open dialog owned by the window: the full path on OK, empty on cancel.
+  virtual std::string SelectFile(std::string_view title, std::string_view filter,
+                                 std::string_view initialDir) = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Plain delay of periods × 55 ms; no event is handled.
+  virtual void Wait(int periods) = 0;
+  // Monotonic milliseconds, as a signed 32-bit number (it may wrap).
+  virtual int32_t ClockMs() = 0;
+};
+
+// Line settings applied to an open port.
+struct LineSettings {
+  int baud = 0;
+  int dataBits = 8;
+  char parity = 'n';  // 'n', 'e', 'o', 'm', 's'
+  int stopBits = 2;
+};
+
+class SerialDevice {
+ public:
+  virtual ~SerialDevice() = default;
+  // portName is the program's port name ("com3:"); the device behind it is the platform's choice.
+  virtual bool Open(std::string_view portName, int receiveQueue, int transmitQueue) = 0;
+  virtual bool Apply(const LineSettings& settings) = 0;
+  virtual void Close() = 0;
+  virtual void Write(std::string_view bytes) = 0;
+  // Takes at most one byte without waiting: 1 when a byte was taken, 0 when none is waiting,
+  // negative when the device reports an error.
+  virtual int ReadByte(unsigned char& byte) = 0;
+  // Sleeps until input is waiting or ms milliseconds have passed; no event is handled.
+  virtual void WaitForInput(int32_t ms) = 0;
+};
+
+class Process {
+ public:
+  virtual ~Process() = default;
+  [[noreturn]] virtual void Exit(int code) = 0;
+};
+
+struct Platform {
+  Window* window = nullptr;
+  Clock* clock = nullptr;
+  SerialDevice* serial = nullptr;
+  Process* process = nullptr;
+};
+
+// The platform in use; set once by main() or by a test.
+Platform& Services();
+void InstallPlatform(const Platform& platform);
+
+}  // namespace kanalkit
