@@ -39,7 +39,8 @@ bool OutputFile::Create(const std::string& path, std::string* error) {
   Close();
   file_ = std::fopen(path.c_str(), "wb");
   failed_ = false;
-  if (file_ == nullptr && error != nullptr) *error = std::strerror(errno);
+  errorNumber_ = file_ == nullptr ? errno : 0;
+  if (file_ == nullptr && error != nullptr) *error = ErrorReason(errno);
   return file_ != nullptr;
 }
 
@@ -47,6 +48,7 @@ bool OutputFile::WriteLine(std::string_view text) {
   if (file_ == nullptr) return false;
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
       std::fwrite("\r\n", 1, 2, file_) != 2 || std::fflush(file_) != 0) {
+    if (!failed_) errorNumber_ = errno;
     failed_ = true;
   }
   return !failed_;
@@ -54,7 +56,9 @@ bool OutputFile::WriteLine(std::string_view text) {
 
 bool OutputFile::Close() {
   if (file_ == nullptr) return !failed_;
-  bool ok = std::fclose(file_) == 0 && !failed_;
+  bool closed = std::fclose(file_) == 0;
+  if (!closed && !failed_) errorNumber_ = errno;
+  bool ok = closed && !failed_;
   file_ = nullptr;
   return ok;
 }
@@ -62,8 +66,30 @@ bool OutputFile::Close() {
 bool CopyFile(const std::string& from, const std::string& to, std::string* error) {
   std::error_code ec;
   std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec && error != nullptr) *error = ec.message();
+  if (ec && error != nullptr) *error = ErrorReason(ec.value());
   return !ec;
+}
+
+std::string ErrorReason(int errorNumber) {
+  // Windows-1252 bytes: these texts go straight into message boxes.
+  switch (errorNumber) {
+    case EACCES:
+    case EPERM:
+      return "keine Schreib- oder Leseberechtigung";
+    case EROFS:
+      return "Datentr\xE4ger ist schreibgesch\xFCtzt";
+    case ENOSPC:
+      return "Datentr\xE4ger ist voll";
+    case ENOENT:
+      return "Ordner oder Datei nicht gefunden";
+    case EISDIR:
+      return "ein Ordner tr\xE4gt diesen Namen";
+    case EBUSY:
+    case ETXTBSY:
+      return "Datei ist gesperrt";
+    default:
+      return std::strerror(errorNumber);
+  }
 }
 
 std::string CurrentDirectory() {

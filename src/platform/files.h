@@ -66,10 +66,13 @@ class OutputFile {
   bool WriteLine(std::string_view text);
   // False when a write or the close failed (a full disk shows here).
   bool Close();
+  // The system's error number of the first failure.
+  int ErrorNumber() const { return errorNumber_; }
 
  private:
   std::FILE* file_ = nullptr;
   bool failed_ = false;
+  int errorNumber_ = 0;
 };
 
 // Copies a file byte for byte, replacing the target. On failure, error holds the reason.
@@ -77,5 +80,8 @@ bool CopyFile(const std::string& from, const std::string& to, std::string* error
 
 // The absolute path of the working directory.
 std::string CurrentDirectory();
+
+// A short German text for a system error number, for the program's messages.
+std::string ErrorReason(int errorNumber);
 
 }  // namespace kanalkit
