@@ -1,0 +1,34 @@
+// The serial device on Qt SerialPort: the program's port names mapped to the host's devices,
+// raw 8-bit line settings, unbuffered writes and non-blocking reads. Drives no modem line.
+#pragma once
+
+#include <QSerialPort>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace kanalkit {
+
+// The device behind a port name such as "com3:". On Windows that is COM3. Elsewhere it is the
+// canonical target of a link (or file) named com3 in the current working directory, so that a
+// USB cable can be used with `ln -s /dev/ttyUSB0 com3`, and /dev/ttyS2 when there is none.
+std::string ResolvePortDevice(std::string_view portName);
+
+class QtSerialDevice final : public SerialDevice {
+ public:
+  bool Open(std::string_view portName, int receiveQueue, int transmitQueue) override;
+  bool Apply(const LineSettings& settings) override;
+  void Close() override;
+  void Write(std::string_view bytes) override;
+  int ReadByte(unsigned char& byte) override;
+  void WaitForInput(int32_t ms) override;
+
+ private:
+  bool Failed() const;
+
+  QSerialPort port_;
+};
+
+}  // namespace kanalkit

@@ -1,0 +1,522 @@
+#include "platform/qt/qt_window.h"
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <cstring>
+
+#include "platform/cp1252.h"
+#include "platform/qt/program_icon.h"
+
+namespace kanalkit {
+
+namespace {
+
+// The one place where the program's Windows-1252 texts become Unicode.
+QString ToQString(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+
+std::string ToCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+
+// The key code a key press puts into the buffer, or nothing for presses that are not keys:
+// modifiers alone, and Alt combinations, which belong to the menu.
+std::optional<int> KeyCode(const QKeyEvent& event) {
+  switch (event.key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+    case Qt::Key_Mode_switch:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+      return std::nullopt;
+    default:
+      break;
+  }
+  const QString text = event.text();
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  // AltGr arrives as Ctrl+Alt on Windows and still gives its character.
+  if ((mods & Qt::AltModifier) && !((mods & Qt::ControlModifier) && !text.isEmpty())) {
+    return std::nullopt;
+  }
+  if (!text.isEmpty()) {
+    const int units = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
+    const std::string bytes = ToCp1252(text.left(units));
+    if (!bytes.empty()) return static_cast<unsigned char>(bytes[0]);
+  }
+  // Some platforms give these keys no text.
+  switch (event.key()) {
+    case Qt::Key_Escape:
+      return KeyEscape;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return 13;
+    case Qt::Key_Backspace:
+      return 8;
+    case Qt::Key_Tab:
+      return 9;
+    default:
+      return KeyOther;
+  }
+}
+
+bool IsMouseEvent(QEvent::Type type) {
+  switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::ToolTip:
+    case QEvent::CursorChange:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool IsClick(QEvent::Type type) {
+  return type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+         type == QEvent::MouseButtonDblClick || type == QEvent::ContextMenu;
+}
+
+// The line input; cursorRect tells where the edit starts its text.
+class InputLine : public QLineEdit {
+ public:
+  using QLineEdit::cursorRect;
+  using QLineEdit::QLineEdit;
+};
+
+// Counts the local event loops in which menu choices are dropped.
+class LocalLoop {
+ public:
+  explicit LocalLoop(int& depth) : depth_(depth) { ++depth_; }
+  ~LocalLoop() { --depth_; }
+  LocalLoop(const LocalLoop&) = delete;
+  LocalLoop& operator=(const LocalLoop&) = delete;
+
+ private:
+  int& depth_;
+};
+
+}  // namespace
+
+class QtWindow::Frame : public QMainWindow {
+ public:
+  explicit Frame(QtWindow& owner) : owner_(owner) {}
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    // The close button, the system menu and Alt+F4 do not end the program; only Close() does.
+    if (owner_.closing_) {
+      event->accept();
+    } else {
+      event->ignore();
+    }
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::WindowDeactivate && owner_.keyWait_ != nullptr) {
+      owner_.keyWait_->quit();
+    }
+    return QMainWindow::event(event);
+  }
+
+ private:
+  QtWindow& owner_;
+};
+
+class QtWindow::TextView : public QAbstractScrollArea {
+ public:
+  TextView(QtWindow& owner, QWidget* parent) : QAbstractScrollArea(parent), owner_(owner) {
+    // Both scroll bars are part of the window's look; there is nothing to scroll.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    verticalScrollBar()->setRange(0, 0);
+    horizontalScrollBar()->setRange(0, 0);
+    verticalScrollBar()->setFocusPolicy(Qt::NoFocus);
+    horizontalScrollBar()->setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setCursor(Qt::IBeamCursor);
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    // Tab and Backtab are keys of the buffer, not focus moves.
+    if (event->type() == QEvent::KeyPress) {
+      keyPressEvent(static_cast<QKeyEvent*>(event));
+      return true;
+    }
+    return QAbstractScrollArea::event(event);
+  }
+  void keyPressEvent(QKeyEvent* event) override { owner_.OnKey(event); }
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), Qt::white);
+    painter.drawImage(event->rect().topLeft(), owner_.image_, event->rect());
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QAbstractScrollArea::resizeEvent(event);
+    owner_.OnViewportResized();
+  }
+  void scrollContentsBy(int, int) override {}
+
+ private:
+  QtWindow& owner_;
+};
+
+// Installed on the application during a key wait: notes the last event that counts and
+// drops clicks into the main window.
+class QtWindow::WaitFilter : public QObject {
+ public:
+  WaitFilter(QtWindow& owner, QTimer& idle) : owner_(owner), idle_(idle) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (IsMouseEvent(type)) {
+      if (IsClick(type) && watched->isWidgetType() &&
+          static_cast<QWidget*>(watched)->window() == owner_.frame_.get()) {
+        return true;
+      }
+      return false;
+    }
+    if (event->spontaneous()) idle_.start();
+    return false;
+  }
+
+ private:
+  QtWindow& owner_;
+  QTimer& idle_;
+};
+
+QtWindow::QtWindow() : frame_(std::make_unique<Frame>(*this)) {
+  frame_->setWindowIcon(ProgramIcon());
+  text_ = new TextView(*this, frame_.get());
+  frame_->setCentralWidget(text_);
+  frame_->setFocusProxy(text_);
+  status_ = new QLabel(frame_->statusBar());
+  frame_->statusBar()->addWidget(status_, 1);
+  frame_->statusBar()->setSizeGripEnabled(false);
+  frame_->statusBar()->hide();
+
+  font_ = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+  const QFontMetrics metrics(font_);
+  charWidth_ = std::max(1, metrics.averageCharWidth());
+  // A negative leading would let lines overlap; such fonts get no extra space.
+  lineHeight_ = std::max(1, metrics.height() + std::max(0, metrics.leading()));
+  ascent_ = metrics.ascent();
+  OnViewportResized();
+}
+
+QtWindow::~QtWindow() {
+  closing_ = true;
+  frame_.reset();
+}
+
+QMainWindow* QtWindow::MainWidget() const { return frame_.get(); }
+QWidget* QtWindow::TextArea() const { return text_; }
+
+ScreenSize QtWindow::Screen() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return {0, 0};
+  return {screen->size().width(), screen->size().height()};
+}
+
+void QtWindow::Open(int left, int top, int width, int height) {
+  frame_->setGeometry(left, top, width, height);
+  frame_->show();
+  frame_->raise();
+  frame_->activateWindow();
+  // Text written next must be seen, so wait (a bounded time) until the window is on the
+  // screen; user input stays queued meanwhile.
+  QElapsedTimer waited;
+  waited.start();
+  while (!(frame_->windowHandle() != nullptr && frame_->windowHandle()->isExposed()) &&
+         waited.elapsed() < 3000) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  }
+  // The numbers are the outer frame; take off what the window manager adds around it.
+  const QRect outer = frame_->frameGeometry();
+  const QRect inner = frame_->geometry();
+  const int extraWidth = outer.width() - inner.width();
+  const int extraHeight = outer.height() - inner.height();
+  if (extraWidth > 0 || extraHeight > 0) {
+    frame_->resize(width - extraWidth, height - extraHeight);
+  }
+  frame_->move(left, top);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  text_->setFocus();
+  frame_->repaint();
+}
+
+void QtWindow::SetTitle(std::string_view title) { frame_->setWindowTitle(ToQString(title)); }
+
+void QtWindow::OnViewportResized() {
+  const QSize size = text_->viewport()->size().expandedTo(QSize(1, 1));
+  if (image_.size() == size) return;
+  QImage resized(size, QImage::Format_RGB32);
+  resized.fill(Qt::white);
+  if (!image_.isNull()) {
+    QPainter painter(&resized);
+    painter.drawImage(0, 0, image_);
+  }
+  image_ = std::move(resized);
+}
+
+void QtWindow::ShowNow(const QRect& area) {
+  // Synchronous: the program may sleep right after writing, without handling any event, and
+  // the line must be visible during that sleep. The backing store flush sends it to the
+  // display server.
+  if (text_->viewport()->isVisible()) text_->viewport()->repaint(area);
+}
+
+void QtWindow::WriteText(std::string_view text) {
+  const QString shown = ToQString(text);
+  if (shown.isEmpty()) return;
+  const QFontMetrics metrics(font_);
+  const int x = column_ * charWidth_;
+  const int y = line_ * lineHeight_;
+  QRect cell(x, y, std::max<int>(shown.size() * charWidth_, metrics.horizontalAdvance(shown)),
+             lineHeight_);
+  {
+    QPainter painter(&image_);
+    painter.setFont(font_);
+    painter.fillRect(cell, Qt::white);
+    painter.setPen(Qt::black);
+    painter.drawText(x, y + ascent_, shown);
+  }
+  column_ += static_cast<int>(shown.size());
+  ShowNow(cell);
+}
+
+void QtWindow::ScrollUpOneLine() {
+  const int rows = image_.height();
+  const int moved = std::max(0, rows - lineHeight_);
+  for (int row = 0; row < moved; ++row) {
+    std::memcpy(image_.scanLine(row), image_.constScanLine(row + lineHeight_),
+                static_cast<size_t>(image_.bytesPerLine()));
+  }
+  QPainter painter(&image_);
+  painter.fillRect(QRect(0, moved, image_.width(), rows - moved), Qt::white);
+}
+
+void QtWindow::EndLine() {
+  column_ = 0;
+  ++line_;
+  bool scrolled = false;
+  while (line_ > 0 && (line_ + 1) * lineHeight_ > image_.height()) {
+    ScrollUpOneLine();
+    --line_;
+    scrolled = true;
+  }
+  if (scrolled) ShowNow(image_.rect());
+}
+
+void QtWindow::ClearWindow() {
+  image_.fill(Qt::white);
+  column_ = 0;
+  line_ = 0;
+  ShowNow(image_.rect());
+}
+
+void QtWindow::OnKey(QKeyEvent* event) {
+  const std::optional<int> key = input_ == nullptr ? KeyCode(*event) : std::nullopt;
+  if (!key) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  if (keys_.size() >= KeyBufferSize) keys_.pop_front();
+  keys_.push_back(*key);
+  if (keyWait_ != nullptr) keyWait_->quit();
+}
+
+std::optional<int> QtWindow::TakeKey() {
+  {
+    LocalLoop local(localLoops_);
+    QCoreApplication::processEvents();
+  }
+  if (keys_.empty()) return std::nullopt;
+  const int key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+void QtWindow::WaitForKey(int idleMs) {
+  if (!keys_.empty()) return;
+  LocalLoop local(localLoops_);
+  QEventLoop loop;
+  QTimer idle;
+  idle.setSingleShot(true);
+  idle.setInterval(std::max(0, idleMs));
+  QObject::connect(&idle, &QTimer::timeout, &loop, &QEventLoop::quit);
+  WaitFilter filter(*this, idle);
+  qApp->installEventFilter(&filter);
+  keyWait_ = &loop;
+  idle.start();
+  loop.exec();
+  keyWait_ = nullptr;
+  qApp->removeEventFilter(&filter);
+}
+
+std::string QtWindow::ReadLine(std::string_view prompt, int maxLength) {
+  WriteText(prompt);
+  InputLine edit(text_->viewport());
+  edit.setFont(font_);
+  edit.setFrame(false);
+  edit.setMaxLength(std::max(1, maxLength));
+  QPalette palette = edit.palette();
+  palette.setColor(QPalette::Base, Qt::white);
+  palette.setColor(QPalette::Text, Qt::black);
+  edit.setPalette(palette);
+  const int x = column_ * charWidth_;
+  const int y = line_ * lineHeight_;
+  edit.setGeometry(x, y, std::max(charWidth_, image_.width() - x), lineHeight_);
+  // The edit draws its text a few pixels inside; shift it so that the typed text starts
+  // exactly at the text position, where it is drawn again afterwards.
+  const int inset = edit.cursorRect().center().x();
+  if (inset > 0 && inset <= x) edit.move(x - inset, y);
+
+  QEventLoop loop;
+  QObject::connect(&edit, &QLineEdit::returnPressed, &loop, &QEventLoop::quit);
+  input_ = &edit;
+  edit.show();
+  edit.setFocus();
+  {
+    LocalLoop local(localLoops_);
+    loop.exec();
+  }
+  input_ = nullptr;
+  const QString typed = edit.text();
+  const QRect area = edit.geometry();
+  edit.hide();
+  text_->setFocus();
+  ShowNow(area);
+  const std::string bytes = ToCp1252(typed);
+  WriteText(bytes);
+  EndLine();
+  return bytes;
+}
+
+void QtWindow::ShowMessage(std::string_view text, MessageIcon icon) {
+  QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
+                  QStringLiteral("KANALKIT"), ToQString(text), QMessageBox::Ok, frame_.get());
+  box.setDefaultButton(QMessageBox::Ok);
+  LocalLoop local(localLoops_);
+  box.exec();
+}
+
+void QtWindow::SetStatus(std::string_view text) {
+  QStatusBar* bar = frame_->statusBar();
+  status_->setText(ToQString(text));
+  bar->setVisible(!text.empty());
+  // Lay out and paint now: progress is shown while the program handles no events.
+  if (frame_->layout() != nullptr) frame_->layout()->activate();
+  if (frame_->isVisible()) frame_->repaint();
+}
+
+void QtWindow::BuildMenuBar(const std::vector<MenuSpec>& menus) {
+  QMenuBar* bar = frame_->menuBar();
+  bar->clear();
+  for (const MenuSpec& spec : menus) {
+    QMenu* menu = bar->addMenu(ToQString(spec.title));
+    for (const MenuItemSpec& item : spec.items) {
+      QAction* action = menu->addAction(ToQString(item.text));
+      const int slot = item.slot;
+      QObject::connect(action, &QAction::triggered, frame_.get(),
+                       [this, slot] { OnMenuTriggered(slot); });
+    }
+  }
+  bar->show();
+}
+
+void QtWindow::OnMenuTriggered(int slot) {
+  // Decided when the choice is made: while the program is busy, or inside a wait of its own,
+  // the choice is dropped, never kept for later.
+  if (handler_ == nullptr || busy_ || localLoops_ > 0) return;
+  busy_ = true;
+  // The handler runs from the event loop, after the menu has closed.
+  QTimer::singleShot(0, frame_.get(), [this, slot] {
+    if (localLoops_ == 0 && handler_ != nullptr) handler_(slot);
+    busy_ = false;
+  });
+}
+
+void QtWindow::RemoveMenuBar() {
+  if (frame_->menuWidget() == nullptr) return;
+  frame_->menuBar()->clear();
+  frame_->menuBar()->hide();
+}
+
+void QtWindow::Close() {
+  closing_ = true;
+  frame_->close();
+}
+
+void QtWindow::RunEventLoop(MenuHandler handler) {
+  handler_ = handler;
+  QApplication::exec();
+  handler_ = nullptr;
+}
+
+std::string QtWindow::SelectFile(std::string_view title, std::string_view filter,
+                                 std::string_view initialDir) {
+  QFileDialog dialog(
+      frame_.get(), ToQString(title),
+      QFile::decodeName(QByteArray(initialDir.data(), static_cast<qsizetype>(initialDir.size()))));
+  // Qt's own dialog behaves the same on every platform.
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  const QString pattern = ToQString(filter);
+  dialog.setNameFilter(pattern + QStringLiteral(" (") + pattern + QStringLiteral(")"));
+  int result = 0;
+  {
+    LocalLoop local(localLoops_);
+    result = dialog.exec();
+  }
+  const QStringList chosen = dialog.selectedFiles();
+  if (result != QDialog::Accepted || chosen.isEmpty()) return {};
+  return QFile::encodeName(QFileInfo(chosen.first()).absoluteFilePath()).toStdString();
+}
+
+}  // namespace kanalkit

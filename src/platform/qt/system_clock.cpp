@@ -1,0 +1,33 @@
+#include "platform/qt/system_clock.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <thread>
+
+namespace kanalkit {
+
+void SystemClock::Wait(int periods) {
+  // Sleeping until a fixed end point keeps an early wake-up from shortening the pause.
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(55) * periods;
+  while (std::chrono::steady_clock::now() < end) std::this_thread::sleep_until(end);
+}
+
+int32_t SystemClock::ClockMs() {
+  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now().time_since_epoch())
+                .count();
+  // The program compares differences of this count, so wrapping at 32 bits is harmless.
+  return static_cast<int32_t>(static_cast<uint32_t>(ms));
+}
+
+void ProcessExit::Exit(int code) {
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  // No destructors and no Qt teardown: QApplication still lives on main's stack here.
+  std::_Exit(code);
+}
+
+}  // namespace kanalkit
