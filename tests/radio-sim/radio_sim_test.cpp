@@ -1,0 +1,301 @@
+// kanalkit-radio-sim through its real executable on a real pseudo-terminal, opened the way
+// the program opens its port: by the link, with plain termios in raw mode.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "radio_memory.h"
+
+extern char** environ;
+
+namespace kanalkit::sim {
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Hex(const Bytes& bytes) { return HexBytes(bytes.data(), bytes.size()); }
+
+// One simulator process in its own temporary folder; always ended by the destructor.
+class SimProcess {
+ public:
+  SimProcess() {
+    std::string pattern = (fs::temp_directory_path() / "kanalkit-sim-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
+  }
+  ~SimProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    std::error_code ignored;
+    if (!dir_.empty()) fs::remove_all(dir_, ignored);
+  }
+
+  const fs::path& Dir() const { return dir_; }
+  fs::path Link() const { return dir_ / "com1"; }
+
+  // Starts the simulator and waits until its ready file says the link can be opened.
+  void Start(std::vector<std::string> extra) {
+    ASSERT_FALSE(dir_.empty());
+    std::vector<std::string> args = {
+        KANALKIT_SIM_PATH,         "--link-dir", dir_.string(),          "--ready-file",
+        (dir_ / "ready").string(), "--log",      (dir_ / "log").string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    const std::string out = (dir_ / "stdout").string();
+    const std::string err = (dir_ / "stderr").string();
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int spawned = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0) << "cannot start " << KANALKIT_SIM_PATH;
+
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!fs::exists(dir_ / "ready")) {
+      int status = 0;
+      ASSERT_EQ(waitpid(pid_, &status, WNOHANG), 0) << "simulator ended: " << ReadFile(err);
+      ASSERT_LT(Clock::now(), deadline) << "simulator not ready";
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+
+  // SIGTERM, then the exit code (-1 when it did not end by itself within 5 s).
+  int Stop() {
+    kill(pid_, SIGTERM);
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    int status = 0;
+    while (waitpid(pid_, &status, WNOHANG) == 0) {
+      if (Clock::now() > deadline) return -1;  // the destructor kills it
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  std::string Output() const { return ReadFile(dir_ / "stdout"); }
+  std::string Log() const { return ReadFile(dir_ / "log"); }
+
+ private:
+  fs::path dir_;
+  pid_t pid_ = -1;
+};
+
+// Opens the port as a serial program does: raw, the given speed, 8 data bits, no flow control.
+int OpenPort(const fs::path& path, speed_t speed, bool twoStopBits, bool rtscts = false) {
+  const int fd = open(path.c_str(), O_RDWR | O_NOCTTY);
+  if (fd < 0) return fd;
+  termios settings{};
+  tcgetattr(fd, &settings);
+  cfmakeraw(&settings);
+  settings.c_cflag |= CLOCAL | CREAD;
+  settings.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | CRTSCTS);
+  if (twoStopBits) settings.c_cflag |= CSTOPB;
+  if (rtscts) settings.c_cflag |= CRTSCTS;
+  cfsetispeed(&settings, speed);
+  cfsetospeed(&settings, speed);
+  tcsetattr(fd, TCSANOW, &settings);
+  return fd;
+}
+
+// Bytes that arrive within firstMs, and then until the line is quiet for 100 ms.
+Bytes Collect(int fd, int firstMs = 500, Clock::time_point* firstAt = nullptr) {
+  Bytes got;
+  int timeout = firstMs;
+  for (;;) {
+    pollfd pfd{fd, POLLIN, 0};
+    if (poll(&pfd, 1, timeout) <= 0 || (pfd.revents & POLLIN) == 0) return got;
+    std::uint8_t buffer[64];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return got;
+    if (got.empty() && firstAt != nullptr) *firstAt = Clock::now();
+    got.insert(got.end(), buffer, buffer + n);
+    timeout = 100;
+  }
+}
+
+Bytes Exchange(int fd, const Bytes& frame) {
+  EXPECT_EQ(write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+  return Collect(fd);
+}
+
+Bytes ReadFrame(unsigned address) {
+  return {static_cast<std::uint8_t>(address >> 8), static_cast<std::uint8_t>(address), 0, 0,
+          ReadEeprom};
+}
+
+MemoryImage TestImage() {
+  MemoryImage image{};
+  for (std::size_t i = 0; i < image.size(); ++i) image[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  return image;
+}
+
+void WriteImage(const fs::path& path, const MemoryImage& image) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(image.data()),
+             static_cast<std::streamsize>(image.size()));
+}
+
+TEST(RadioSim, ReadsWritesAndSavesTheImage) {
+  SimProcess sim;
+  const MemoryImage image = TestImage();
+  WriteImage(sim.Dir() / "image", image);
+  sim.Start({"--image", (sim.Dir() / "image").string(), "--save", (sim.Dir() / "saved").string()});
+  const int fd = OpenPort(sim.Link(), B9600, true);
+  ASSERT_GE(fd, 0);
+
+  EXPECT_EQ(Hex(Exchange(fd, ReadFrame(0x0544))), Hex({image[0x0544], image[0x0545]}));
+  EXPECT_EQ(Hex(Exchange(fd, ReadFrame(0xFFFF))), Hex({image[0xFFFF], image[0x0000]}))
+      << "the second byte wraps to address 0";
+  EXPECT_EQ(Exchange(fd, {0x12, 0x34, 0xAB, 0xCD, WriteEeprom}).size(), 1u);
+  EXPECT_EQ(Hex(Exchange(fd, ReadFrame(0x1233))), Hex({image[0x1233], 0xAB}));
+  EXPECT_EQ(Hex(Exchange(fd, ReadFrame(0x1234))), "AB CD");
+
+  // A frame in two pieces, then an unknown opcode: neither may shift later frames.
+  const Bytes split = ReadFrame(0x0544);
+  ASSERT_EQ(write(fd, split.data(), 2), 2);
+  EXPECT_TRUE(Collect(fd, 150).empty());
+  ASSERT_EQ(write(fd, split.data() + 2, 3), 3);
+  EXPECT_EQ(Hex(Collect(fd)), Hex({image[0x0544], image[0x0545]}));
+  EXPECT_TRUE(Exchange(fd, {0x05, 0x44, 0x00, 0x00, 0xA7}).empty());
+  EXPECT_EQ(Hex(Exchange(fd, ReadFrame(0x1234))), "AB CD");
+  close(fd);
+
+  ASSERT_EQ(sim.Stop(), 0);
+  MemoryImage expected = image;
+  expected[0x1234] = 0xAB;
+  expected[0x1235] = 0xCD;
+  const std::string saved = ReadFile(sim.Dir() / "saved");
+  ASSERT_EQ(saved.size(), ImageSize);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), saved.begin(),
+                         [](std::uint8_t a, char b) { return a == static_cast<std::uint8_t>(b); }));
+  EXPECT_EQ(ReadFile(sim.Dir() / "image").size(), ImageSize);
+  EXPECT_NE(ReadFile(sim.Dir() / "image"), saved) << "--save leaves the loaded image alone";
+  EXPECT_FALSE(fs::is_symlink(sim.Link())) << "link removed on exit";
+  const std::string log = sim.Log();
+  EXPECT_NE(log.find("frame 3: 12 34 AB CD BC: write 1234 <- AB CD"), std::string::npos) << log;
+  EXPECT_NE(log.find("frame 8: 12 34 00 00 BB: read 1234 -> AB CD"), std::string::npos) << log;
+}
+
+TEST(RadioSim, FaultModes) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    const char* replies[3];  // to: read 0544, read 0544, write 0600
+    int minDelayMs;
+  };
+  const MemoryImage image = TestImage();
+  const std::string two = Hex({image[0x0544], image[0x0545]});
+  const std::string one = Hex({image[0x0544]});
+  const std::string three = Hex({image[0x0544], image[0x0545], image[0x0546]});
+  const Case cases[] = {
+      {"one byte", {"--one-byte"}, {one.c_str(), one.c_str(), "00"}, 0},
+      {"three bytes", {"--three-bytes"}, {three.c_str(), three.c_str(), "00"}, 0},
+      {"silent from 2", {"--silent-from", "2"}, {two.c_str(), "", ""}, 0},
+      {"latency", {"--latency-ms", "200"}, {two.c_str(), two.c_str(), "00"}, 200},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProcess sim;
+    WriteImage(sim.Dir() / "image", image);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--image", (sim.Dir() / "image").string()});
+    sim.Start(args);
+    const int fd = OpenPort(sim.Link(), B4800, true);
+    ASSERT_GE(fd, 0);
+    const Bytes frames[3] = {ReadFrame(0x0544), ReadFrame(0x0544), {0x06, 0x00, 1, 2, WriteEeprom}};
+    for (int i = 0; i < 3; ++i) {
+      const auto start = Clock::now();
+      ASSERT_EQ(write(fd, frames[i].data(), 5), 5);
+      Clock::time_point firstAt = start;
+      const Bytes reply = Collect(fd, 500, &firstAt);
+      EXPECT_EQ(Hex(reply), c.replies[i]) << "frame " << i + 1;
+      EXPECT_GE(firstAt - start, std::chrono::milliseconds(c.minDelayMs)) << "frame " << i + 1;
+    }
+    close(fd);
+    ASSERT_EQ(sim.Stop(), 0);
+    // A silent radio does not carry out the write it did not answer.
+    const std::string saved = ReadFile(sim.Dir() / "image");
+    ASSERT_EQ(saved.size(), ImageSize);
+    EXPECT_EQ(static_cast<std::uint8_t>(saved[0x0600]), c.replies[2][0] == 0 ? image[0x0600] : 1);
+  }
+}
+
+TEST(RadioSim, HangupClosesTheDevice) {
+  SimProcess sim;
+  sim.Start({"--hangup-at", "2"});
+  const int fd = OpenPort(sim.Link(), B9600, true);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(Exchange(fd, ReadFrame(0x0544)).size(), 2u);
+  const Bytes frame = ReadFrame(0x0544);
+  ASSERT_EQ(write(fd, frame.data(), 5), 5);
+  pollfd pfd{fd, POLLIN, 0};
+  ASSERT_EQ(poll(&pfd, 1, 2000), 1);
+  EXPECT_NE(pfd.revents & POLLHUP, 0);
+  std::uint8_t byte = 0;
+  EXPECT_LE(read(fd, &byte, 1), 0) << "end of file or an error, like a pulled cable";
+  EXPECT_LT(write(fd, frame.data(), 5), 0);
+  close(fd);
+  EXPECT_FALSE(fs::is_symlink(sim.Link())) << "the device name goes with the device";
+  EXPECT_EQ(sim.Stop(), 0);
+  EXPECT_NE(sim.Output().find("hangup"), std::string::npos);
+}
+
+TEST(RadioSim, ReportsLineSettingsAndSurvivesReopen) {
+  SimProcess sim;
+  sim.Start({});
+  struct Open {
+    speed_t speed;
+    bool rtscts;
+    const char* report;
+  };
+  const Open opens[] = {
+      {B38400, false, "line: 38400 8N2 flow=none"},
+      {B4800, false, "line: 4800 8N2 flow=none"},
+      {B9600, true, "line: 9600 8N2 flow=rtscts"},
+  };
+  for (const Open& o : opens) {
+    SCOPED_TRACE(o.report);
+    // Each open follows a close: the program's port must keep working across it.
+    const int fd = OpenPort(sim.Link(), o.speed, true, o.rtscts);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Exchange(fd, ReadFrame(0x0100)), Bytes({0, 0}));
+    close(fd);
+  }
+  ASSERT_EQ(sim.Stop(), 0);
+  const std::string output = sim.Output();
+  std::size_t at = 0;
+  for (const Open& o : opens) {
+    at = output.find(std::string(o.report) + "\n", at);
+    EXPECT_NE(at, std::string::npos) << o.report << " missing or out of order in:\n" << output;
+  }
+}
+
+}  // namespace
+}  // namespace kanalkit::sim

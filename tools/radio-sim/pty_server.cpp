@@ -1,0 +1,358 @@
+#include "pty_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <memory>
+#include <string>
+
+#include "line_settings.h"
+#include "radio_memory.h"
+
+namespace kanalkit::sim {
+
+namespace {
+
+// Line settings have no change notification on a pty master, so they are looked at before
+// each frame and at this interval while the line is idle.
+constexpr int SettingsCheckMs = 100;
+
+int SignalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(SignalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+// Microseconds, so that a latency of N ms is never cut short by rounding.
+long long NowUs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000000LL + now.tv_nsec / 1000;
+}
+
+std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+struct PendingReply {
+  long long dueUs;
+  std::string bytes;
+};
+
+class Simulator {
+ public:
+  explicit Simulator(const SimOptions& options)
+      : options_(options), image_(std::make_unique<MemoryImage>()) {}
+  ~Simulator() { Shutdown(); }
+
+  bool SetUp(std::string& error);
+  void Run();
+  // Removes the link and ready file and closes the device; true when the image was saved.
+  bool Finish(std::string& error);
+
+ private:
+  void Say(const std::string& line);
+  void Log(const std::string& line);
+  void CheckLineSettings();
+  void OnInput();
+  void HandleFrame(const Frame& frame);
+  void SendDueReplies();
+  void HangUp();
+  void RemoveLink();
+  void Shutdown();
+
+  SimOptions options_;
+  std::unique_ptr<MemoryImage> image_;
+  std::FILE* log_ = nullptr;
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slavePath_;
+  std::string linkPath_;
+  bool linkMade_ = false;
+  std::string lastSettings_;
+  long long nextSettingsCheckUs_ = 0;
+  FrameAssembler assembler_;
+  long frameIndex_ = 0;
+  std::deque<PendingReply> pending_;
+};
+
+void Simulator::Say(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  Log(line);
+}
+
+void Simulator::Log(const std::string& line) {
+  if (log_ == nullptr) return;
+  std::fprintf(log_, "%s\n", line.c_str());
+  std::fflush(log_);
+}
+
+bool Simulator::SetUp(std::string& error) {
+  if (!options_.imagePath.empty() && !LoadImage(options_.imagePath, *image_, error)) return false;
+  if (!options_.logPath.empty()) {
+    log_ = std::fopen(options_.logPath.c_str(), "w");
+    if (log_ == nullptr) {
+      error = ErrnoText("cannot create log " + options_.logPath);
+      return false;
+    }
+  }
+  if (!options_.readyFile.empty()) unlink(options_.readyFile.c_str());
+
+  master_ = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+    error = ErrnoText("cannot create a pseudo-terminal");
+    return false;
+  }
+  const char* name = ptsname(master_);
+  if (name == nullptr) {
+    error = ErrnoText("ptsname");
+    return false;
+  }
+  slavePath_ = name;
+  // Answers are a few bytes; a non-blocking master means a program that never reads can
+  // not stall the simulator.
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+  // Holding the slave open ourselves keeps the pty alive when the program closes its port:
+  // otherwise the master would see a hang-up and EIO between close and reopen.
+  slave_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY);
+  if (slave_ < 0) {
+    error = ErrnoText("cannot open " + slavePath_);
+    return false;
+  }
+  termios raw{};
+  if (tcgetattr(slave_, &raw) != 0) {
+    error = ErrnoText("tcgetattr");
+    return false;
+  }
+  cfmakeraw(&raw);
+  raw.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  tcsetattr(slave_, TCSANOW, &raw);
+  Say("pty: " + slavePath_);
+  CheckLineSettings();
+
+  if (!options_.linkDir.empty()) {
+    linkPath_ = options_.linkDir + "/" + options_.linkName;
+    struct stat info {};
+    if (lstat(linkPath_.c_str(), &info) == 0) {
+      // Only a link left by an earlier run is replaced; a real file is never removed.
+      if (!S_ISLNK(info.st_mode)) {
+        error = linkPath_ + " exists and is not a link";
+        return false;
+      }
+      unlink(linkPath_.c_str());
+    }
+    if (symlink(slavePath_.c_str(), linkPath_.c_str()) != 0) {
+      error = ErrnoText("cannot create link " + linkPath_);
+      return false;
+    }
+    linkMade_ = true;
+    Say("link: " + linkPath_ + " -> " + slavePath_);
+  }
+
+  if (!options_.readyFile.empty()) {
+    // Renamed into place so a waiting script never reads it half written.
+    const std::string temporary = options_.readyFile + ".tmp";
+    std::FILE* ready = std::fopen(temporary.c_str(), "w");
+    if (ready == nullptr) {
+      error = ErrnoText("cannot create " + temporary);
+      return false;
+    }
+    std::fprintf(ready, "pid=%ld\nslave=%s\nlink=%s\n", static_cast<long>(getpid()),
+                 slavePath_.c_str(), linkPath_.c_str());
+    if (std::fclose(ready) != 0 || rename(temporary.c_str(), options_.readyFile.c_str()) != 0) {
+      error = ErrnoText("cannot write " + options_.readyFile);
+      return false;
+    }
+  }
+  Say("ready");
+  return true;
+}
+
+void Simulator::CheckLineSettings() {
+  nextSettingsCheckUs_ = NowUs() + SettingsCheckMs * 1000LL;
+  if (slave_ < 0) return;
+  termios settings{};
+  if (tcgetattr(slave_, &settings) != 0) return;
+  std::string text = DescribeLineSettings(settings);
+  if (text == lastSettings_) return;
+  lastSettings_ = text;
+  Say(text);
+}
+
+void Simulator::Run() {
+  for (;;) {
+    int timeout = -1;
+    if (master_ >= 0) {
+      long long wake = nextSettingsCheckUs_;
+      if (!pending_.empty() && pending_.front().dueUs < wake) wake = pending_.front().dueUs;
+      const long long left = wake - NowUs();
+      timeout = left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
+    }
+    pollfd fds[2] = {{SignalPipe[0], POLLIN, 0}, {master_, POLLIN, 0}};
+    const int ready = poll(fds, master_ >= 0 ? 2 : 1, timeout);
+    if (ready < 0 && errno != EINTR) {
+      Say(ErrnoText("poll failed"));
+      return;
+    }
+    if (ready > 0 && (fds[0].revents & POLLIN) != 0) return;
+    if (ready > 0 && master_ >= 0 && fds[1].revents != 0) OnInput();
+    if (master_ >= 0) {
+      SendDueReplies();
+      if (NowUs() >= nextSettingsCheckUs_) CheckLineSettings();
+    }
+  }
+}
+
+void Simulator::OnInput() {
+  std::uint8_t buffer[256];
+  const ssize_t got = read(master_, buffer, sizeof buffer);
+  if (got < 0 && (errno == EAGAIN || errno == EINTR)) return;
+  if (got <= 0) {
+    // Cannot happen while we hold the slave; give the device up rather than spin on it.
+    Say(got < 0 ? ErrnoText("device read failed") : "device read gave end of file");
+    HangUp();
+    return;
+  }
+  // The program sets the line before it writes: look first, so the report precedes the frame.
+  CheckLineSettings();
+  for (ssize_t i = 0; i < got && master_ >= 0; ++i) {
+    if (const auto frame = assembler_.Push(buffer[i])) HandleFrame(*frame);
+  }
+}
+
+void Simulator::HandleFrame(const Frame& frame) {
+  ++frameIndex_;
+  const std::string head =
+      "frame " + std::to_string(frameIndex_) + ": " + HexBytes(frame.data(), frame.size()) + ": ";
+  if (options_.hangupAt > 0 && frameIndex_ >= options_.hangupAt) {
+    Log(head + "hangup, not carried out");
+    HangUp();
+    return;
+  }
+  if (options_.silentFrom > 0 && frameIndex_ >= options_.silentFrom) {
+    // A radio that has gone quiet does not act on commands either.
+    Log(head + "silent, not carried out");
+    return;
+  }
+  FrameResult result = ApplyFrame(*image_, frame, options_.readAnswer);
+  Log(head + result.action);
+  if (!result.reply.empty()) {
+    pending_.push_back({NowUs() + options_.latencyMs * 1000LL, std::move(result.reply)});
+  }
+}
+
+void Simulator::SendDueReplies() {
+  const long long now = NowUs();
+  while (!pending_.empty() && pending_.front().dueUs <= now) {
+    const std::string& bytes = pending_.front().bytes;
+    // One write per answer: the program's reply rule depends on both bytes arriving together.
+    const ssize_t sent = write(master_, bytes.data(), bytes.size());
+    if (sent != static_cast<ssize_t>(bytes.size())) {
+      Log(sent < 0 ? ErrnoText("answer not sent") : "answer sent in part");
+    }
+    pending_.pop_front();
+  }
+}
+
+void Simulator::HangUp() {
+  // Closing every handle on the master ends the slave's line, as a pulled cable or an
+  // unplugged USB adapter does; the device name goes away first, as with a USB adapter.
+  RemoveLink();
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+  master_ = -1;
+  slave_ = -1;
+  pending_.clear();
+  Say("hangup: device closed after frame " + std::to_string(frameIndex_));
+}
+
+void Simulator::RemoveLink() {
+  if (!linkMade_) return;
+  linkMade_ = false;
+  char target[4096];
+  const ssize_t length = readlink(linkPath_.c_str(), target, sizeof target - 1);
+  // Someone else's link in its place is left alone.
+  if (length >= 0 && std::string(target, static_cast<std::size_t>(length)) == slavePath_) {
+    unlink(linkPath_.c_str());
+  }
+}
+
+void Simulator::Shutdown() {
+  RemoveLink();
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+  master_ = -1;
+  slave_ = -1;
+  if (log_ != nullptr) std::fclose(log_);
+  log_ = nullptr;
+}
+
+bool Simulator::Finish(std::string& error) {
+  if (master_ >= 0) CheckLineSettings();
+  RemoveLink();
+  if (!options_.readyFile.empty()) unlink(options_.readyFile.c_str());
+  bool saved = true;
+  if (!options_.savePath.empty()) {
+    saved = SaveImage(options_.savePath, *image_, error);
+    Say(saved ? "saved: " + options_.savePath : error);
+  }
+  Say("end after " + std::to_string(frameIndex_) + " frames");
+  Shutdown();
+  return saved;
+}
+
+bool InstallSignals(std::string& error) {
+  if (pipe(SignalPipe) != 0) {
+    error = ErrnoText("pipe");
+    return false;
+  }
+  for (int fd : SignalPipe) {
+    fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+  return true;
+}
+
+}  // namespace
+
+int RunSimulator(const SimOptions& options) {
+  std::string error;
+  if (!InstallSignals(error)) {
+    std::fprintf(stderr, "kanalkit-radio-sim: %s\n", error.c_str());
+    return 1;
+  }
+  Simulator simulator(options);
+  if (!simulator.SetUp(error)) {
+    std::fprintf(stderr, "kanalkit-radio-sim: %s\n", error.c_str());
+    // Nothing was served, so the image on disk is left as it was.
+    return 1;
+  }
+  simulator.Run();
+  if (!simulator.Finish(error)) {
+    std::fprintf(stderr, "kanalkit-radio-sim: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace kanalkit::sim

@@ -1,0 +1,105 @@
+#include "radio_memory.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace kanalkit::sim {
+
+std::optional<Frame> FrameAssembler::Push(std::uint8_t byte) {
+  buffer_[filled_++] = byte;
+  if (filled_ < FrameLength) return std::nullopt;
+  filled_ = 0;
+  return buffer_;
+}
+
+std::string HexBytes(const std::uint8_t* bytes, std::size_t count) {
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) text += ' ';
+    text += Digits[bytes[i] >> 4];
+    text += Digits[bytes[i] & 0x0F];
+  }
+  return text;
+}
+
+namespace {
+
+std::string HexAddress(unsigned address) {
+  const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(address >> 8),
+                                 static_cast<std::uint8_t>(address & 0xFF)};
+  std::string text = HexBytes(bytes, 2);
+  text.erase(2, 1);
+  return text;
+}
+
+}  // namespace
+
+FrameResult ApplyFrame(MemoryImage& image, const Frame& frame, ReadAnswer readAnswer) {
+  const unsigned address = frame[0] * 256u + frame[1];
+  const auto at = [&](unsigned offset) -> std::uint8_t& {
+    return image[(address + offset) % ImageSize];
+  };
+  FrameResult result;
+  switch (frame[4]) {
+    case ReadEeprom: {
+      const std::size_t count = readAnswer == ReadAnswer::OneByte      ? 1
+                                : readAnswer == ReadAnswer::ThreeBytes ? 3
+                                                                       : 2;
+      for (std::size_t i = 0; i < count; ++i) result.reply += static_cast<char>(at(i));
+      result.action = "read " + HexAddress(address) + " -> " +
+                      HexBytes(reinterpret_cast<const std::uint8_t*>(result.reply.data()), count);
+      break;
+    }
+    case WriteEeprom:
+      at(0) = frame[2];
+      at(1) = frame[3];
+      result.reply = std::string(1, static_cast<char>(WriteAnswer));
+      result.action = "write " + HexAddress(address) + " <- " + HexBytes(frame.data() + 2, 2);
+      break;
+    default:
+      result.action = "unknown opcode, not answered";
+      break;
+  }
+  return result;
+}
+
+bool LoadImage(const std::string& path, MemoryImage& image, std::string& error) {
+  image.fill(0);
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    if (errno == ENOENT) return true;
+    error = "cannot open image " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  const std::size_t got = std::fread(image.data(), 1, ImageSize, file);
+  const bool longer = std::fgetc(file) != EOF;
+  const bool failed = std::ferror(file) != 0;
+  std::fclose(file);
+  if (failed || got != ImageSize || longer) {
+    image.fill(0);
+    error = "image " + path + " is not " + std::to_string(ImageSize) + " bytes long";
+    return false;
+  }
+  return true;
+}
+
+bool SaveImage(const std::string& path, const MemoryImage& image, std::string& error) {
+  const std::string temporary = path + ".tmp";
+  std::FILE* file = std::fopen(temporary.c_str(), "wb");
+  if (file == nullptr) {
+    error = "cannot create " + temporary + ": " + std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(image.data(), 1, ImageSize, file) == ImageSize;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    error = "cannot save image " + path + ": " + std::strerror(errno);
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kanalkit::sim

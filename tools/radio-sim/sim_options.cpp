@@ -1,0 +1,153 @@
+#include "sim_options.h"
+
+#include <getopt.h>
+
+#include <charconv>
+#include <cstring>
+
+namespace kanalkit::sim {
+
+namespace {
+
+enum OptionCode {
+  OptImage = 1000,
+  OptSave,
+  OptLatency,
+  OptSilentFrom,
+  OptOneByte,
+  OptThreeBytes,
+  OptHangupAt,
+  OptLog,
+  OptLinkDir,
+  OptLinkName,
+  OptReadyFile,
+  OptHelp,
+};
+
+bool ParseNumber(const char* text, long lowest, long highest, long& value) {
+  const char* end = text + std::strlen(text);
+  const auto [ptr, ec] = std::from_chars(text, end, value);
+  return ec == std::errc() && ptr == end && ptr != text && value >= lowest && value <= highest;
+}
+
+}  // namespace
+
+std::string SimUsage() {
+  return "Usage: kanalkit-radio-sim [options]\n"
+         "Serves the FT-857D's CAT EEPROM commands (read 0xBB, write 0xBC) on a pseudo-terminal.\n"
+         "  --image FILE       memory image of 65536 bytes to load (missing: all zero); saved on "
+         "exit\n"
+         "  --save FILE        save the image here on exit instead\n"
+         "  --latency-ms N     wait N ms before each answer\n"
+         "  --silent-from N    frames N and later (counted from 1) get no answer\n"
+         "  --one-byte         read answers carry only the byte at the address\n"
+         "  --three-bytes      read answers carry the bytes at A, A+1 and A+2\n"
+         "  --hangup-at N      close the device when frame N arrives (cable pulled)\n"
+         "  --log FILE         one line per frame: index, bytes, what was done\n"
+         "  --link-dir DIR     create the link DIR/NAME to the device\n"
+         "  --link-name NAME   name of that link (default com1)\n"
+         "  --ready-file FILE  written once the device can be opened\n"
+         "  --help             this text\n"
+         "Line settings are printed whenever they change, e.g. \"line: 9600 8N2 flow=none\".\n"
+         "SIGINT and SIGTERM end it: image saved, link removed.\n";
+}
+
+bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& error) {
+  static const option LongOptions[] = {
+      {"image", required_argument, nullptr, OptImage},
+      {"save", required_argument, nullptr, OptSave},
+      {"latency-ms", required_argument, nullptr, OptLatency},
+      {"silent-from", required_argument, nullptr, OptSilentFrom},
+      {"one-byte", no_argument, nullptr, OptOneByte},
+      {"three-bytes", no_argument, nullptr, OptThreeBytes},
+      {"hangup-at", required_argument, nullptr, OptHangupAt},
+      {"log", required_argument, nullptr, OptLog},
+      {"link-dir", required_argument, nullptr, OptLinkDir},
+      {"link-name", required_argument, nullptr, OptLinkName},
+      {"ready-file", required_argument, nullptr, OptReadyFile},
+      {"help", no_argument, nullptr, OptHelp},
+      {nullptr, 0, nullptr, 0},
+  };
+  bool oneByte = false;
+  bool threeBytes = false;
+  bool linkNameGiven = false;
+  opterr = 0;
+  optind = 1;
+  for (;;) {
+    const int code = getopt_long(argc, argv, "", LongOptions, nullptr);
+    if (code == -1) break;
+    long number = 0;
+    switch (code) {
+      case OptImage:
+        options.imagePath = optarg;
+        break;
+      case OptSave:
+        options.savePath = optarg;
+        break;
+      case OptLatency:
+        if (!ParseNumber(optarg, 0, 60000, number)) {
+          error = "--latency-ms needs a number of 0 to 60000";
+          return false;
+        }
+        options.latencyMs = static_cast<int>(number);
+        break;
+      case OptSilentFrom:
+      case OptHangupAt:
+        if (!ParseNumber(optarg, 1, 1L << 40, number)) {
+          error = std::string(code == OptSilentFrom ? "--silent-from" : "--hangup-at") +
+                  " needs a frame number of 1 or more";
+          return false;
+        }
+        (code == OptSilentFrom ? options.silentFrom : options.hangupAt) = number;
+        break;
+      case OptOneByte:
+        oneByte = true;
+        options.readAnswer = ReadAnswer::OneByte;
+        break;
+      case OptThreeBytes:
+        threeBytes = true;
+        options.readAnswer = ReadAnswer::ThreeBytes;
+        break;
+      case OptLog:
+        options.logPath = optarg;
+        break;
+      case OptLinkDir:
+        options.linkDir = optarg;
+        break;
+      case OptLinkName:
+        options.linkName = optarg;
+        linkNameGiven = true;
+        break;
+      case OptReadyFile:
+        options.readyFile = optarg;
+        break;
+      case OptHelp:
+        options.help = true;
+        break;
+      default:
+        error = std::string("unknown option or missing value: ") + argv[optind - 1];
+        return false;
+    }
+  }
+  if (optind < argc) {
+    error = std::string("unexpected argument: ") + argv[optind];
+    return false;
+  }
+  if (oneByte && threeBytes) {
+    error = "--one-byte and --three-bytes exclude each other";
+    return false;
+  }
+  if (options.linkName.empty() || options.linkName.find('/') != std::string::npos ||
+      options.linkName == "." || options.linkName == "..") {
+    error = "--link-name must be a plain file name";
+    return false;
+  }
+  if (linkNameGiven && options.linkDir.empty()) {
+    error = "--link-name needs --link-dir";
+    return false;
+  }
+  if (options.savePath.empty()) options.savePath = options.imagePath;
+  return true;
+}
+
+}  // namespace kanalkit::sim

@@ -1,0 +1,29 @@
+// Command-line options of kanalkit-radio-sim.
+#pragma once
+
+#include <string>
+
+#include "radio_memory.h"
+
+namespace kanalkit::sim {
+
+struct SimOptions {
+  std::string imagePath;  // loaded at start; empty: all zero
+  std::string savePath;   // written on exit; empty: imagePath (nothing saved when both are empty)
+  int latencyMs = 0;      // delay before each answer
+  long silentFrom = 0;    // frames from this one on (counted from 1) get no answer; 0: never
+  long hangupAt = 0;      // the master is closed when this frame arrives; 0: never
+  ReadAnswer readAnswer = ReadAnswer::TwoBytes;
+  std::string logPath;  // one line per frame; empty: no log
+  std::string linkDir;  // where the link to the slave device is made; empty: no link
+  std::string linkName = "com1";
+  std::string readyFile;  // written once the device (and link) can be opened
+  bool help = false;
+};
+
+// Parses argv; false with a message in error on a bad option or value.
+bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& error);
+
+std::string SimUsage();
+
+}  // namespace kanalkit::sim
