@@ -312,20 +312,23 @@ void QtWindow::ShowNow(const QRect& area) {
 void QtWindow::WriteText(std::string_view text) {
   const QString shown = ToQString(text);
   if (shown.isEmpty()) return;
-  const QFontMetrics metrics(font_);
   const int x = column_ * charWidth_;
   const int y = line_ * lineHeight_;
-  QRect cell(x, y, std::max<int>(shown.size() * charWidth_, metrics.horizontalAdvance(shown)),
-             lineHeight_);
+  const QRect cell(x, y, static_cast<int>(shown.size()) * charWidth_, lineHeight_);
   {
     QPainter painter(&image_);
     painter.setFont(font_);
     painter.fillRect(cell, Qt::white);
     painter.setPen(Qt::black);
-    painter.drawText(x, y + ascent_, shown);
+    // One character per grid cell: the font's own advance may differ from its average
+    // width, and the text position (and the line input) follow the grid.
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      painter.drawText(x + static_cast<int>(i) * charWidth_, y + ascent_, QString(shown.at(i)));
+    }
   }
   column_ += static_cast<int>(shown.size());
-  ShowNow(cell);
+  // A glyph may reach a little past its cell.
+  ShowNow(cell.adjusted(0, 0, charWidth_, 0));
 }
 
 void QtWindow::ScrollUpOneLine() {
@@ -401,7 +404,11 @@ void QtWindow::WaitForKey(int idleMs) {
 std::string QtWindow::ReadLine(std::string_view prompt, int maxLength) {
   WriteText(prompt);
   InputLine edit(text_->viewport());
-  edit.setFont(font_);
+  // Spaced to the grid, so that the typed text stands where it is drawn afterwards.
+  QFont spaced = font_;
+  spaced.setLetterSpacing(QFont::AbsoluteSpacing,
+                          charWidth_ - QFontMetricsF(font_).horizontalAdvance(QLatin1Char('0')));
+  edit.setFont(spaced);
   edit.setFrame(false);
   edit.setMaxLength(std::max(1, maxLength));
   QPalette palette = edit.palette();
