@@ -1,0 +1,143 @@
+// Where the radio keeps its 210 memory channels, which bits of a 28-byte channel record carry
+// which setting, and the decoding of a record into the column texts of a table row. Pure: no
+// input or output, no state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace kanalkit {
+
+// A read sent with address A yields the byte stored at A + 1, so both bases lie one below the
+// first byte they name.
+inline constexpr int RecordBase = 1320;   // 0x0528
+inline constexpr int UsedMapBase = 1294;  // 0x050E
+inline constexpr int RecordLength = 28;
+inline constexpr int UsedMapLength = 27;
+inline constexpr int ChannelCount = 210;
+inline constexpr int LastChannelOfKindM = 200;
+
+using ChannelRecord = std::array<std::uint8_t, RecordLength>;
+using ChannelUsedMap = std::array<std::uint8_t, UsedMapLength>;
+static_assert(sizeof(ChannelRecord) == 28);
+static_assert(sizeof(ChannelUsedMap) == 27);
+static_assert(UsedMapLength * 8 >= ChannelCount);
+
+// The radio stores 32-bit numbers most significant byte first.
+constexpr std::uint32_t LoadBig32(const ChannelRecord& record, int offset) {
+  return static_cast<std::uint32_t>(record[offset]) << 24 |
+         static_cast<std::uint32_t>(record[offset + 1]) << 16 |
+         static_cast<std::uint32_t>(record[offset + 2]) << 8 |
+         static_cast<std::uint32_t>(record[offset + 3]);
+}
+
+constexpr void StoreBig32(ChannelRecord& record, int offset, std::uint32_t value) {
+  record[offset] = static_cast<std::uint8_t>(value >> 24);
+  record[offset + 1] = static_cast<std::uint8_t>(value >> 16);
+  record[offset + 2] = static_cast<std::uint8_t>(value >> 8);
+  record[offset + 3] = static_cast<std::uint8_t>(value);
+}
+
+// One field of the record: a byte and a bit range within it, bit 7 the most significant.
+struct BitField {
+  int byte;
+  int highBit;
+  int lowBit;
+
+  constexpr std::uint8_t Mask() const {
+    return static_cast<std::uint8_t>(((1u << (highBit - lowBit + 1)) - 1u) << lowBit);
+  }
+  constexpr unsigned From(std::uint8_t value) const {
+    return static_cast<unsigned>(value & Mask()) >> lowBit;
+  }
+  constexpr std::uint8_t Into(std::uint8_t value, unsigned bits) const {
+    return static_cast<std::uint8_t>((value & ~Mask()) | ((bits << lowBit) & Mask()));
+  }
+  constexpr unsigned Get(const ChannelRecord& record) const { return From(record[byte]); }
+  constexpr void Set(ChannelRecord& record, unsigned bits) const {
+    record[byte] = Into(record[byte], bits);
+  }
+};
+
+// The record layout: byte, bit range, field.
+namespace record_field {
+inline constexpr BitField NMark{0, 7, 7};          // 1: the n column shows "*"
+inline constexpr BitField NameFlag{0, 6, 6};       // 0: bytes 20 to 27 hold a name
+inline constexpr BitField SubBandBits{0, 7, 5};    // written as a whole for repeater sub-bands
+inline constexpr BitField ModeCode{0, 2, 0};       // index into ModeNames
+inline constexpr BitField DuplexCode{1, 7, 6};     // DuplexCodes below
+inline constexpr BitField ShiftFlag{1, 5, 5};      // set by the upload, not read back
+inline constexpr BitField NarrowFlag{1, 3, 3};     // with mode code 5: narrow FM
+inline constexpr BitField BandCode{1, 2, 0};       // index into BandCodes
+inline constexpr BitField SMark{2, 7, 7};          // 1: the s column shows "*"
+inline constexpr BitField SplitModeCode{5, 5, 3};  // mode of the split frequency
+inline constexpr BitField SplitBandCode{5, 2, 0};  // band of the split frequency, not read back
+inline constexpr int Byte3 = 3;                    // the upload writes 0x13
+inline constexpr int Byte4 = 4;                    // the upload writes 0x00
+inline constexpr int Frequency = 12;               // bytes 12 to 15, big-endian, 10 Hz units
+inline constexpr int SecondValue = 16;  // bytes 16 to 19: repeater offset or split frequency
+inline constexpr int Name = 20;         // bytes 20 to 27, no terminator
+inline constexpr int NameLength = 8;
+}  // namespace record_field
+static_assert(record_field::Name + record_field::NameLength == RecordLength);
+
+namespace duplex_code {
+inline constexpr unsigned Simplex = 0;
+inline constexpr unsigned ShiftDown = 1;
+inline constexpr unsigned ShiftUp = 2;
+inline constexpr unsigned Split = 3;
+}  // namespace duplex_code
+
+inline constexpr int FmModeCode = 5;
+inline constexpr int BroadcastBandCode = 2;  // FM in this band is wide FM
+
+inline constexpr std::array<std::string_view, 8> ModeNames{"LSB", "USB", "CW",  "CWR",
+                                                           "AM",  "FM",  "DIG", "PKT"};
+static_assert(ModeNames.size() == 1u << (record_field::ModeCode.highBit + 1));
+
+// Frequencies in 10 Hz units.
+struct FrequencyRange {
+  std::int32_t lower;
+  std::int32_t upper;
+};
+
+// Indexed by band code.
+inline constexpr std::array<FrequencyRange, 6> BandCodes{{
+    {10000, 3300000},      // 0.1 to 33 MHz
+    {3300000, 5600000},    // 33 to 56 MHz
+    {7600000, 10800000},   // 76 to 108 MHz
+    {11800000, 13700000},  // 118 to 137 MHz
+    {13700000, 16400000},  // 137 to 164 MHz
+    {42000000, 47000000},  // 420 to 470 MHz
+}};
+static_assert(BandCodes.size() == 6);
+
+inline constexpr FrequencyRange FrequencyLimits{10000, 47000000};
+
+// The read address of record byte 0 of channel n (1 to 210); byte i is read with it + i.
+int ChannelRecordAddress(int n);
+
+// Where channel n's bit of the channel-used map is read; bit 0 is the least significant.
+struct UsedLocation {
+  int address;
+  int bit;
+};
+UsedLocation ChannelUsedLocation(int n);
+
+// The column texts of one record, each exactly as wide as its field in the table row.
+struct ChannelColumns {
+  std::string s;          // 1
+  std::string mod;        // 3
+  std::string frequenz;   // 8
+  std::string duplex;     // 8
+  std::string secondMod;  // 3
+  std::string name;       // 8
+  std::string n;          // 1
+};
+
+// Every byte pattern decodes; out-of-range values leave their column blank.
+ChannelColumns DecodeChannelRecord(const ChannelRecord& record);
+
+}  // namespace kanalkit

@@ -1,0 +1,37 @@
+// The lines of the channel table KANALKIT.CSV: the header and the fixed-width 44-character row
+// of one channel. Composes text only; writing the file is the readout's job.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "codec/record_layout.h"
+
+namespace kanalkit {
+
+inline constexpr std::string_view TableHeader = "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n";
+inline constexpr std::string_view RowTemplate = "M; ;   ;   ;        ;        ;   ;        ; ";
+inline constexpr std::size_t RowLength = 44;
+static_assert(TableHeader.size() == RowLength && RowTemplate.size() == RowLength);
+
+// 1-based positions of the eight separators; the header's titles stand above their columns.
+inline constexpr std::array<std::size_t, 8> SeparatorPositions{2, 4, 8, 12, 21, 30, 34, 43};
+
+constexpr bool SeparatorsAt(std::string_view line) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != ';') continue;
+    if (count >= SeparatorPositions.size() || SeparatorPositions[count] != i + 1) return false;
+    ++count;
+  }
+  return count == SeparatorPositions.size();
+}
+static_assert(SeparatorsAt(TableHeader) && SeparatorsAt(RowTemplate));
+
+// The row of channel n (1 to 210); columns is nullptr for a channel not in use, whose row
+// carries only its kind and number.
+std::string ComposeChannelRow(int n, const ChannelColumns* columns);
+
+}  // namespace kanalkit

@@ -1,0 +1,78 @@
+#include "upload/table_reader.h"
+
+namespace kanalkit {
+
+namespace {
+
+constexpr int LineFeed = 10;
+constexpr int CarriageReturn = 13;
+constexpr int EndOfFileMark = 26;  // Ctrl+Z, left by old editors as the last byte
+
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+int LineReader::Take() {
+  const int byte = Peek();
+  if (byte >= 0) lookahead_ = NoLookahead;
+  return byte;
+}
+
+// Once the source has reported its end, the end is remembered.
+int LineReader::Peek() {
+  if (lookahead_ == NoLookahead) lookahead_ = source_.Next();
+  return lookahead_;
+}
+
+bool LineReader::ReadLine(std::string& line) {
+  line.clear();
+  if (Peek() < 0) return false;
+  for (;;) {
+    const int byte = Take();
+    if (byte < 0) return true;  // a last line without a line feed
+    if (byte == LineFeed) {
+      if (!line.empty() && line.back() == CarriageReturn) line.pop_back();
+      return true;
+    }
+    if (byte == EndOfFileMark && Peek() < 0) return !line.empty();
+    line.push_back(static_cast<char>(byte));
+  }
+}
+
+RowFields SplitTableLine(std::string_view line, char& FieldSeparator) {
+  RowFields row;
+  const std::string_view trimmed = TrimBlanks(line);
+  if (trimmed.find(';') != std::string_view::npos) FieldSeparator = ';';
+  if (trimmed.find('\t') != std::string_view::npos) FieldSeparator = '\t';
+
+  // Quotes are blanked, nothing more: a quoted separator still splits.
+  std::string text(trimmed);
+  for (char& c : text) {
+    if (c == '"') c = ' ';
+  }
+
+  const std::string_view view(text);
+  std::size_t start = 0;
+  std::size_t index = 0;
+  // No separator chosen yet: the line is one field (a NUL byte in it is no separator).
+  if (FieldSeparator != '\0') {
+    for (; index < 8; ++index) {
+      const std::size_t position = view.find(FieldSeparator, start);
+      if (position == std::string_view::npos) break;
+      row.field[index] = TrimBlanks(view.substr(start, position - start));
+      start = position + 1;
+    }
+  }
+  row.separators = static_cast<int>(index);
+  // Field 9 takes everything after the eighth separator, further separators included; with
+  // fewer separators the rest of the line lands in the next field and the row is unusable.
+  row.field[index] = TrimBlanks(view.substr(start));
+  row.Incomplete = row.field[3].empty() || row.field[4].empty();
+  return row;
+}
+
+}  // namespace kanalkit
