@@ -1,0 +1,186 @@
+// The serial device on real pseudo-terminals: the settings the other end sees, the comN link,
+// writes that leave at once, and the non-blocking read and bounded wait.
+#include "platform/qt/qt_serial_device.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+namespace kanalkit {
+namespace {
+
+namespace fs = std::filesystem;
+using Steady = std::chrono::steady_clock;
+
+long long MsSince(Steady::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Steady::now() - start).count();
+}
+
+// A pseudo-terminal whose slave is reached through a link "com3" in a temporary working
+// directory, as a user would link a USB cable.
+class PtyPort : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(grantpt(master_), 0);
+    ASSERT_EQ(unlockpt(master_), 0);
+    slave_ = ptsname(master_);
+    termios raw{};
+    ASSERT_EQ(tcgetattr(master_, &raw), 0);
+    cfmakeraw(&raw);
+    tcsetattr(master_, TCSANOW, &raw);
+
+    oldDir_ = fs::current_path();
+    char pattern[] = "/tmp/kanalkit-pty-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    fs::current_path(dir_);
+    fs::create_symlink(slave_, "com3");
+  }
+  void TearDown() override {
+    device_.Close();
+    if (master_ >= 0) close(master_);
+    fs::current_path(oldDir_);
+    fs::remove_all(dir_);
+  }
+
+  void OpenAt(int baud) {
+    ASSERT_TRUE(device_.Open("com3:", 1024, 1024));
+    ASSERT_TRUE(device_.Apply(LineSettings{baud, 8, 'n', 2}));
+  }
+
+  // What reached the other end within the time given.
+  std::string ReadMaster(int timeoutMs) {
+    std::string got;
+    pollfd pfd{master_, POLLIN, 0};
+    const auto start = Steady::now();
+    while (poll(&pfd, 1, std::max<long long>(0, timeoutMs - MsSince(start))) > 0) {
+      char buffer[64];
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got.append(buffer, static_cast<size_t>(n));
+      timeoutMs = 50;  // the rest of a burst follows at once
+    }
+    return got;
+  }
+
+  int master_ = -1;
+  std::string slave_;
+  fs::path oldDir_;
+  fs::path dir_;
+  QtSerialDevice device_;
+};
+
+TEST_F(PtyPort, OtherEndSeesEachCatSpeedWithEightDataBitsNoParityTwoStopBits) {
+  const struct {
+    int baud;
+    speed_t speed;
+  } cases[] = {{4800, B4800}, {9600, B9600}, {38400, B38400}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.baud);
+    OpenAt(c.baud);
+    termios seen{};
+    ASSERT_EQ(tcgetattr(master_, &seen), 0);
+    EXPECT_EQ(cfgetospeed(&seen), c.speed);
+    EXPECT_EQ(cfgetispeed(&seen), c.speed);
+    EXPECT_EQ(seen.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+    EXPECT_EQ(seen.c_cflag & PARENB, 0u);
+    EXPECT_NE(seen.c_cflag & CSTOPB, 0u);
+    EXPECT_EQ(seen.c_cflag & CRTSCTS, 0u);
+    EXPECT_EQ(seen.c_iflag & (IXON | IXOFF), 0u);
+    device_.Close();
+  }
+}
+
+TEST_F(PtyPort, ResolvesTheLinkInTheWorkingDirectoryElseTheBuiltInPort) {
+  EXPECT_EQ(ResolvePortDevice("com3:"), fs::canonical(slave_).string());
+  EXPECT_EQ(ResolvePortDevice("com1:"), "/dev/ttyS0");
+  EXPECT_EQ(ResolvePortDevice("com5:"), "/dev/ttyS4");
+}
+
+TEST_F(PtyPort, MissingDeviceFailsToOpen) {
+  // A link to nothing must fail, not fall back to /dev/ttyS1.
+  fs::create_symlink(dir_ / "no-such-device", "com2");
+  EXPECT_FALSE(device_.Open("com2:", 1024, 1024));
+  EXPECT_FALSE(device_.Apply(LineSettings{9600, 8, 'n', 2}));
+}
+
+TEST_F(PtyPort, WrittenFrameArrivesWithoutAnEventLoop) {
+  OpenAt(9600);
+  const std::string frame("\x00\x55\x00\x00\xBB", 5);
+  device_.Write(frame);
+  EXPECT_EQ(ReadMaster(500), frame);
+}
+
+TEST_F(PtyPort, ReadByteTakesOneByteAtATimeAndNeverWaits) {
+  OpenAt(9600);
+  unsigned char byte = 0xEE;
+  const auto start = Steady::now();
+  EXPECT_EQ(device_.ReadByte(byte), 0);
+  EXPECT_LT(MsSince(start), 50);
+
+  ASSERT_EQ(write(master_, "\x12\x34", 2), 2);
+  device_.WaitForInput(1000);
+  EXPECT_EQ(device_.ReadByte(byte), 1);
+  EXPECT_EQ(byte, 0x12);
+  // Both bytes of a reply are taken one after the other, the second without a wait.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(device_.ReadByte(byte), 1);
+  EXPECT_EQ(byte, 0x34);
+  EXPECT_EQ(device_.ReadByte(byte), 0);
+}
+
+TEST_F(PtyPort, WaitForInputEndsWhenAByteArrivesAndWaitsTheTimeWhenNoneComes) {
+  OpenAt(4800);
+  auto start = Steady::now();
+  device_.WaitForInput(200);
+  EXPECT_GE(MsSince(start), 195);
+
+  std::thread sender([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    (void)!write(master_, "\x07", 1);
+  });
+  start = Steady::now();
+  device_.WaitForInput(5000);
+  const long long waited = MsSince(start);
+  sender.join();
+  EXPECT_LT(waited, 2000);
+  unsigned char byte = 0;
+  EXPECT_EQ(device_.ReadByte(byte), 1);
+  EXPECT_EQ(byte, 0x07);
+}
+
+TEST_F(PtyPort, VanishedDeviceReportsAnErrorAndTheWaitStillSleeps) {
+  OpenAt(9600);
+  close(master_);
+  master_ = -1;
+  unsigned char byte = 0;
+  EXPECT_LT(device_.ReadByte(byte), 0);
+  // The caller loops on WaitForInput until its deadline: returning at once would spin.
+  const auto start = Steady::now();
+  device_.WaitForInput(150);
+  EXPECT_GE(MsSince(start), 145);
+  EXPECT_LT(device_.ReadByte(byte), 0);
+}
+
+TEST_F(PtyPort, CloseOnlyClosesWhatWasOpened) {
+  device_.Close();  // nothing open: harmless
+  OpenAt(9600);
+  device_.Close();
+  unsigned char byte = 0;
+  EXPECT_LT(device_.ReadByte(byte), 0);
+  // The device is free again for the next open.
+  OpenAt(38400);
+}
+
+}  // namespace
+}  // namespace kanalkit

@@ -1,0 +1,304 @@
+// The Qt main window offscreen: key buffer, text grid and scrolling, the ignored close, the
+// Windows-1252 texts in title, message boxes and line input, menus while busy, the key wait.
+#include "platform/qt/qt_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <optional>
+#include <vector>
+
+#include "platform/cp1252.h"
+
+namespace kanalkit {
+namespace {
+
+class QtWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { window_.Open(20, 10, 640, 480); }
+
+  void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QCoreApplication::sendEvent(window_.TextArea(), &press);
+  }
+  void PressChar(char c) { Press(Qt::Key_A, Qt::NoModifier, QString(QChar(c))); }
+
+  std::vector<int> TakeAllKeys() {
+    std::vector<int> keys;
+    while (std::optional<int> key = window_.TakeKey()) keys.push_back(*key);
+    return keys;
+  }
+
+  QtWindow window_;
+};
+
+TEST_F(QtWindowTest, FortyNineKeysLeaveTheLastFortyEight) {
+  const std::string typed = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVW";
+  ASSERT_EQ(typed.size(), 49u);
+  for (char c : typed) PressChar(c);
+  const std::vector<int> keys = TakeAllKeys();
+  EXPECT_EQ(keys, std::vector<int>(typed.begin() + 1, typed.end()));
+}
+
+TEST_F(QtWindowTest, KeyCodesAndPressesThatAreNotKeys) {
+  const struct Case {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers mods;
+    QString text;
+    std::optional<int> code;
+  } cases[] = {
+      {"Escape", Qt::Key_Escape, Qt::NoModifier, "\x1b", KeyEscape},
+      {"Enter", Qt::Key_Return, Qt::NoModifier, "\r", 13},
+      {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", 8},
+      {"Tab stays a key", Qt::Key_Tab, Qt::NoModifier, "\t", 9},
+      {"letter", Qt::Key_X, Qt::NoModifier, "x", 'x'},
+      {"umlaut in Windows-1252", Qt::Key_Udiaeresis, Qt::NoModifier, QString::fromUtf8("ü"), 0xFC},
+      {"arrow", Qt::Key_Left, Qt::NoModifier, "", KeyOther},
+      {"function key", Qt::Key_F1, Qt::NoModifier, "", KeyOther},
+      {"lone Shift", Qt::Key_Shift, Qt::ShiftModifier, "", std::nullopt},
+      {"lone Ctrl", Qt::Key_Control, Qt::ControlModifier, "", std::nullopt},
+      {"lone AltGr", Qt::Key_AltGr, Qt::NoModifier, "", std::nullopt},
+      {"menu access key Alt+D", Qt::Key_D, Qt::AltModifier, "d", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Press(c.key, c.mods, c.text);
+    const std::vector<int> keys = TakeAllKeys();
+    if (c.code) {
+      EXPECT_EQ(keys, std::vector<int>{*c.code});
+    } else {
+      EXPECT_TRUE(keys.empty());
+    }
+  }
+}
+
+TEST_F(QtWindowTest, KeyPressedBeforeClearWindowIsStillPending) {
+  PressChar('q');
+  window_.ClearWindow();
+  EXPECT_EQ(window_.TakeKey(), 'q');
+  EXPECT_EQ(window_.TakeKey(), std::nullopt);
+}
+
+TEST_F(QtWindowTest, EndLineScrollsOnlyWhenTheNextLineFallsBelowTheBottom) {
+  window_.ClearWindow();
+  const int width = window_.TextImage().width();
+  const int lineHeight = window_.LineHeight();
+  const int fullLines = window_.TextImage().height() / lineHeight;
+  ASSERT_GE(fullLines, 3);
+  auto lineImage = [&](int line) {
+    return window_.TextImage().copy(0, line * lineHeight, width, lineHeight);
+  };
+  window_.WriteText("11111111");
+  window_.EndLine();
+  window_.WriteText("########");
+  const QImage first = lineImage(0);
+  const QImage second = lineImage(1);
+  ASSERT_NE(first, second);
+
+  while (window_.TextLine() < fullLines - 1) window_.EndLine();
+  EXPECT_EQ(lineImage(0), first) << "scrolled although the last line still fits";
+
+  window_.EndLine();
+  EXPECT_EQ(window_.TextLine(), fullLines - 1);
+  EXPECT_EQ(window_.TextColumn(), 0);
+  EXPECT_EQ(lineImage(0), second);
+  QImage blank(width, lineHeight, window_.TextImage().format());
+  blank.fill(Qt::white);
+  EXPECT_EQ(lineImage(fullLines - 1), blank);
+}
+
+TEST_F(QtWindowTest, CloseRequestIsIgnoredUntilClose) {
+  QCloseEvent request;
+  QCoreApplication::sendEvent(window_.MainWidget(), &request);
+  EXPECT_FALSE(request.isAccepted());
+  EXPECT_TRUE(window_.MainWidget()->isVisible());
+  window_.Close();
+  EXPECT_FALSE(window_.MainWidget()->isVisible());
+}
+
+TEST_F(QtWindowTest, WindowLooksAsSet) {
+  EXPECT_EQ(window_.MainWidget()->frameGeometry(), QRect(20, 10, 640, 480));
+  const char* title = "KANALKIT.EXE = Testversion de QQ0QQ   20.02.2008 ßüöÄ";
+  window_.SetTitle(Utf8ToCp1252(title));
+  EXPECT_EQ(window_.MainWidget()->windowTitle(), QString::fromUtf8(title));
+
+  const QImage icon = window_.MainWidget()->windowIcon().pixmap(32, 32).toImage();
+  ASSERT_EQ(icon.size(), QSize(32, 32));
+  EXPECT_EQ(icon.pixel(16, 16) & 0xFFFFFF, 0xC0C0C0u);  // plain light grey
+  EXPECT_EQ(icon.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);    // raised edge
+  EXPECT_EQ(icon.pixel(31, 16) & 0xFFFFFF, 0x000000u);  // shadow right
+  EXPECT_EQ(icon.pixel(16, 31) & 0xFFFFFF, 0x000000u);  // shadow below
+
+  QStatusBar* status = window_.MainWidget()->statusBar();
+  window_.SetStatus(Utf8ToCp1252("Kanal 17 übertragen"));
+  EXPECT_TRUE(status->isVisible());
+  EXPECT_EQ(status->findChild<QLabel*>()->text(), QString::fromUtf8("Kanal 17 übertragen"));
+  window_.SetStatus("");
+  EXPECT_FALSE(status->isVisible());
+}
+
+TEST_F(QtWindowTest, MessageBoxHasItsIconTextAndOneDefaultOk) {
+  const struct Case {
+    MessageIcon icon;
+    QMessageBox::Icon shown;
+    const char* text;
+  } cases[] = {{MessageIcon::Warning, QMessageBox::Warning, "178 Kann COM-Port nicht öffnen !"},
+               {MessageIcon::Stop, QMessageBox::Critical, "Größe Ä"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr);
+      seen = true;
+      EXPECT_EQ(box->parent(), window_.MainWidget());
+      EXPECT_EQ(box->windowTitle(), "KANALKIT");
+      EXPECT_EQ(box->icon(), c.shown);
+      EXPECT_EQ(box->text(), QString::fromUtf8(c.text));
+      ASSERT_EQ(box->buttons().size(), 1);
+      EXPECT_EQ(box->buttons()[0]->text(), "OK");
+      EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->buttons()[0]);
+      box->defaultButton()->click();
+    });
+    window_.ShowMessage(Utf8ToCp1252(c.text), c.icon);
+    EXPECT_TRUE(seen);
+  }
+}
+
+TEST_F(QtWindowTest, ReadLineTakesTheTypedTextAtTheTextPositionAsWindows1252) {
+  window_.ClearWindow();
+  window_.EndLine();
+  const std::string prompt = "Weitermachen : ? ";
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    QLineEdit* edit = window_.LineInput();
+    ASSERT_NE(edit, nullptr);
+    seen = true;
+    EXPECT_EQ(edit->maxLength(), 255);
+    EXPECT_EQ(edit->geometry().top(), window_.LineHeight());
+    const int textX = static_cast<int>(prompt.size()) * window_.CharWidth();
+    EXPECT_LE(edit->geometry().left(), textX);
+    EXPECT_GT(edit->geometry().left(), textX - window_.CharWidth());
+    EXPECT_EQ(window_.MainWidget()->focusWidget(), edit);
+    for (const char* part : {"J", "ä", ",", "x"}) {
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QString::fromUtf8(part));
+      QCoreApplication::sendEvent(edit, &key);
+    }
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(edit, &enter);
+  });
+  EXPECT_EQ(window_.ReadLine(prompt, 255), "J\xE4,x");
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(window_.LineInput(), nullptr);
+  EXPECT_EQ(window_.TextLine(), 2);
+  EXPECT_EQ(window_.TextColumn(), 0);
+  EXPECT_TRUE(TakeAllKeys().empty()) << "typed text must not reach the key buffer";
+}
+
+// The menu handler is a plain function: the test reaches its state through these.
+QtWindow* handlerWindow = nullptr;
+std::vector<int> handledSlots;
+std::vector<QAction*> menuItems;
+
+void RecordChoice(int slot) {
+  handledSlots.push_back(slot);
+  if (slot == 1) {
+    // Choices made while the handler runs are dropped, in TakeKey and in the key wait.
+    menuItems[1]->trigger();
+    handlerWindow->TakeKey();
+    QTimer::singleShot(10, [] { menuItems[2]->trigger(); });
+    QTimer::singleShot(30, [] {
+      QKeyEvent key(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier, "z");
+      QCoreApplication::sendEvent(handlerWindow->TextArea(), &key);
+    });
+    handlerWindow->WaitForKey(5000);
+    // Back in the event loop, the next choice is acted upon again.
+    QTimer::singleShot(20, [] { menuItems[1]->trigger(); });
+  } else {
+    QTimer::singleShot(100, [] { QCoreApplication::exit(0); });
+  }
+}
+
+TEST_F(QtWindowTest, MenusAreBuiltBySlotAndChoicesWhileBusyAreDropped) {
+  window_.BuildMenuBar({{"CA&T", {{"&4800", 1}, {"&9600", 2}}}, {"&Info", {{"&Ende", 21}}}});
+  QMenuBar* bar = window_.MainWidget()->menuBar();
+  ASSERT_EQ(bar->actions().size(), 2);
+  EXPECT_EQ(bar->actions()[0]->text(), "CA&T");
+  QMenu* first = bar->actions()[0]->menu();
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(first->actions().size(), 2);
+  EXPECT_EQ(first->actions()[1]->text(), "&9600");
+
+  handlerWindow = &window_;
+  handledSlots.clear();
+  menuItems = {first->actions()[0], first->actions()[1], bar->actions()[1]->menu()->actions()[0]};
+  QTimer::singleShot(0, [] { menuItems[0]->trigger(); });
+  // exit, not quit: quit first asks the windows to close, and this one refuses.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(0); });
+  guard.start(5000);
+  window_.RunEventLoop(RecordChoice);
+  EXPECT_EQ(handledSlots, (std::vector<int>{1, 2}));
+  EXPECT_EQ(TakeAllKeys(), std::vector<int>{'z'});
+
+  window_.RemoveMenuBar();
+  EXPECT_TRUE(bar->actions().isEmpty());
+}
+
+TEST_F(QtWindowTest, KeyWaitEndsOnKeyOnDeactivationOrWhenIdle) {
+  QElapsedTimer timer;
+  timer.start();
+  window_.WaitForKey(100);
+  EXPECT_GE(timer.elapsed(), 90);
+
+  // A click neither ends the wait nor reaches the window.
+  struct ClickSpy : QObject {
+    int clicks = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::MouseButtonPress) ++clicks;
+      return false;
+    }
+  } spy;
+  window_.TextArea()->installEventFilter(&spy);
+  QTimer::singleShot(10, [&] {
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_.TextArea(), &click);
+  });
+  QTimer::singleShot(60, [&] { PressChar('k'); });
+  timer.restart();
+  window_.WaitForKey(10000);
+  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_GE(timer.elapsed(), 50) << "the click ended the wait";
+  EXPECT_EQ(spy.clicks, 0);
+  EXPECT_EQ(TakeAllKeys(), std::vector<int>{'k'});
+
+  QTimer::singleShot(10, [&] {
+    QEvent deactivate(QEvent::WindowDeactivate);
+    QCoreApplication::sendEvent(window_.MainWidget(), &deactivate);
+  });
+  timer.restart();
+  window_.WaitForKey(10000);
+  EXPECT_LT(timer.elapsed(), 5000);
+  EXPECT_TRUE(TakeAllKeys().empty());
+}
+
+}  // namespace
+}  // namespace kanalkit
