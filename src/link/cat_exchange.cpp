@@ -11,6 +11,7 @@ namespace kanalkit {
 namespace {
 
 ReplyCollectors replies;
+long exchanges = 0;
 
 int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -36,6 +37,7 @@ std::uint8_t HexByte(std::string_view text) {
 }  // namespace
 
 ReplyCollectors& Replies() { return replies; }
+long ExchangeCount() { return exchanges; }
 
 void SendCommand(const CommandFrame& command) {
   Services().serial->Write(
@@ -64,6 +66,7 @@ void ReceiveReply() {
   std::string byte(1, static_cast<char>(reply));
   replies.ReplyBytes += byte;
   replies.ReplyHexText += HexText(byte);
+  ++exchanges;
 }
 
 void SendHexCommand(std::string_view address, std::string_view data, std::string_view opcode) {

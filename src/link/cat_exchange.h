@@ -45,6 +45,9 @@ void ReceiveReply();
 // The command from hexadecimal texts ("050F", "7FFF", "BC"), then SendCommand and ReceiveReply.
 void SendHexCommand(std::string_view address, std::string_view data, std::string_view opcode);
 
+// How many exchanges this run has completed; for the progress estimate.
+long ExchangeCount();
+
 // Two upper-case hexadecimal digits and one blank per byte.
 std::string HexText(std::string_view bytes);
 

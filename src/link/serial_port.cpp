@@ -58,7 +58,8 @@ std::string PortDefinition(std::string_view portName, std::string_view catSpeed)
 
 int BuildCommDcb(std::string_view definition, LineSettings& dcb) {
   auto colon = definition.find(':');
-  if (colon != 4 || definition.substr(0, 3) != "com" || definition[3] < '1' || definition[3] > '9') {
+  if (colon != 4 || definition.substr(0, 3) != "com" || definition[3] < '1' ||
+      definition[3] > '9') {
     return -1;
   }
   std::string_view rest = definition.substr(colon + 1);

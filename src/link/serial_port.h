@@ -11,9 +11,9 @@
 namespace kanalkit {
 
 struct SerialPortState {
-  std::string PortName;      // "com1:" to "com5:"
-  bool HandleOpen = false;   // a port this program opened itself
-  bool PortOpen = false;     // open and configured
+  std::string PortName;     // "com1:" to "com5:"
+  bool HandleOpen = false;  // a port this program opened itself
+  bool PortOpen = false;    // open and configured
 };
 
 SerialPortState& Port();

@@ -1,0 +1,15 @@
+// The two texts the shell writes into the window: the disclaimer asked at the first start, and
+// the about text of "Info".
+#pragma once
+
+namespace kanalkit {
+
+// Writes the disclaimer and reads the answer; true only for "Ja".
+bool AskAcceptance();
+// Writes the about text and keeps it until a key is pressed; returns with the window cleared.
+void ShowAbout();
+
+// How long the about text waits for a key without any event.
+inline constexpr int AboutIdleMs = 100000;
+
+}  // namespace kanalkit

@@ -1,0 +1,158 @@
+#include "shell/settings_file.h"
+
+#include <filesystem>
+
+#include "fakes/fake_fixture.h"
+#include "link/serial_port.h"
+#include "shell/program_state.h"
+
+namespace kanalkit {
+namespace {
+
+using SettingsFileTest = fakes::FakePlatformTest;
+
+TEST_F(SettingsFileTest, LoadSettingsTakesPortAndSpeedByTheLineRules) {
+  struct Case {
+    const char* what;
+    std::string file;
+    int port;
+    const char* speed;
+    bool portChosen, speedChosen;
+    std::vector<std::string> shown;
+    int messages;
+  } cases[] = {
+      {"the written form",
+       "KANALKIT.INI\r\nCOM:3\r\nCAT:38400\r\n",
+       3,
+       "38400",
+       true,
+       true,
+       {"COM:3", "CAT:38400"},
+       0},
+      {"port above 5", "KANALKIT.INI\r\nCOM:7\r\n", 1, "4800", false, false, {"COM:7"}, 1},
+      {"port 0", "KANALKIT.INI\r\nCOM:0\r\n", 1, "4800", false, false, {"COM:0"}, 1},
+      {"port no digit", "KANALKIT.INI\r\nCOM:x\r\n", 1, "4800", false, false, {"COM:x"}, 1},
+      {"read by the last character",
+       "KANALKIT.INI\r\nCOM:12\r\n",
+       2,
+       "4800",
+       true,
+       false,
+       {"COM:12"},
+       0},
+      {"blank after the colon",
+       "KANALKIT.INI\r\nCAT: 9600\r\n",
+       1,
+       "4800",
+       false,
+       false,
+       {"CAT: 9600"},
+       0},
+      {"speed not offered",
+       "KANALKIT.INI\r\nCAT:19200\r\n",
+       1,
+       "4800",
+       false,
+       false,
+       {"CAT:19200"},
+       0},
+      {"small letters are no setting",
+       "KANALKIT.INI\r\ncat:9600\r\n",
+       1,
+       "4800",
+       false,
+       false,
+       {"cat:9600"},
+       0},
+      {"blanks around the first line",
+       "  KANALKIT.INI  \r\n  COM:4  \r\n",
+       4,
+       "4800",
+       true,
+       false,
+       {"COM:4"},
+       0},
+      {"a tab is no blank", "\tKANALKIT.INI\r\nCOM:4\r\n", 1, "4800", false, false, {}, 0},
+      {"line feeds alone, no final line end",
+       "KANALKIT.INI\nCAT:9600\nCOM:5",
+       5,
+       "9600",
+       true,
+       true,
+       {"CAT:9600", "COM:5"},
+       0},
+      {"later lines override",
+       "KANALKIT.INI\r\nCAT:9600\r\nCAT:1200\r\nCOM:2\r\nCOM:3\r\n",
+       3,
+       "9600",
+       true,
+       false,
+       {"CAT:9600", "CAT:1200", "COM:2", "COM:3"},
+       0},
+      {"a foreign file", "[settings]\r\nCOM:3\r\n", 1, "4800", false, false, {}, 0},
+      {"an empty file", "", 1, "4800", false, false, {}, 0},
+      {"binary garbage", std::string("\0\xFF\x1A\r\n\n\x80", 7), 1, "4800", false, false, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    fakes::WriteFile(SettingsFileName, c.file);
+    LoadSettings();
+    EXPECT_EQ(State().PortNumber, c.port);
+    EXPECT_EQ(State().CatSpeed, c.speed);
+    EXPECT_EQ(State().PortChosen, c.portChosen);
+    EXPECT_EQ(State().SpeedChosen, c.speedChosen);
+    EXPECT_EQ(window.lines, c.shown);
+    EXPECT_EQ(window.messages.size(), static_cast<std::size_t>(c.messages));
+    if (c.messages) {
+      EXPECT_EQ(window.messages[0], "COM: 1...5 !");
+    }
+    EXPECT_EQ(clock.waited, 990);
+    EXPECT_EQ(fakes::Transcript().back(), "clear");
+  }
+}
+
+TEST_F(SettingsFileTest, FileIsWrittenOnlyWhenMissingOrChanged) {
+  State().PortNumber = 2;
+  State().CatSpeed = "9600";
+  PrepareLink();
+  EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:2\r\nCAT:9600\r\n");
+
+  // Present and unchanged: left as it is, even in a form the program would not write.
+  const std::string own = "KANALKIT.INI\r\nCOM:2\r\nCAT:9600\r\n; mine\r\n";
+  fakes::WriteFile(SettingsFileName, own);
+  ResetPortState();
+  PrepareLink();
+  EXPECT_EQ(fakes::ReadFile(SettingsFileName), own);
+
+  State().SettingsChanged = true;
+  State().CatSpeed = "38400";
+  ResetPortState();
+  PrepareLink();
+  EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:2\r\nCAT:38400\r\n");
+}
+
+TEST_F(SettingsFileTest, SettingsThatCannotBeWrittenAreReportedAndTheLinkStillOpens) {
+  struct Case {
+    const char* what;
+    void (*prepare)();
+  } cases[] = {
+      {"a folder of that name", [] { std::filesystem::create_directory(SettingsFileName); }},
+      {"a full disk", [] { std::filesystem::create_symlink("/dev/full", SettingsFileName); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    c.prepare();
+    State().SettingsChanged = true;
+    PrepareLink();
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_NE(window.messages[0].find("KANALKIT.INI"), std::string::npos);
+    EXPECT_TRUE(Port().PortOpen);
+  }
+}
+
+}  // namespace
+}  // namespace kanalkit
