@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts kanalkit.
+# Installs what is missing, builds, and starts kanalkit in the folder demo/ against the radio
+# simulator, which serves a demo memory image there as COM1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 dir=$("$root/scripts/build.sh" | tail -n 1)
-mkdir -p "$root/demo"
-cd "$root/demo"
-exec "$dir/kanalkit"
+demo=$root/demo
+sim=$("$root/tools/demo-image/start-demo-radio.sh" "$dir" "$demo")
+trap 'kill "$sim" 2>/dev/null || true' EXIT
+
+echo "Demo radio on COM1 in $demo. Accept the disclaimer with Ja, then choose CAT > 38400 (any speed"
+echo "works) and COM > COM1, and Daten > Vom FT857D lesen: the channels go to demo/KANALKIT.CSV."
+cd "$demo"
+"$dir/kanalkit"
