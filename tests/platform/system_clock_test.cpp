@@ -1,0 +1,37 @@
+// The real clock and the process end: the few things only real time and a real exit can show.
+#include "platform/qt/system_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace kanalkit {
+namespace {
+
+TEST(SystemClock, WaitSleepsWholePeriodsMeasuredOnClockMs) {
+  SystemClock clock;
+  const auto start = std::chrono::steady_clock::now();
+  const int32_t before = clock.ClockMs();
+  clock.Wait(2);
+  const int32_t elapsed = clock.ClockMs() - before;
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(110));
+  EXPECT_GE(elapsed, 109);  // the millisecond count may lag the steady clock by a tick
+  clock.Wait(0);
+}
+
+TEST(ProcessExitDeathTest, EndsAtOnceWithTheCodeAndFlushesOutput) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        // Fully buffered, so only a flush before the exit gets the text out.
+        static char buffer[256];
+        std::setvbuf(stderr, buffer, _IOFBF, sizeof buffer);
+        std::fputs("last words", stderr);
+        ProcessExit().Exit(3);
+      },
+      ::testing::ExitedWithCode(3), "last words");
+}
+
+}  // namespace
+}  // namespace kanalkit
