@@ -6,6 +6,7 @@ set -euo pipefail
 KANALKIT=$1
 SIM=$2
 DATA=${3:-}
+MAKE_IMAGE=${4:-}
 WORK=$(mktemp -d /tmp/kanalkit-e2e.XXXXXX)
 PIDS=()
 

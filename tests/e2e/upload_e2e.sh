@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# An upload through the simulator, driven as a user would: Alt+D, then Z, then the table's path
+# typed into the file dialog. The radio that held other data must end up with the table's
+# channels, every byte the upload must not touch as it was.
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_lib.sh"
+
+# A radio full of other data: a fixed pseudo-random image.
+python3 -c "import random,sys; r=random.Random(857); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(65536)))" \
+  >"$WORK/before.img"
+"$MAKE_IMAGE" "$DATA/e2e_channels.csv" "$WORK/expected.img"
+cp "$DATA/e2e_channels.csv" "$WORK/FT_E2E.CSV"
+
+start_display
+start_sim --image "$WORK/before.img" --save "$WORK/after.img"
+settings 1 9600
+start_kanalkit
+keys alt+d z
+sleep 1
+type_text "$WORK/FT_E2E.CSV"
+keys Return
+wait_exit 200
+stop_sim
+
+python3 - "$WORK/before.img" "$WORK/expected.img" "$WORK/after.img" "$DATA/e2e_channels.csv" <<'PY'
+import sys
+before, expected, after = (open(p, "rb").read() for p in sys.argv[1:4])
+rows = open(sys.argv[4], "rb").read().split(b"\r\n")[1:211]
+in_use = {int(r[4:7]) for r in rows if r[8:11].strip() and r[12:20].strip()}
+bad = []
+for n in range(1, 211):
+    stored = 1320 + 28 * n + 1          # record byte 0 of channel n
+    for k in range(28):
+        a = stored + k
+        want = before[a] if (k in range(6, 12) or n not in in_use) else expected[a]
+        if after[a] != want:
+            bad.append(f"channel {n} byte {k}: {after[a]:#04x}, expected {want:#04x}")
+    q, b = (n - 1) // 8, (n - 1) % 8
+    bit = (after[1295 + q] >> b) & 1
+    if bit != (n in in_use):
+        bad.append(f"channel {n}: map bit {bit}")
+if after[1321] & 0xFC != before[1321] & 0xFC:
+    bad.append("unused bits of the last map byte changed")
+outside = [a for a in range(65536) if after[a] != before[a]
+           and not (1295 <= a <= 1321 or 1349 <= a <= 1320 + 28 * 210 + 28)]
+if outside:
+    bad.append(f"{len(outside)} bytes outside channel memory changed, first at {outside[0]}")
+if bad:
+    print("\n".join(bad[:20]))
+    sys.exit(1)
+print(f"upload: {len(in_use)} channels written, the rest untouched")
+PY
