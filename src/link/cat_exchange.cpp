@@ -47,14 +47,14 @@ void SendCommand(const CommandFrame& command) {
 
 void ReceiveReply() {
   SerialDevice& serial = *Services().serial;
-  const std::int32_t deadline = ClockMs() + ReplyTimeout;
+  // Unsigned arithmetic and differences keep the deadline right when the 32-bit clock wraps.
+  const std::uint32_t deadline = static_cast<std::uint32_t>(ClockMs()) + ReplyTimeout;
   unsigned char reply = 0;
   for (;;) {
     int got = serial.ReadByte(reply);
     // The clock is read after every attempt: a byte taken after the deadline is a time-out.
-    // Differences keep the comparison right when the 32-bit clock wraps.
-    std::int32_t late = static_cast<std::int32_t>(static_cast<std::uint32_t>(ClockMs()) -
-                                                  static_cast<std::uint32_t>(deadline));
+    std::int32_t late =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(ClockMs()) - deadline);
     if (late > 0) ReportTimeout();
     if (got == 1) break;
     // Sleep on the port rather than spin; one millisecond past the deadline ends the wait.

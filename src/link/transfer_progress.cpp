@@ -22,7 +22,9 @@ void StartProgress() {
 
 void ShowProgress(const std::string& where, double exchangesLeft) {
   Services().window->SetStatus(
-      ProgressText(where, exchangesLeft, ExchangeCount() - startCount, ClockMs() - startMs));
+      ProgressText(where, exchangesLeft, ExchangeCount() - startCount,
+                   static_cast<std::int32_t>(static_cast<std::uint32_t>(ClockMs()) -
+                                             static_cast<std::uint32_t>(startMs))));
 }
 
 void ClearProgress() { Services().window->SetStatus(""); }
