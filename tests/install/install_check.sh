@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs a build into a fresh temporary prefix and checks that every file a desktop needs is
+# where it belongs: both programs, the menu entry, the icon in each theme size, the man pages.
+#   install_check.sh BUILD_DIR [CMAKE]
+set -euo pipefail
+build=$1
+cmake=${2:-cmake}
+prefix=$(mktemp -d /tmp/kanalkit-install.XXXXXX)
+trap 'rm -rf "$prefix"' EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+"$cmake" --install "$build" --prefix "$prefix" >"$prefix.log" 2>&1 || {
+  cat "$prefix.log" >&2
+  rm -f "$prefix.log"
+  fail "cmake --install failed"
+}
+rm -f "$prefix.log"
+
+for exe in kanalkit kanalkit-radio-sim; do
+  [[ -x "$prefix/bin/$exe" ]] || fail "bin/$exe missing or not executable"
+done
+"$prefix/bin/kanalkit-radio-sim" --help | grep -q -- "--link-dir" ||
+  fail "the installed simulator does not run"
+
+desktop=$prefix/share/applications/kanalkit.desktop
+[[ -f "$desktop" ]] || fail "share/applications/kanalkit.desktop missing"
+for line in "Type=Application" "Exec=kanalkit" "Icon=kanalkit" "Terminal=false"; do
+  grep -qx "$line" "$desktop" || fail "the desktop entry lacks $line"
+done
+grep -Eq '^Categories=(.*;)?HamRadio;' "$desktop" || fail "the desktop entry is not in HamRadio"
+
+# The PNG header holds width and height as big-endian numbers at bytes 16 to 23.
+for size in 16 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/kanalkit.png
+  [[ -f "$icon" ]] || fail "icon ${size}x${size} missing"
+  read -r -a wh <<<"$(od -An -tu1 -j16 -N8 "$icon")"
+  width=$(((wh[0] << 24) | (wh[1] << 16) | (wh[2] << 8) | wh[3]))
+  height=$(((wh[4] << 24) | (wh[5] << 16) | (wh[6] << 8) | wh[7]))
+  [[ $width -eq $size && $height -eq $size ]] || fail "icon ${size}x${size} is ${width}x${height}"
+done
+
+for page in kanalkit kanalkit-radio-sim; do
+  man=$prefix/share/man/man1/$page.1
+  [[ -f "$man" ]] || fail "share/man/man1/$page.1 missing"
+  grep -q '^\.TH ' "$man" || fail "$page.1 has no .TH line"
+done
+echo "install: programs, menu entry, 6 icon sizes and 2 man pages in place"
