@@ -123,6 +123,19 @@ TEST_F(QtWindowTest, EndLineScrollsOnlyWhenTheNextLineFallsBelowTheBottom) {
   EXPECT_EQ(lineImage(fullLines - 1), blank);
 }
 
+TEST_F(QtWindowTest, LineLongerThanTheWindowDrawsWhatShowsAndMovesOn) {
+  // A table or settings line of megabytes: only the visible part is drawn, nothing overflows.
+  window_.ClearWindow();
+  const std::string huge(10'000'000, 'W');
+  window_.WriteText(huge);
+  window_.WriteText(huge);
+  EXPECT_GT(window_.TextColumn(), window_.TextImage().width() / window_.CharWidth());
+  window_.EndLine();
+  window_.WriteText("x");
+  EXPECT_EQ(window_.TextLine(), 1);
+  EXPECT_EQ(window_.TextColumn(), 1);
+}
+
 TEST_F(QtWindowTest, CloseRequestIsIgnoredUntilClose) {
   QCloseEvent request;
   QCoreApplication::sendEvent(window_.MainWidget(), &request);

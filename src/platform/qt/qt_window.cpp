@@ -310,8 +310,19 @@ void QtWindow::ShowNow(const QRect& area) {
 }
 
 void QtWindow::WriteText(std::string_view text) {
-  const QString shown = ToQString(text);
-  if (shown.isEmpty()) return;
+  if (text.empty()) return;
+  // Only what can fall inside the window is drawn: a table or settings line may be megabytes
+  // long, and the text beyond the right edge is never seen. One byte is one character.
+  const long long visibleColumns =
+      std::max(0LL, (static_cast<long long>(image_.width()) / charWidth_ + 1) - column_);
+  const std::size_t drawn =
+      std::min<std::size_t>(text.size(), static_cast<std::size_t>(visibleColumns));
+  const int advance = static_cast<int>(std::min<std::size_t>(text.size(), 1u << 20));
+  if (drawn == 0) {
+    column_ = std::min(column_ + advance, 1 << 20);
+    return;
+  }
+  const QString shown = ToQString(text.substr(0, drawn));
   const int x = column_ * charWidth_;
   const int y = line_ * lineHeight_;
   const QRect cell(x, y, static_cast<int>(shown.size()) * charWidth_, lineHeight_);
@@ -326,7 +337,7 @@ void QtWindow::WriteText(std::string_view text) {
       painter.drawText(x + static_cast<int>(i) * charWidth_, y + ascent_, QString(shown.at(i)));
     }
   }
-  column_ += static_cast<int>(shown.size());
+  column_ = std::min(column_ + advance, 1 << 20);
   // A glyph may reach a little past its cell.
   ShowNow(cell.adjusted(0, 0, charWidth_, 0));
 }
