@@ -3,21 +3,17 @@
 #pragma once
 
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/platform.h"
 #include "platform/qt/qt_serial_device.h"
 #include "platform/qt/system_clock.h"
+#include "sim_launcher.h"
 
 namespace kanalkit::bench {
 
@@ -55,40 +51,11 @@ class AbortOnEnd : public Process {
   }
 };
 
-// The simulator on a pty, linked as com1 in a fresh scratch folder that becomes the working folder.
-class Simulator {
+// The simulator on a pty, linked as com1 in a scratch folder that becomes the working folder.
+class Simulator : public sim::SimLauncher {
  public:
-  Simulator(const std::vector<std::string>& options) {
-    dir_ = std::filesystem::temp_directory_path() / ("kanalkit-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir_);
-    std::filesystem::current_path(dir_);
-    std::vector<std::string> args = {KANALKIT_SIM_PATH, "--link-dir", dir_.string(), "--ready-file",
-                                     (dir_ / "ready").string()};
-    args.insert(args.end(), options.begin(), options.end());
-    pid_ = fork();
-    if (pid_ == 0) {
-      std::vector<char*> argv;
-      for (std::string& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      std::freopen("/dev/null", "w", stdout);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    for (int i = 0; i < 200 && !std::filesystem::exists(dir_ / "ready"); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-  }
-  ~Simulator() {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-    std::filesystem::current_path("/");
-    std::filesystem::remove_all(dir_);
-  }
-  const std::filesystem::path& Dir() const { return dir_; }
-
- private:
-  std::filesystem::path dir_;
-  pid_t pid_ = -1;
+  explicit Simulator(const std::vector<std::string>& options)
+      : SimLauncher(KANALKIT_SIM_PATH, options) {}
 };
 
 inline double CpuSeconds() {
