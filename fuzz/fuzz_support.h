@@ -1,0 +1,25 @@
+// Shared by the fuzz targets: one set of fakes, a private working folder for the files a target
+// writes, and the abort that makes libFuzzer report a broken rule with its reason.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "fakes/fake_platform.h"
+
+namespace kanalkit::fuzz {
+
+// Makes a fresh folder under the temporary directory the working folder, once per process.
+void EnterPrivateFolder();
+
+// Writes the bytes as a file in the working folder.
+void WriteInput(const std::string& name, const unsigned char* data, std::size_t size);
+
+// Reports the broken rule on stderr and aborts, so that libFuzzer keeps the input.
+[[noreturn]] void Violation(std::string_view rule, std::string_view detail = {});
+
+inline void Require(bool holds, std::string_view rule, std::string_view detail = {}) {
+  if (!holds) Violation(rule, detail);
+}
+
+}  // namespace kanalkit::fuzz
