@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Readouts that the radio or the cable breaks off in the middle of a channel record: the radio
+# falls silent, or the device disappears (a USB cable pulled). Each time kanalkit ends by
+# itself with exit code 0, and the table holds exactly the rows completed before.
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_lib.sh"
+
+# Channels 1 and 2 in use. Frame 1 reads the first map byte, frames 2 to 29 channel 1's record
+# and 30 to 57 channel 2's; its row and the rows of channels 3 to 8 would follow.
+header='m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n'
+row1='M; ;001;FM ;14550000;        ;   ;ANRUF 2M;*'
+printf '%s\r\n%s\r\nM; ;002;USB;01420000;        ;   ;DX      ; \r\n' "$header" "$row1" \
+  >"$WORK/channels.csv"
+"$MAKE_IMAGE" "$WORK/channels.csv" "$WORK/radio.img"
+printf '%s\r\n%s\r\n' "$header" "$row1" >"$WORK/expected.csv"
+
+start_display
+settings 1 38400
+for fault in "--silent-from 40" "--hangup-at 45"; do
+  rm -f "$WORK/KANALKIT.CSV" "$WORK/KANALKIT.BAK"
+  # shellcheck disable=SC2086
+  start_sim --image "$WORK/radio.img" $fault
+  start_kanalkit
+  keys alt+d v
+  wait_exit 30
+  stop_sim
+  cmp "$WORK/KANALKIT.CSV" "$WORK/expected.csv" ||
+    fail "$fault: the table is not the rows completed before: $(od -c "$WORK/KANALKIT.CSV" | tail -5)"
+  echo "readout with $fault: ended with exit code 0, header and channel 1 kept"
+done
