@@ -1,6 +1,7 @@
 #include "readout/channel_readout.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "link/cat_exchange.h"
@@ -64,8 +65,23 @@ void WriteRow(const std::string& row, const std::string& fileName) {
 }
 
 // Keeps the user's edited table: a readout started by mistake would otherwise destroy it.
+// True when the table holds a line after its first: a table of a failed readout holds only
+// the header and must not replace a backup that still has the user's rows. Scans bytes, so a
+// table of any size costs no memory.
+bool HasRows(const std::string& fileName) {
+  InputFile file;
+  if (!file.Open(fileName)) return true;  // let the copy report why it cannot read it
+  int c = file.Next();
+  while (c >= 0 && c != '\n') c = file.Next();
+  if (c < 0) return false;
+  c = file.Next();
+  return c >= 0 && !(c == 26 && file.Next() < 0);
+}
+
 void KeepPreviousTable(const std::string& fileName) {
-  if (!FileExists(fileName)) return;
+  // Only a table is kept: a name linked to a device has nothing to keep and no end.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec) || !HasRows(fileName)) return;
   std::string backup = State().ProgramName + TableBackupExtension;
   std::string reason;
   if (!CopyFile(fileName, backup, &reason)) {

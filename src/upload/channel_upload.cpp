@@ -92,12 +92,13 @@ long CountLines(const std::string& path) {
   return last == '\n' || last == 26 ? lines : lines + 1;
 }
 
-void ShowUploadProgress(int channel, long row, long rows, long firstExchange) {
+// "Kanal 12, Zeile 4 von 210" for a row that was sent, "Zeile 5 von 210" for one that was not.
+void ShowUploadProgress(std::optional<int> channel, long row, long rows, long firstExchange) {
   long done = ExchangeCount() - firstExchange;
   double perRow = done > 0 ? double(done) / row : 15.0;
-  ShowProgress("Kanal " + std::to_string(channel) + ", Zeile " + std::to_string(row) + " von " +
-                   std::to_string(rows),
-               perRow * static_cast<double>(std::max(0L, rows - row)));
+  std::string where = "Zeile " + std::to_string(row) + " von " + std::to_string(rows);
+  if (channel) where = "Kanal " + std::to_string(*channel) + ", " + where;
+  ShowProgress(where, perRow * static_cast<double>(std::max(0L, rows - row)));
 }
 
 void ReportRefusedLines(const std::vector<long>& refused) {
@@ -178,6 +179,7 @@ void SendAllChannels() {
     ++lineNumber;
     WriteLine(line);
     RowFields fields = SplitTableLine(line, separator);
+    std::optional<int> sent;
     // A blank line holds no row at all; it is neither sent nor worth a complaint.
     if (!TrimBlanks(line).empty()) {
       std::optional<int> channel = ChannelNumberOf(fields.field[2]);
@@ -189,9 +191,10 @@ void SendAllChannels() {
         ChannelRecord image = EncodeChannelRecord(fields);
         BlankUnsendableNameBytes(image);
         WriteChannelRecord(*channel, image, fields.Incomplete);
-        ShowUploadProgress(*channel, lineNumber - 1, rows, firstExchange);
+        sent = channel;
       }
     }
+    ShowUploadProgress(sent, lineNumber - 1, rows, firstExchange);
     if (TakeKey() == KeyEscape) break;
   }
   file.Close();

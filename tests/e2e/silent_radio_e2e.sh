@@ -7,11 +7,11 @@ source "$here/e2e_lib.sh"
 start_display
 start_sim --silent-from 1
 settings 1 4800
-printf 'my edited table\r\n' >"$WORK/KANALKIT.CSV"
+printf 'm;s;MNr\r\nmy edited table\r\n' >"$WORK/KANALKIT.CSV"
 start_kanalkit
 keys alt+d v
 wait_exit 60
 [[ "$(cat "$WORK/KANALKIT.CSV")" == $'m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r' ]] ||
   fail "table: $(od -c "$WORK/KANALKIT.CSV" | head -3)"
-[[ "$(cat "$WORK/KANALKIT.BAK")" == $'my edited table\r' ]] || fail "backup: $(cat "$WORK/KANALKIT.BAK")"
+cmp -s "$WORK/KANALKIT.BAK" <(printf 'm;s;MNr\r\nmy edited table\r\n') || fail "backup: $(cat "$WORK/KANALKIT.BAK")"
 echo "silent radio: header only, previous table kept"

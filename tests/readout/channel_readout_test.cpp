@@ -131,7 +131,7 @@ TEST_F(ChannelReadoutTest, KeyPressedBeforeTheStartEndsAtTheFirstRecordExchange)
 }
 
 TEST_F(ChannelReadoutTest, SilentRadioKeepsTheCompletedRowsAndThePreviousTable) {
-  fakes::WriteFile("KANALKIT.CSV", "my edited table\r\n");
+  fakes::WriteFile("KANALKIT.CSV", "m;s;MNr\r\nmy edited table\r\n");
   fakes::WriteFile("KANALKIT.BAK", "an older backup\r\n");
   PutChannel(2, SampleRecord());
   radio.silentFromFrame = 1 + 28 + 1 + 10;  // silent inside channel 10's record... of group 1
@@ -140,14 +140,16 @@ TEST_F(ChannelReadoutTest, SilentRadioKeepsTheCompletedRowsAndThePreviousTable) 
   std::vector<std::string> lines = TableLines();
   ASSERT_EQ(lines.size(), 1u + 9u);  // header, channels 1 to 9
   EXPECT_EQ(lines[2].substr(8, 3), "FM ");
-  EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "my edited table\r\n");
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "m;s;MNr\r\nmy edited table\r\n");
   EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1");
 
-  TearDown();
-  SetUp();
+  // Against a silent radio twice: the header-only table does not replace the backup.
+  const std::string partial = fakes::ReadFile("KANALKIT.CSV");
   radio.fault = fakes::RadioFault::Silent;
   EXPECT_TRUE(EndsProgram([] { ReadAllChannels(); }));
+  EXPECT_TRUE(EndsProgram([] { ReadAllChannels(); }));
   EXPECT_EQ(TableLines(), std::vector<std::string>{std::string(TableHeader)});
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), partial);
 }
 
 TEST_F(ChannelReadoutTest, TableThatCannotBeCreatedIsReportedBeforeAnyExchange) {
