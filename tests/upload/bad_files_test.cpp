@@ -90,8 +90,24 @@ class ForgetfulWindow : public fakes::FakeWindow {
  public:
   void WriteText(std::string_view) override {}
   void EndLine() override { ++lineCount; }
+  void SetStatus(std::string_view text) override { lastStatus = text; }
   long lineCount = 0;
+  std::string lastStatus;
 };
+
+// AddressSanitizer keeps freed memory in quarantine (up to 256 MB), so there the peak also counts
+// what was allocated and freed again; only holding the file would reach its size.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long AllowedShareOfFile = 2;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr long AllowedShareOfFile = 2;
+#else
+constexpr long AllowedShareOfFile = 8;
+#endif
+#else
+constexpr long AllowedShareOfFile = 8;
+#endif
 
 long PeakResidentKilobytes() {
   rusage usage{};
@@ -135,7 +151,8 @@ TEST_F(BadFilesTest, HundredMegabyteTableIsStreamedNotHeld) {
   EXPECT_TRUE(MarkedInUse(6));
   EXPECT_EQ(StoredByte(6, 20), 'L');
   // Holding the file, or even one line per row, would take more than the file's size.
-  EXPECT_LT(growth * 1024, fileSize / 8) << "peak memory grew by " << growth << " KiB";
+  EXPECT_LT(growth * 1024, fileSize / AllowedShareOfFile)
+      << "peak memory grew by " << growth << " KiB";
 }
 
 TEST_F(BadFilesTest, NulAndWindows1252BytesInTableLines) {
