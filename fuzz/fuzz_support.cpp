@@ -8,13 +8,23 @@
 
 namespace kanalkit::fuzz {
 
+namespace {
+std::string privateFolder;
+
+void RemovePrivateFolder() {
+  std::error_code ec;
+  std::filesystem::current_path(std::filesystem::temp_directory_path(), ec);
+  std::filesystem::remove_all(privateFolder, ec);
+}
+}  // namespace
+
 void EnterPrivateFolder() {
-  static bool entered = false;
-  if (entered) return;
+  if (!privateFolder.empty()) return;
   std::string pattern = (std::filesystem::temp_directory_path() / "kanalkit-fuzz.XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) Violation("no private working folder", pattern);
   std::filesystem::current_path(pattern);
-  entered = true;
+  privateFolder = pattern;
+  std::atexit(RemovePrivateFolder);
 }
 
 void WriteInput(const std::string& name, const unsigned char* data, std::size_t size) {
