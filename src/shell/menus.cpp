@@ -2,13 +2,13 @@
 
 #include <string_view>
 
+#include "codec/text_rules.h"
 #include "platform/program_end.h"
 #include "platform/services.h"
 #include "readout/channel_readout.h"
 #include "shell/about.h"
 #include "shell/program_state.h"
 #include "shell/settings_file.h"
-#include "shell/text_rules.h"
 #include "upload/channel_upload.h"
 
 namespace kanalkit {

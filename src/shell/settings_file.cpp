@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "codec/text_rules.h"
 #include "link/serial_port.h"
 #include "platform/files.h"
 #include "platform/services.h"
 #include "shell/program_state.h"
-#include "shell/text_rules.h"
 #include "upload/table_reader.h"
 
 namespace kanalkit {

@@ -10,6 +10,7 @@
 
 #include "codec/record_encoding.h"
 #include "codec/row_fields.h"
+#include "codec/text_rules.h"
 #include "link/cat_exchange.h"
 #include "link/serial_port.h"
 #include "link/transfer_progress.h"
@@ -18,7 +19,6 @@
 #include "platform/program_end.h"
 #include "platform/services.h"
 #include "shell/settings_file.h"
-#include "shell/text_rules.h"
 #include "upload/table_reader.h"
 
 namespace kanalkit {

@@ -1,5 +1,7 @@
 #include "upload/table_reader.h"
 
+#include "codec/text_rules.h"
+
 namespace kanalkit {
 
 namespace {
@@ -7,12 +9,6 @@ namespace {
 constexpr int LineFeed = 10;
 constexpr int CarriageReturn = 13;
 constexpr int EndOfFileMark = 26;  // Ctrl+Z, left by old editors as the last byte
-
-std::string_view TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 }  // namespace
 

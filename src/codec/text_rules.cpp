@@ -1,4 +1,4 @@
-#include "shell/text_rules.h"
+#include "codec/text_rules.h"
 
 namespace kanalkit {
 
