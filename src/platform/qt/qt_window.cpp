@@ -475,9 +475,9 @@ void QtWindow::SetStatus(std::string_view text) {
 void QtWindow::BuildMenuBar(const std::vector<MenuSpec>& menus) {
   QMenuBar* bar = frame_->menuBar();
   bar->clear();
-  for (const MenuSpec& spec : menus) {
-    QMenu* menu = bar->addMenu(ToQString(spec.title));
-    for (const MenuItemSpec& item : spec.items) {
+  for (const MenuSpec& menuData : menus) {
+    QMenu* menu = bar->addMenu(ToQString(menuData.title));
+    for (const MenuItemSpec& item : menuData.items) {
       QAction* action = menu->addAction(ToQString(item.text));
       const int slot = item.slot;
       QObject::connect(action, &QAction::triggered, frame_.get(),
