@@ -12,6 +12,11 @@ bool FileExists(const std::string& path) {
   return std::filesystem::exists(path, ec);
 }
 
+bool IsRegularFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
 bool InputFile::Open(const std::string& path) {
   Close();
   file_ = std::fopen(path.c_str(), "rb");

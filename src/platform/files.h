@@ -10,6 +10,8 @@
 namespace kanalkit {
 
 bool FileExists(const std::string& path);
+// A plain file (after links): a device or a pipe read as a text file would never end.
+bool IsRegularFile(const std::string& path);
 
 // A source of bytes; Next() gives the next byte (0 to 255) or -1 at the end.
 class ByteSource {

@@ -1,7 +1,6 @@
 #include "readout/channel_readout.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <string>
 
 #include "link/cat_exchange.h"
@@ -80,8 +79,7 @@ bool HasRows(const std::string& fileName) {
 
 void KeepPreviousTable(const std::string& fileName) {
   // Only a table is kept: a name linked to a device has nothing to keep and no end.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(fileName, ec) || !HasRows(fileName)) return;
+  if (!IsRegularFile(fileName) || !HasRows(fileName)) return;
   std::string backup = State().ProgramName + TableBackupExtension;
   std::string reason;
   if (!CopyFile(fileName, backup, &reason)) {

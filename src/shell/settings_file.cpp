@@ -46,8 +46,8 @@ void ReportUnsaved(const std::string& reason) {
 
 void LoadSettings() {
   InputFile file;
-  // An unreadable or empty file counts like a foreign one: nothing is taken.
-  if (file.Open(SettingsFileName)) {
+  // An unreadable, empty or endless file (a device) counts like a foreign one: nothing is taken.
+  if (IsRegularFile(SettingsFileName) && file.Open(SettingsFileName)) {
     LineReader reader(file);
     std::string line;
     if (reader.ReadLine(line) && TrimBlanks(line) == SettingsFileName) {

@@ -153,9 +153,17 @@ void SendAllChannels() {
       Services().window->SelectFile(TableDialogTitle, TableDialogFilter, CurrentDirectory());
   if (path.empty()) return;
   InputFile file;
-  if (!file.Open(path)) {
-    ShowMessage("Die Tabelle kann nicht ge" + Utf8ToCp1252("ö") +
-                "ffnet werden: " + ErrorReason(errno));
+  std::string reason;
+  if (!FileExists(path)) {
+    reason = ErrorReason(ENOENT);
+  } else if (!IsRegularFile(path)) {
+    // A folder, a device or a pipe is no table, and the last two would never end.
+    reason = Utf8ToCp1252("keine gewöhnliche Datei");
+  } else if (!file.Open(path)) {
+    reason = ErrorReason(errno);
+  }
+  if (!reason.empty()) {
+    ShowMessage(Utf8ToCp1252("Die Tabelle kann nicht geöffnet werden: ") + reason);
     return;
   }
   PrepareLink();

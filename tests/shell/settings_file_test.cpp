@@ -113,6 +113,14 @@ TEST_F(SettingsFileTest, LoadSettingsTakesPortAndSpeedByTheLineRules) {
   }
 }
 
+TEST_F(SettingsFileTest, SettingsNameLinkedToADeviceIsNotReadForever) {
+  std::filesystem::create_symlink("/dev/zero", SettingsFileName);
+  LoadSettings();
+  EXPECT_FALSE(State().PortChosen);
+  EXPECT_FALSE(State().SpeedChosen);
+  EXPECT_TRUE(window.lines.empty());
+}
+
 TEST_F(SettingsFileTest, FileIsWrittenOnlyWhenMissingOrChanged) {
   State().PortNumber = 2;
   State().CatSpeed = "9600";

@@ -184,6 +184,18 @@ TEST_F(ChannelUploadTest, DialogCancelOrEmptyTablesSendNothing) {
     EXPECT_TRUE(radio.frames.empty());
   }
   EXPECT_EQ(window.messages.size(), 1u);  // a file with no line at all says so
+
+  // Not a table at all: a missing name, a folder, a device that never ends.
+  for (const char* path : {"/nonexistent/FT_X.CSV", "/tmp", "/dev/zero"}) {
+    SCOPED_TRACE(path);
+    TearDown();
+    SetUp();
+    window.fileToSelect = path;
+    EXPECT_FALSE(EndsProgram([] { SendAllChannels(); }));
+    EXPECT_EQ(window.messages.size(), 1u);
+    EXPECT_TRUE(window.lines.empty());  // the link was not even prepared
+    EXPECT_TRUE(radio.frames.empty());
+  }
 }
 
 TEST(WriteBoundTest, OnlyTheMapAndTheRecordPairsOfChannelsMayBeWritten) {
