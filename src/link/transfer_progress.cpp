@@ -27,8 +27,6 @@ void ShowProgress(const std::string& where, double exchangesLeft) {
                                              static_cast<std::uint32_t>(startMs))));
 }
 
-void ClearProgress() { Services().window->SetStatus(""); }
-
 std::string ProgressText(const std::string& where, double exchangesLeft, long exchangesDone,
                          std::int32_t elapsedMs) {
   if (exchangesDone <= 0 || elapsedMs <= 0) return where;

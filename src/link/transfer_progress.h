@@ -13,7 +13,6 @@ void StartProgress();
 // Shows where the transfer stands ("Kanal 37 von 210") and the time left ("– noch etwa
 // 4:10 min"); called at the key polls between exchanges.
 void ShowProgress(const std::string& where, double exchangesLeft);
-void ClearProgress();
 
 // The status text for the given figures; without a measured exchange the time is left out.
 std::string ProgressText(const std::string& where, double exchangesLeft, long exchangesDone,

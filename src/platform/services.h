@@ -19,7 +19,4 @@ void ShowMessage(std::string_view text, MessageIcon icon = MessageIcon::Warning)
 void Wait(int periods);
 int32_t ClockMs();
 
-// One 55 ms period: the unit of every pause the program makes.
-inline constexpr int PeriodMs = 55;
-
 }  // namespace kanalkit
