@@ -1,13 +1,18 @@
-// kanalkit: the FT-857D memory channel tool. Takes no arguments; works in the current folder.
+// kanalkit: the FT-857D memory channel tool; works in the current folder.
 #include <QApplication>
+#include <cstring>
 
 #include "platform/qt/qt_platform.h"
-#include "shell/startup.h"
+#include "shell/program.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  kanalkit::ProgramOptions options;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--fast") == 0) options.fast = true;
+  }
   kanalkit::QtPlatform qt;
-  kanalkit::InstallPlatform(qt.Get());
-  kanalkit::StartUp();
+  kanalkit::Program program(qt.Get(), options);
+  program.StartUp();
   return 0;
 }

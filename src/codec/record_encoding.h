@@ -1,15 +1,14 @@
-// The conversion of a table row's field texts into the 28-byte image of a channel record, with
-// the mode, band, repeater sub-band and default shift tables it uses. Pure: no input or output,
-// no messages, no failure.
+// The conversion of what a table row asks for into the 28-byte image of a channel record, with
+// the band, repeater sub-band and default shift tables it uses. Pure: no input or output, no
+// messages, no failure. Reading the row's texts is the table's business.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
-#include <string_view>
+#include <string>
 
 #include "codec/record_layout.h"
-#include "codec/row_fields.h"
 
 namespace kanalkit {
 
@@ -17,6 +16,10 @@ namespace kanalkit {
 inline constexpr ChannelRecord RecordTemplate{
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// The table carries no steps and no tone squelch: every channel written gets these.
+inline constexpr std::uint8_t UploadStepSettings = 0x13;
+inline constexpr std::uint8_t UploadToneSquelchMode = 0x00;
 
 // Repeater outputs: a channel here asks for a shift down. Limits inclusive, 10 Hz units.
 struct RepeaterSubBand {
@@ -46,20 +49,32 @@ inline constexpr std::array<DefaultShift, 6> DefaultShifts{{
 }};
 static_assert(DefaultShifts.size() == BandCodes.size());
 
-// Exact, case-sensitive match with ModeNames; anything else, "FMN" and WFM included, is FM.
-int ModeCode(std::string_view text);
-
 // The last of the band ranges (both limits inclusive) that holds x; 4 when none does.
 int BandCode(std::int32_t x);
 
-// Reads the number at the start of a field: leading blanks skipped, the usual decimal
-// floating-point notation, reading stops at the first character that cannot continue it, no
-// number gives 0; then the absolute value, truncated toward zero. Independent of the locale.
-// std::nullopt when the magnitude is 2^31 or more (also "inf" and "nan"): no 32-bit value.
-std::optional<std::int32_t> ReadFieldNumber(std::string_view text);
+// What one row asks of a channel whose Mod and Frequenz are given and whose frequency lies
+// within FrequencyLimits.
+struct ChannelRequest {
+  std::int32_t frequency = 0;
+  int modeCode = FmModeCode;
+  bool narrow = false;  // the mode text was "FMN"
+  // The Duplex text: empty, or holding "-R" and/or "+R", and the number at its start.
+  bool duplexEmpty = true;
+  bool shiftDown = false;
+  bool shiftUp = false;
+  std::int32_t secondValue = 0;
+  // The split partner's mode code, when the second Mod field is not empty.
+  std::optional<int> splitModeCode;
+  std::optional<std::string> name;  // when the Name field is not empty; cut to 8 here
+  bool nameMark = false;
+  bool skipMark = false;
+};
 
-// Fields 2 and 4 to 9 → image. Empty Mod or Frequenz, or a frequency outside FrequencyLimits
-// (or with no 32-bit value), gives RecordTemplate.
-ChannelRecord EncodeChannelRecord(const RowFields& row);
+ChannelRecord EncodeChannelRecord(const ChannelRequest& request);
+
+// The radio cannot show bytes outside 32 to 127, and its firmware is known to fall into a reset
+// loop when it displays a label holding 0xFF; every name byte goes out as a blank then, also
+// for a channel without a name, which a user can switch to label display on the radio.
+void BlankUnsendableNameBytes(ChannelRecord& image);
 
 }  // namespace kanalkit

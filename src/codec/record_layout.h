@@ -1,6 +1,6 @@
-// Where the radio keeps its 210 memory channels, which bits of a 28-byte channel record carry
-// which setting, and the decoding of a record into the column texts of a table row. Pure: no
-// input or output, no state.
+// Where the radio keeps its 210 memory channels and which bits of a 28-byte channel record carry
+// which setting: every byte of the record is named here, also the ones only the upload writes.
+// Pure: no input or output, no state.
 #pragma once
 
 #include <array>
@@ -56,9 +56,6 @@ struct BitField {
     return static_cast<std::uint8_t>((value & ~Mask()) | ((bits << lowBit) & Mask()));
   }
   constexpr unsigned Get(const ChannelRecord& record) const { return From(record[byte]); }
-  constexpr void Set(ChannelRecord& record, unsigned bits) const {
-    record[byte] = Into(record[byte], bits);
-  }
 };
 
 // The record layout: byte, bit range, field.
@@ -74,8 +71,11 @@ inline constexpr BitField BandCode{1, 2, 0};       // index into BandCodes
 inline constexpr BitField SMark{2, 7, 7};          // 1: the s column shows "*"
 inline constexpr BitField SplitModeCode{5, 5, 3};  // mode of the split frequency
 inline constexpr BitField SplitBandCode{5, 2, 0};  // band of the split frequency, not read back
-inline constexpr int Byte3 = 3;                    // the upload writes 0x13
-inline constexpr int Byte4 = 4;                    // the upload writes 0x00
+// Byte 2 bits 6 to 0 are not interpreted; the upload writes them 0.
+inline constexpr int StepSettings = 3;      // tuning steps; not read back, the upload resets them
+inline constexpr int ToneSquelchMode = 4;   // CTCSS/DCS squelch; not read back, the upload clears it
+inline constexpr int ToneCodes = 6;         // bytes 6 to 11: tone and DCS codes, never written
+inline constexpr int ToneCodesLength = 6;
 inline constexpr int Frequency = 12;               // bytes 12 to 15, big-endian, 10 Hz units
 inline constexpr int SecondValue = 16;  // bytes 16 to 19: repeater offset or split frequency
 inline constexpr int Name = 20;         // bytes 20 to 27, no terminator
@@ -97,10 +97,12 @@ inline constexpr std::array<std::string_view, 8> ModeNames{"LSB", "USB", "CW",  
                                                            "AM",  "FM",  "DIG", "PKT"};
 static_assert(ModeNames.size() == 1u << (record_field::ModeCode.highBit + 1));
 
-// Frequencies in 10 Hz units.
+// Frequencies in 10 Hz units; both limits belong to the range.
 struct FrequencyRange {
   std::int32_t lower;
   std::int32_t upper;
+
+  constexpr bool Contains(std::int64_t x) const { return lower <= x && x <= upper; }
 };
 
 // Indexed by band code.
@@ -114,6 +116,8 @@ inline constexpr std::array<FrequencyRange, 6> BandCodes{{
 }};
 static_assert(BandCodes.size() == 6);
 
+// What the radio's memories can hold, 100 kHz to 470 MHz: the upload writes, the readout shows
+// and the table tool accepts exactly this range.
 inline constexpr FrequencyRange FrequencyLimits{10000, 47000000};
 
 // The read address of record byte 0 of channel n (1 to 210); byte i is read with it + i.
@@ -126,18 +130,9 @@ struct UsedLocation {
 };
 UsedLocation ChannelUsedLocation(int n);
 
-// The column texts of one record, each exactly as wide as its field in the table row.
-struct ChannelColumns {
-  std::string s;          // 1
-  std::string mod;        // 3
-  std::string frequenz;   // 8
-  std::string duplex;     // 8
-  std::string secondMod;  // 3
-  std::string name;       // 8
-  std::string n;          // 1
-};
-
-// Every byte pattern decodes; out-of-range values leave their column blank.
-ChannelColumns DecodeChannelRecord(const ChannelRecord& record);
+// True when the upload may store a byte at this EEPROM address: one of the 27 map bytes, or a
+// record byte of channels 1 to 210 other than the tone codes (bytes 6 to 11), which it never
+// writes. A write command stores two bytes, and both must pass.
+bool IsUploadStore(int storedAt);
 
 }  // namespace kanalkit

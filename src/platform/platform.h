@@ -3,7 +3,9 @@
 // tests put fakes of the same interfaces in their place.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,21 +73,41 @@ class Window {
   // Runs the event loop for the rest of the program; each menu choice calls the handler with
   // the item's slot. The handler is never re-entered. Returns only if the loop is stopped by a
   // test double.
-  using MenuHandler = void (*)(int slot);
-  virtual void RunEventLoop(MenuHandler handler) = 0;
+  using MenuHandler = std::function<void(int slot)>;
+  virtual void RunEventLoop(const MenuHandler& handler) = 0;
 
   // File-open dialog owned by the window: the full path on OK, empty on cancel.
   virtual std::string SelectFile(std::string_view title, std::string_view filter,
                                  std::string_view initialDir) = 0;
 };
 
+// The program's waits are whole periods of the 55 ms tick.
+using Ticks = std::chrono::duration<int, std::ratio<55, 1000>>;
+
 class Clock {
  public:
   virtual ~Clock() = default;
-  // Plain delay of periods × 55 ms; no event is handled.
-  virtual void Wait(int periods) = 0;
+  // Plain delay; no event is handled.
+  virtual void Sleep(std::chrono::milliseconds time) = 0;
+  void Wait(Ticks periods) { Sleep(periods); }
   // Monotonic milliseconds, as a signed 32-bit number (it may wrap).
   virtual int32_t ClockMs() = 0;
+};
+
+// Termination signals (SIGTERM, SIGINT, SIGHUP) as the program's logic sees them: recorded by
+// the handler, asked for at every wait and exchange.
+class Termination {
+ public:
+  virtual ~Termination() = default;
+  // The number of the first signal that arrived, 0 while none has.
+  virtual int Pending() const = 0;
+};
+
+// Why a port did not open, as far as the system tells.
+enum class OpenProblem { Missing, PermissionDenied, Busy, Other };
+struct SerialOpenFailure {
+  std::string device;  // the device tried, e.g. /dev/ttyS1 or where a com2 link points
+  OpenProblem problem = OpenProblem::Other;
 };
 
 // Line settings applied to an open port.
@@ -101,6 +123,8 @@ class SerialDevice {
   virtual ~SerialDevice() = default;
   // portName is the program's port name ("com3:"); the device behind it is the platform's choice.
   virtual bool Open(std::string_view portName, int receiveQueue, int transmitQueue) = 0;
+  // After a failed Open: the device tried and why it did not open.
+  virtual SerialOpenFailure LastOpenFailure() const { return {}; }
   virtual bool Apply(const LineSettings& settings) = 0;
   virtual void Close() = 0;
   virtual void Write(std::string_view bytes) = 0;
@@ -122,10 +146,7 @@ struct Platform {
   Clock* clock = nullptr;
   SerialDevice* serial = nullptr;
   Process* process = nullptr;
+  Termination* termination = nullptr;  // none: signals end the process as the system does
 };
-
-// The platform in use; set once by main() or by a test.
-Platform& Services();
-void InstallPlatform(const Platform& platform);
 
 }  // namespace kanalkit

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "platform/cp1252.h"
-#include "platform/services.h"
 
 namespace kanalkit {
 
@@ -67,25 +66,30 @@ constexpr std::array<std::string_view, 34> AboutLines = {
     "   gern auch über eine QSL-Karte an QQ0QQ via QSL-Büro.",
 };
 
+void WriteLine(Window& window, std::string_view line) {
+  window.WriteText(Utf8ToCp1252(line));
+  window.EndLine();
+}
+
 }  // namespace
 
-bool AskAcceptance() {
-  for (std::string_view line : DisclaimerLines) WriteLine(Utf8ToCp1252(line));
-  WriteText(Utf8ToCp1252(DisclaimerQuestion));
-  std::string typed = Services().window->ReadLine("? ", AnswerMaxLength);
+bool AskAcceptance(Window& window) {
+  for (std::string_view line : DisclaimerLines) WriteLine(window, line);
+  window.WriteText(Utf8ToCp1252(DisclaimerQuestion));
+  std::string typed = window.ReadLine("? ", AnswerMaxLength);
   std::string_view answer = std::string_view(typed).substr(0, typed.find(','));
   return answer == "Ja";
 }
 
-void ShowAbout() {
-  ClearWindow();
-  for (std::string_view line : AboutLines) WriteLine(Utf8ToCp1252(line));
-  Wait(18);
-  if (!TakeKey()) {
-    Services().window->WaitForKey(AboutIdleMs);
-    TakeKey();
+void ShowAbout(Window& window, Clock& clock) {
+  window.ClearWindow();
+  for (std::string_view line : AboutLines) WriteLine(window, line);
+  clock.Wait(AboutKeyDelay);
+  if (!window.TakeKey()) {
+    window.WaitForKey(AboutIdleMs);
+    window.TakeKey();
   }
-  ClearWindow();
+  window.ClearWindow();
 }
 
 }  // namespace kanalkit

@@ -3,16 +3,15 @@
 // and record encoding, so the demo radio holds the records an upload of that table would write.
 //   kanalkit-make-image TABLE IMAGE
 #include <array>
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "codec/record_encoding.h"
 #include "codec/record_layout.h"
 #include "platform/files.h"
-#include "upload/table_reader.h"
+#include "table/row_plan.h"
+#include "table/table_reader.h"
 
 namespace {
 
@@ -39,24 +38,18 @@ int main(int argc, char** argv) {
   char separator = '\0';
   for (int lineNumber = 2; reader.ReadLine(line); ++lineNumber) {
     const std::string where = std::string(argv[1]) + " line " + std::to_string(lineNumber);
-    if (line.find_first_not_of(' ') == std::string::npos) continue;
-    const kanalkit::RowFields row = kanalkit::SplitTableLine(line, separator);
-    if (row.separators < 8) return Fail(where + ": not a row of nine fields");
-    if (row.Incomplete) continue;  // an empty channel: its map bit stays clear
-
-    const std::string& number = row.field[2];
-    int n = 0;
-    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), n);
-    if (ec != std::errc() || end != number.data() + number.size() || n < 1 ||
-        n > kanalkit::ChannelCount) {
-      return Fail(where + ": channel number \"" + number + "\" is not 1 to 210");
+    const kanalkit::RowPlan plan = kanalkit::PlanRow(line, separator);
+    if (plan.action == kanalkit::RowAction::Skip) continue;
+    // A demo row the upload would refuse is a typo in the table, not a channel.
+    if (plan.action == kanalkit::RowAction::Refuse) return Fail(where + ": " + plan.reason);
+    if (plan.action == kanalkit::RowAction::Clear) continue;  // its map bit stays clear
+    const int n = plan.channel;
+    if (seen[static_cast<std::size_t>(n)]) {
+      return Fail(where + ": channel " + std::to_string(n) + " is listed twice");
     }
-    if (seen[n]) return Fail(where + ": channel " + number + " is listed twice");
-    seen[n] = true;
+    seen[static_cast<std::size_t>(n)] = true;
 
-    const kanalkit::ChannelRecord record = kanalkit::EncodeChannelRecord(row);
-    // A demo row that encodes to nothing is a typo in the table, not a channel.
-    if (record == kanalkit::RecordTemplate) return Fail(where + ": the row encodes no channel");
+    const kanalkit::ChannelRecord& record = plan.image;
     // A read sent with address A yields the byte stored at A + 1, so every byte lies one
     // above the address that reads it.
     const int base = kanalkit::ChannelRecordAddress(n);

@@ -1,6 +1,7 @@
 #include "platform/qt/qt_serial_device.h"
 
 #include <QFile>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -23,6 +24,32 @@ std::string PortDigits(std::string_view portName) {
     digits += c;
   }
   return digits;
+}
+
+// The device as the user should look for it: where a dangling link points, or the device.
+SerialOpenFailure Describe(std::string_view portName, QSerialPort::SerialPortError error) {
+  SerialOpenFailure failure;
+  failure.device = ResolvePortDevice(portName);
+#ifndef _WIN32
+  std::error_code ec;
+  const std::filesystem::path link = "com" + PortDigits(portName);
+  if (std::filesystem::is_symlink(link, ec) && !std::filesystem::exists(link, ec)) {
+    failure.device = std::filesystem::read_symlink(link, ec).string();
+  }
+#endif
+  switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+      failure.problem = OpenProblem::Missing;
+      break;
+    case QSerialPort::PermissionError:
+      // Qt reports a port locked by another program this way too.
+      failure.problem = errno == EACCES || errno == EPERM ? OpenProblem::PermissionDenied : OpenProblem::Busy;
+      break;
+    default:
+      failure.problem = errno == EBUSY ? OpenProblem::Busy : OpenProblem::Other;
+      break;
+  }
+  return failure;
 }
 
 }  // namespace
@@ -53,8 +80,12 @@ bool QtSerialDevice::Open(std::string_view portName, int /*receiveQueue*/, int /
   // Unlimited: every byte the radio sends is kept until the program takes it.
   port_.setReadBufferSize(0);
   port_.clearError();
-  return port_.open(QIODevice::ReadWrite);
+  if (port_.open(QIODevice::ReadWrite)) return true;
+  lastFailure_ = Describe(portName, port_.error());
+  return false;
 }
+
+SerialOpenFailure QtSerialDevice::LastOpenFailure() const { return lastFailure_; }
 
 bool QtSerialDevice::Apply(const LineSettings& settings) {
   if (!port_.isOpen()) return false;
@@ -122,7 +153,8 @@ void QtSerialDevice::Write(std::string_view bytes) {
   // The program runs no event loop while it talks to the radio: hand the bytes to the
   // driver now instead of waiting for a write notification.
   port_.flush();
-  if (port_.bytesToWrite() > 0) port_.waitForBytesWritten(1000);
+  // Bounded well inside the reply deadline: five bytes take 12 ms even at 4800 bit/s.
+  if (port_.bytesToWrite() > 0) port_.waitForBytesWritten(100);
 }
 
 bool QtSerialDevice::Failed() const {

@@ -19,6 +19,7 @@ std::string ResolvePortDevice(std::string_view portName);
 class QtSerialDevice final : public SerialDevice {
  public:
   bool Open(std::string_view portName, int receiveQueue, int transmitQueue) override;
+  SerialOpenFailure LastOpenFailure() const override;
   bool Apply(const LineSettings& settings) override;
   void Close() override;
   void Write(std::string_view bytes) override;
@@ -29,6 +30,7 @@ class QtSerialDevice final : public SerialDevice {
   bool Failed() const;
 
   QSerialPort port_;
+  SerialOpenFailure lastFailure_;
 };
 
 }  // namespace kanalkit

@@ -466,10 +466,16 @@ void QtWindow::ShowMessage(std::string_view text, MessageIcon icon) {
 void QtWindow::SetStatus(std::string_view text) {
   QStatusBar* bar = frame_->statusBar();
   status_->setText(ToQString(text));
-  bar->setVisible(!text.empty());
-  // Lay out and paint now: progress is shown while the program handles no events.
-  if (frame_->layout() != nullptr) frame_->layout()->activate();
-  if (frame_->isVisible()) frame_->repaint();
+  const bool visible = !text.empty();
+  // Progress is shown while the program handles no events: paint now, but only the status
+  // line; the whole window is laid out and painted only when the line appears or goes.
+  if (bar->isVisible() != visible) {
+    bar->setVisible(visible);
+    if (frame_->layout() != nullptr) frame_->layout()->activate();
+    if (frame_->isVisible()) frame_->repaint();
+  } else if (visible && bar->isVisible()) {
+    status_->repaint();
+  }
 }
 
 void QtWindow::BuildMenuBar(const std::vector<MenuSpec>& menus) {
@@ -510,7 +516,7 @@ void QtWindow::Close() {
   frame_->close();
 }
 
-void QtWindow::RunEventLoop(MenuHandler handler) {
+void QtWindow::RunEventLoop(const MenuHandler& handler) {
   handler_ = handler;
   QApplication::exec();
   handler_ = nullptr;

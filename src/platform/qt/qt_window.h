@@ -47,7 +47,7 @@ class QtWindow final : public Window {
   void BuildMenuBar(const std::vector<MenuSpec>& menus) override;
   void RemoveMenuBar() override;
   void Close() override;
-  void RunEventLoop(MenuHandler handler) override;
+  void RunEventLoop(const MenuHandler& handler) override;
   std::string SelectFile(std::string_view title, std::string_view filter,
                          std::string_view initialDir) override;
 
@@ -84,7 +84,7 @@ class QtWindow final : public Window {
   int column_ = 0;
   int line_ = 0;
   std::deque<int> keys_;
-  MenuHandler handler_ = nullptr;
+  MenuHandler handler_;
   bool busy_ = false;     // the menu handler is running or about to run
   int localLoops_ = 0;    // inside TakeKey, a key wait, the line input or a dialog
   bool closing_ = false;  // Close() was called: the one close the window accepts

@@ -8,9 +8,9 @@
 
 namespace kanalkit {
 
-void SystemClock::Wait(int periods) {
+void SystemClock::Sleep(std::chrono::milliseconds time) {
   // Sleeping until a fixed end point keeps an early wake-up from shortening the pause.
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(55) * periods;
+  const auto end = std::chrono::steady_clock::now() + time;
   while (std::chrono::steady_clock::now() < end) std::this_thread::sleep_until(end);
 }
 

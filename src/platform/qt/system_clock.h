@@ -10,7 +10,7 @@ namespace kanalkit {
 
 class SystemClock final : public Clock {
  public:
-  void Wait(int periods) override;
+  void Sleep(std::chrono::milliseconds time) override;
   int32_t ClockMs() override;
 };
 

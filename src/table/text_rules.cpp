@@ -1,4 +1,4 @@
-#include "codec/text_rules.h"
+#include "table/text_rules.h"
 
 namespace kanalkit {
 

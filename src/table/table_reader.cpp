@@ -1,6 +1,6 @@
-#include "upload/table_reader.h"
+#include "table/table_reader.h"
 
-#include "codec/text_rules.h"
+#include "table/text_rules.h"
 
 namespace kanalkit {
 
@@ -39,11 +39,11 @@ bool LineReader::ReadLine(std::string& line) {
   }
 }
 
-RowFields SplitTableLine(std::string_view line, char& FieldSeparator) {
+RowFields SplitTableLine(std::string_view line, char& fieldSeparator) {
   RowFields row;
   const std::string_view trimmed = TrimBlanks(line);
-  if (trimmed.find(';') != std::string_view::npos) FieldSeparator = ';';
-  if (trimmed.find('\t') != std::string_view::npos) FieldSeparator = '\t';
+  if (trimmed.find(';') != std::string_view::npos) fieldSeparator = ';';
+  if (trimmed.find('\t') != std::string_view::npos) fieldSeparator = '\t';
 
   // Quotes are blanked, nothing more: a quoted separator still splits.
   std::string text(trimmed);
@@ -55,19 +55,19 @@ RowFields SplitTableLine(std::string_view line, char& FieldSeparator) {
   std::size_t start = 0;
   std::size_t index = 0;
   // No separator chosen yet: the line is one field (a NUL byte in it is no separator).
-  if (FieldSeparator != '\0') {
+  if (fieldSeparator != '\0') {
     for (; index < 8; ++index) {
-      const std::size_t position = view.find(FieldSeparator, start);
+      const std::size_t position = view.find(fieldSeparator, start);
       if (position == std::string_view::npos) break;
-      row.field[index] = TrimBlanks(view.substr(start, position - start));
+      row.fields[index] = TrimBlanks(view.substr(start, position - start));
       start = position + 1;
     }
   }
   row.separators = static_cast<int>(index);
   // Field 9 takes everything after the eighth separator, further separators included; with
   // fewer separators the rest of the line lands in the next field and the row is unusable.
-  row.field[index] = TrimBlanks(view.substr(start));
-  row.Incomplete = row.field[3].empty() || row.field[4].empty();
+  row.fields[index] = TrimBlanks(view.substr(start));
+  row.incomplete = row.fields[3].empty() || row.fields[4].empty();
   return row;
 }
 

@@ -1,4 +1,4 @@
-// The lines of the channel table KANALKIT.CSV: the header and the fixed-width 44-character row
+// The channel table KANALKIT.CSV: its names, the header and the fixed-width 44-character row
 // of one channel. Composes text only; writing the file is the readout's job.
 #pragma once
 
@@ -7,9 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "codec/record_layout.h"
+#include "codec/channel.h"
 
 namespace kanalkit {
+
+inline constexpr const char* TableFileName = "KANALKIT.CSV";
+// Before a readout creates a new table, the previous one is kept under this name.
+inline constexpr const char* TableBackupName = "KANALKIT.BAK";
 
 inline constexpr std::string_view TableHeader = "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n";
 inline constexpr std::string_view RowTemplate = "M; ;   ;   ;        ;        ;   ;        ; ";
@@ -30,8 +34,8 @@ constexpr bool SeparatorsAt(std::string_view line) {
 }
 static_assert(SeparatorsAt(TableHeader) && SeparatorsAt(RowTemplate));
 
-// The row of channel n (1 to 210); columns is nullptr for a channel not in use, whose row
+// The row of channel n (1 to 210); channel is nullptr for a channel not in use, whose row
 // carries only its kind and number.
-std::string ComposeChannelRow(int n, const ChannelColumns* columns);
+std::string ComposeChannelRow(int n, const Channel* channel);
 
 }  // namespace kanalkit

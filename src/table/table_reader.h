@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "codec/row_fields.h"
+#include "table/row_fields.h"
 #include "platform/files.h"
 
 namespace kanalkit {
@@ -28,8 +28,8 @@ class LineReader {
   static constexpr int NoLookahead = -2;
 };
 
-// Splits one line at FieldSeparator, which the line may change to ";" or TAB and which the
+// Splits one line at fieldSeparator, which the line may change to ";" or TAB and which the
 // caller carries from line to line, starting at '\0' (no separator yet).
-RowFields SplitTableLine(std::string_view line, char& FieldSeparator);
+RowFields SplitTableLine(std::string_view line, char& fieldSeparator);
 
 }  // namespace kanalkit

@@ -1,0 +1,64 @@
+#include "codec/channel.h"
+
+namespace kanalkit {
+
+Channel DecodeChannelRecord(const ChannelRecord& record) {
+  namespace rf = record_field;
+  Channel channel;
+  channel.modeCode = static_cast<int>(rf::ModeCode.Get(record));
+  const bool fm = channel.modeCode == FmModeCode;
+  channel.wide = fm && rf::BandCode.Get(record) == BroadcastBandCode;
+  channel.narrow = fm && rf::NarrowFlag.Get(record) == 1;
+
+  const std::uint32_t frequency = LoadBig32(record, rf::Frequency);
+  if (FrequencyLimits.Contains(frequency)) channel.frequency = frequency;
+
+  switch (rf::DuplexCode.Get(record)) {
+    case duplex_code::ShiftDown:
+      channel.duplex = Duplex::ShiftDown;
+      break;
+    case duplex_code::ShiftUp:
+      channel.duplex = Duplex::ShiftUp;
+      break;
+    case duplex_code::Split: {
+      channel.duplex = Duplex::Split;
+      const std::uint32_t second = LoadBig32(record, rf::SecondValue);
+      // Below the limits the radio still holds a partner the upload could not have written; it
+      // is shown as it is, as far as it fits the column.
+      if (second > 0 && second <= static_cast<std::uint32_t>(FrequencyLimits.upper)) {
+        channel.splitFrequency = second;
+      }
+      channel.splitModeCode = static_cast<int>(rf::SplitModeCode.Get(record));
+      break;
+    }
+    default:
+      break;
+  }
+
+  if (rf::NameFlag.Get(record) == 0) {
+    // Unprintable bytes become blanks; ";" and 127 pass, nothing is escaped.
+    std::string name(rf::NameLength, ' ');
+    for (int i = 0; i < rf::NameLength; ++i) {
+      const std::uint8_t byte = record[rf::Name + i];
+      if (byte >= 32 && byte <= 127) name[i] = static_cast<char>(byte);
+    }
+    channel.name = name;
+  }
+  channel.skipMark = rf::SMark.Get(record) == 1;
+  channel.nameMark = rf::NMark.Get(record) == 1;
+  return channel;
+}
+
+std::string ModeText(const Channel& channel) {
+  std::string text(ModeNames[static_cast<std::size_t>(channel.modeCode)]);
+  if (channel.wide) text = "W" + text;
+  if (channel.narrow) text += "N";
+  return text;
+}
+
+std::string SplitModeText(const Channel& channel) {
+  if (channel.splitModeCode == FmModeCode) return ModeText(channel);
+  return std::string(ModeNames[static_cast<std::size_t>(channel.splitModeCode)]);
+}
+
+}  // namespace kanalkit

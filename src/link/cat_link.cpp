@@ -1,0 +1,133 @@
+#include "link/cat_link.h"
+
+#include <algorithm>
+
+namespace kanalkit {
+
+namespace {
+
+// Differences of the wrapping 32-bit clock, in unsigned arithmetic: no overflow at the wrap.
+std::int32_t Since(std::uint32_t from, std::int32_t now) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - from);
+}
+
+}  // namespace
+
+CatLink::CatLink(SerialDevice& serial, Clock& clock, Window& window,
+                 const Termination* termination)
+    : serial_(serial), clock_(clock), window_(window), termination_(termination) {}
+
+bool CatLink::Interrupted() const { return termination_ != nullptr && termination_->Pending() != 0; }
+
+LinkStatus CatLink::Wait(milliseconds time) {
+  if (Interrupted()) return LinkStatus::Interrupted;
+  if (termination_ == nullptr) {
+    clock_.Sleep(time);
+    return LinkStatus::Ok;
+  }
+  // In slices, so that a signal ends a long wait soon.
+  constexpr milliseconds Slice{55};
+  while (time.count() > 0) {
+    const milliseconds step = std::min(time, Slice);
+    clock_.Sleep(step);
+    time -= step;
+    if (Interrupted()) return LinkStatus::Interrupted;
+  }
+  return LinkStatus::Ok;
+}
+
+std::string CatLink::PortLabel() const { return "COM" + std::to_string(portNumber_); }
+
+OpenResult CatLink::Open(const PortSettings& settings) {
+  // The port name is shown nowhere, but the driver is given time to let go of an old handle.
+  window_.ClearWindow();
+  portNumber_ = settings.portNumber;
+  if (Wait(SelectPortWait) != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
+  window_.ClearWindow();
+  if (Close() != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
+
+  const std::string portName = "com" + std::to_string(portNumber_) + ":";
+  if (!serial_.Open(portName, ReceiveQueueSize, TransmitQueueSize)) {
+    return {OpenStatus::OpenFailed, serial_.LastOpenFailure()};
+  }
+  handleOpen_ = true;
+  // A device that refuses the settings would talk at the wrong speed.
+  if (!serial_.Apply(LineSettings{settings.baud, 8, 'n', 2})) return {OpenStatus::SettingsRefused, {}};
+  portOpen_ = true;
+  guardPending_ = false;
+  return {};
+}
+
+LinkStatus CatLink::Close() {
+  const LinkStatus first = Wait(ClosePortWait);
+  // Only a port this link opened is closed; another program's port is none of ours. A signal
+  // does not keep an open port from being closed.
+  if (handleOpen_) {
+    serial_.Close();
+    handleOpen_ = false;
+  }
+  portOpen_ = false;
+  if (first != LinkStatus::Ok) return first;
+  return Wait(ClosePortWait);
+}
+
+ReadResult CatLink::ReadEeprom(std::uint16_t address) {
+  ReadResult result;
+  std::array<std::uint8_t, MaxAnswerLength> answer{};
+  result.status = Exchange(BuildFrame(kanalkit::ReadEeprom, address), kanalkit::ReadEeprom.answerLength, answer);
+  result.bytes = {answer[0], answer[1]};
+  return result;
+}
+
+LinkStatus CatLink::WriteEeprom(std::uint16_t address, std::uint8_t d1, std::uint8_t d2) {
+  std::array<std::uint8_t, MaxAnswerLength> answer{};
+  return Exchange(BuildFrame(kanalkit::WriteEeprom, address, d1, d2), kanalkit::WriteEeprom.answerLength,
+                  answer);
+}
+
+LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
+                             std::array<std::uint8_t, MaxAnswerLength>& answer) {
+  if (Interrupted()) return LinkStatus::Interrupted;
+  if (fast_ && guardPending_) {
+    const std::int32_t early = -Since(nextCommandAt_, clock_.ClockMs());
+    if (early > 0) clock_.Sleep(milliseconds(early));
+  }
+  // What came after the last whole answer (a third byte, a late echo) is no part of the next.
+  unsigned char stray = 0;
+  while (serial_.ReadByte(stray) == 1) {
+  }
+
+  const std::uint32_t sentAt = static_cast<std::uint32_t>(clock_.ClockMs());
+  serial_.Write(std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
+  // The pause runs from the write, so whatever the caller did since costs nothing extra.
+  const milliseconds pause = fast_ ? milliseconds(0) : milliseconds(PauseAfterCommand);
+  if (!fast_) {
+    const std::int32_t left = static_cast<std::int32_t>(pause.count()) - Since(sentAt, clock_.ClockMs());
+    if (left > 0 && Wait(milliseconds(left)) != LinkStatus::Ok) return LinkStatus::Interrupted;
+  }
+
+  const std::uint32_t deadline = sentAt + static_cast<std::uint32_t>(pause.count() + ReplyTimeout.count());
+  int got = 0;
+  while (got < answerLength) {
+    unsigned char byte = 0;
+    const int result = serial_.ReadByte(byte);
+    // The clock is read after every attempt: a byte taken after the deadline is a time-out.
+    const std::int32_t late = Since(deadline, clock_.ClockMs());
+    if (late > 0) return LinkStatus::NoAnswer;
+    if (result == 1) {
+      answer[static_cast<std::size_t>(got++)] = byte;
+      continue;
+    }
+    if (Interrupted()) return LinkStatus::Interrupted;
+    // Sleep on the port rather than spin; one millisecond past the deadline ends the wait.
+    serial_.WaitForInput(std::min<std::int32_t>(1 - late, 100));
+  }
+  ++exchanges_;
+  if (fast_) {
+    nextCommandAt_ = static_cast<std::uint32_t>(clock_.ClockMs()) + static_cast<std::uint32_t>(FastGuardGap.count());
+    guardPending_ = true;
+  }
+  return LinkStatus::Ok;
+}
+
+}  // namespace kanalkit

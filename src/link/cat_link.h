@@ -1,0 +1,99 @@
+// The CAT link to the radio: one object that owns the serial device, the clock and the count of
+// exchanges. It opens and closes the port with its waits, and runs one exchange per call: a
+// command out, its whole answer back within the deadline. Failures come back as values.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "link/cat_command.h"
+#include "platform/platform.h"
+
+namespace kanalkit {
+
+using std::chrono::milliseconds;
+
+// After every command (normal mode): the radio needs this long before it answers.
+inline constexpr Ticks PauseAfterCommand{1};
+// How long an answer may take after the pause.
+inline constexpr milliseconds ReplyTimeout{1500};
+// Fast mode: the gap between a whole answer and the next command.
+inline constexpr milliseconds FastGuardGap{5};
+// Around opening and closing the port: the port name shows, and the driver settles.
+inline constexpr Ticks SelectPortWait{36};
+inline constexpr Ticks ClosePortWait{5};
+
+inline constexpr int ReceiveQueueSize = 1024;
+inline constexpr int TransmitQueueSize = 1024;
+inline constexpr int PortCount = 5;
+
+// The port and its line speed; 8 data bits, no parity, 2 stop bits go with every CAT speed.
+struct PortSettings {
+  int portNumber = 1;  // COM1 to COM5
+  int baud = 4800;
+};
+
+enum class LinkStatus {
+  Ok,
+  NoAnswer,     // the answer was not whole within the deadline
+  Interrupted,  // a termination signal arrived
+};
+
+enum class OpenStatus { Ok, OpenFailed, SettingsRefused, Interrupted };
+struct OpenResult {
+  OpenStatus status = OpenStatus::Ok;
+  SerialOpenFailure failure;  // OpenFailed: the device tried and why
+};
+
+struct ReadResult {
+  LinkStatus status = LinkStatus::Ok;
+  // The byte at the address and the byte after it.
+  std::array<std::uint8_t, 2> bytes{};
+};
+
+class CatLink {
+ public:
+  CatLink(SerialDevice& serial, Clock& clock, Window& window, const Termination* termination);
+
+  // Fast mode: the next command goes out as soon as the answer is whole, after FastGuardGap.
+  void SetFast(bool fast) { fast_ = fast; }
+  bool Fast() const { return fast_; }
+
+  // Names the port, closes what is open, opens and configures it, with the waits and window
+  // clears the user sees.
+  OpenResult Open(const PortSettings& settings);
+  // Closes the port if this link opened it; waits either way.
+  LinkStatus Close();
+  bool IsOpen() const { return portOpen_; }
+
+  ReadResult ReadEeprom(std::uint16_t address);
+  LinkStatus WriteEeprom(std::uint16_t address, std::uint8_t d1, std::uint8_t d2);
+
+  // "COM3": how messages name the port.
+  std::string PortLabel() const;
+  long ExchangeCount() const { return exchanges_; }
+  Clock& clock() { return clock_; }
+  bool Interrupted() const;
+
+ private:
+  LinkStatus Exchange(const CommandFrame& frame, int answerLength,
+                      std::array<std::uint8_t, MaxAnswerLength>& answer);
+  // A plain wait that ends early only for a termination signal.
+  LinkStatus Wait(milliseconds time);
+
+  SerialDevice& serial_;
+  Clock& clock_;
+  Window& window_;
+  const Termination* termination_;
+  int portNumber_ = 1;
+  bool handleOpen_ = false;  // a port this link opened itself
+  bool portOpen_ = false;    // open and configured
+  bool fast_ = false;
+  bool guardPending_ = false;
+  std::uint32_t nextCommandAt_ = 0;  // fast mode: not before this ClockMs
+  long exchanges_ = 0;
+};
+
+}  // namespace kanalkit

@@ -1,0 +1,18 @@
+#include "link/prepare_link.h"
+
+#include <string>
+
+namespace kanalkit {
+
+OpenResult PrepareLink(CatLink& link, Window& window, const PortSettings& settings,
+                       const std::function<void()>& saveSettings) {
+  window.WriteText("COM" + std::to_string(settings.portNumber) + ":" + std::to_string(settings.baud));
+  window.EndLine();
+  link.clock().Wait(ShowPortWait);
+  if (link.Interrupted()) return {OpenStatus::Interrupted, {}};
+  saveSettings();
+  window.ClearWindow();
+  return link.Open(settings);
+}
+
+}  // namespace kanalkit

@@ -1,0 +1,244 @@
+#include "shell/program.h"
+
+#include <cstdlib>
+
+#include "link/prepare_link.h"
+#include "platform/cp1252.h"
+#include "platform/files.h"
+#include "shell/about.h"
+#include "shell/menus.h"
+#include "table/table_format.h"
+#include "transfer/readout.h"
+#include "transfer/upload.h"
+
+namespace kanalkit {
+
+namespace {
+
+inline constexpr const char* TableDialogTitle = "Fileselect";
+inline constexpr const char* TableDialogFilter = "FT_*.CSV";
+constexpr std::size_t MaxListedRows = 20;
+
+std::string Channels(int count) {
+  return count == 1 ? "1 Kanal" : std::to_string(count) + Utf8ToCp1252(" Kanäle");
+}
+
+std::string BackupNote() {
+  if (!FileExists(TableBackupName)) return {};
+  return Utf8ToCp1252("\nDie vorige Tabelle ist in ") + TableBackupName + ".";
+}
+
+std::string OpenProblemText(const SerialOpenFailure& failure) {
+  std::string text = "\n" + Utf8ToCp1252("Gerät: ") + (failure.device.empty() ? "?" : failure.device) + "\n";
+  switch (failure.problem) {
+    case OpenProblem::Missing:
+      return text + Utf8ToCp1252("Das Gerät gibt es nicht (Kabel gesteckt? Verweis comN richtig?).");
+    case OpenProblem::PermissionDenied:
+      return text + Utf8ToCp1252(
+                        "Keine Berechtigung: Ihr Benutzer muss zur Gruppe dialout gehören\n"
+                        "(sudo usermod -aG dialout $USER, danach neu anmelden).");
+    case OpenProblem::Busy:
+      return text + Utf8ToCp1252("Das Gerät wird schon von einem anderen Programm benutzt.");
+    case OpenProblem::Other:
+      break;
+  }
+  return text + Utf8ToCp1252("Das Gerät lässt sich nicht öffnen.");
+}
+
+}  // namespace
+
+WindowGeometry MainWindowGeometry(ScreenSize screen) {
+  int third = screen.width / 3;
+  return {screen.width / 2 - third, 10, 2 * third, screen.height * 3 / 4};
+}
+
+std::string WindowTitle() {
+  return std::string(ProgramName) + ".EXE = Testversion de QQ0QQ   " + ReleaseDate;
+}
+
+Program::Program(const Platform& platform, ProgramOptions options)
+    : platform_(platform),
+      window_(*platform.window),
+      clock_(*platform.clock),
+      options_(options),
+      link_(*platform.serial, *platform.clock, *platform.window, platform.termination),
+      view_(*platform.window) {
+  link_.SetFast(options.fast);
+}
+
+int Program::SignalExitCode() const {
+  const int signal = platform_.termination != nullptr ? platform_.termination->Pending() : 0;
+  return signal != 0 ? ExitSignalBase + signal : 0;
+}
+
+void Program::StartUp() {
+  const WindowGeometry geometry = MainWindowGeometry(window_.Screen());
+  window_.Open(geometry.left, geometry.top, geometry.width, geometry.height);
+  window_.SetTitle(WindowTitle());
+  window_.ClearWindow();
+
+  if (FileExists(SettingsFileName)) {
+    LoadSettings(settings_, window_, clock_);
+  } else if (!AskAcceptance(window_)) {
+    EndProgram(ExitDone);
+  }
+  window_.ClearWindow();
+
+  window_.BuildMenuBar(BuildMenus());
+  window_.RunEventLoop([this](int slot) { OnMenuChoice(slot); });
+}
+
+bool Program::ChoicesMade() {
+  if (settings_.speedChosen && settings_.portChosen) return true;
+  if (!settings_.speedChosen) window_.ShowMessage("Bitte CAT einstellen !", MessageIcon::Warning);
+  if (!settings_.portChosen) window_.ShowMessage("Bitte COM einstellen !", MessageIcon::Warning);
+  return false;
+}
+
+void Program::OnMenuChoice(int slot) {
+  if (slot < 0 || slot >= MenuSlotCount) return;
+  const MenuEntry& entry = MenuTable[static_cast<std::size_t>(slot)];
+  switch (entry.action) {
+    case MenuAction::End:
+      EndProgram(ExitDone);
+    case MenuAction::Info:
+      ShowAbout(window_, clock_);
+      break;
+    case MenuAction::Speed: {
+      const std::string speed = std::to_string(entry.value);
+      if (speed != settings_.catSpeed) settings_.changed = true;
+      settings_.catSpeed = speed;
+      settings_.speedChosen = true;
+      break;
+    }
+    case MenuAction::Port:
+      if (entry.value != settings_.portNumber) settings_.changed = true;
+      settings_.portNumber = entry.value;
+      settings_.portChosen = true;
+      break;
+    case MenuAction::Read:
+      if (ChoicesMade()) Read();
+      break;
+    case MenuAction::Send:
+      if (ChoicesMade()) Send();
+      break;
+    case MenuAction::None:
+    case MenuAction::Title:
+      break;
+  }
+}
+
+void Program::EndAfterOpenFailure(const OpenResult& result) {
+  switch (result.status) {
+    case OpenStatus::OpenFailed:
+      window_.ShowMessage(Utf8ToCp1252("178 Kann COM-Port nicht öffnen !") + OpenProblemText(result.failure),
+                          MessageIcon::Warning);
+      break;
+    case OpenStatus::SettingsRefused:
+      window_.ShowMessage("183 Error setting parameters !", MessageIcon::Warning);
+      break;
+    case OpenStatus::Interrupted:
+      EndProgram(SignalExitCode());
+    case OpenStatus::Ok:
+      break;
+  }
+  EndProgram(ExitIncomplete);
+}
+
+void Program::Read() {
+  const OpenResult opened = PrepareLink(link_, window_, settings_.Port(),
+                                        [this] { SaveSettingsIfNeeded(settings_, window_); });
+  if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
+  if (const std::string problem = table_.Create(); !problem.empty()) {
+    window_.ShowMessage(problem, MessageIcon::Stop);
+    EndProgram(ExitIncomplete);
+  }
+  EndTransfer(true, ReadAllChannels(link_, table_, view_));
+}
+
+void Program::Send() {
+  const std::string path = window_.SelectFile(TableDialogTitle, TableDialogFilter, CurrentDirectory());
+  // Cancelled: nothing was asked, nothing is sent.
+  if (path.empty()) EndProgram(ExitDone);
+  InputFile file;
+  if (const std::string problem = OpenTableSource(path, file); !problem.empty()) {
+    window_.ShowMessage(problem, MessageIcon::Warning);
+    EndProgram(ExitIncomplete);
+  }
+  const OpenResult opened = PrepareLink(link_, window_, settings_.Port(),
+                                        [this] { SaveSettingsIfNeeded(settings_, window_); });
+  if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
+  const long lines = CountLines(path);
+  if (lines == 0) {
+    window_.ShowMessage(Utf8ToCp1252("Die Tabelle enthält keine Zeile: nichts gesendet."),
+                        MessageIcon::Warning);
+    EndProgram(ExitDone);
+  }
+  const TransferOutcome outcome = SendAllChannels(link_, file, lines, view_);
+  file.Close();
+  EndTransfer(false, outcome);
+}
+
+void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
+  // The status line has nothing more to say once the transfer is over.
+  window_.SetStatus("");
+  const std::string what = readout ? "Das Lesen" : "Das Senden";
+  switch (outcome.end) {
+    case TransferEnd::Done:
+      break;
+    case TransferEnd::StoppedByUser:
+    case TransferEnd::KeyDuringRecord: {
+      std::string text = what + " wurde abgebrochen";
+      text += outcome.channel > 0 ? " nach Kanal " + std::to_string(outcome.channel) + "." : ", bevor ein Kanal fertig war.";
+      if (readout) text += BackupNote();
+      window_.ShowMessage(text, MessageIcon::Warning);
+      if (outcome.refused.empty()) EndProgram(ExitDone);
+      break;
+    }
+    case TransferEnd::NoAnswer: {
+      const std::string line = "798 Kein Empfang an " + outcome.portLabel;
+      window_.WriteText(line);
+      window_.EndLine();
+      std::string text = line + "\n";
+      if (readout) {
+        text += std::string(TableFileName) + Utf8ToCp1252(" enthält ") + Channels(outcome.channelsDone) + "." +
+                BackupNote();
+      } else {
+        text += Utf8ToCp1252("Das Funkgerät antwortete nicht mehr, als Kanal ") + std::to_string(outcome.channel) +
+                Utf8ToCp1252(" geschrieben wurde; er ist jetzt vielleicht leer. Senden Sie die Tabelle noch einmal.");
+      }
+      window_.ShowMessage(text, MessageIcon::Stop);
+      EndProgram(ExitIncomplete);
+    }
+    case TransferEnd::FileError:
+      window_.ShowMessage(outcome.problem, MessageIcon::Stop);
+      EndProgram(ExitIncomplete);
+    case TransferEnd::Interrupted:
+      EndProgram(SignalExitCode());
+  }
+  if (!outcome.refused.empty()) {
+    const std::size_t count = outcome.refused.size();
+    std::string text = (count == 1 ? std::string("1 Zeile") : std::to_string(count) + " Zeilen") +
+                       " der Tabelle nicht gesendet:";
+    for (std::size_t i = 0; i < count && i < MaxListedRows; ++i) {
+      text += "\nZeile " + std::to_string(outcome.refused[i].line) + ": " + outcome.refused[i].reason;
+    }
+    if (count > MaxListedRows) text += "\n... und " + std::to_string(count - MaxListedRows) + " weitere.";
+    window_.ShowMessage(text, MessageIcon::Warning);
+    EndProgram(ExitIncomplete);
+  }
+  EndProgram(ExitDone);
+}
+
+void Program::EndProgram(int exitCode) {
+  window_.ClearWindow();
+  clock_.Wait(EndWait);
+  link_.Close();
+  if (table_.IsOpen() && !table_.Close() && exitCode == ExitDone) exitCode = ExitIncomplete;
+  window_.RemoveMenuBar();
+  window_.Close();
+  platform_.process->Exit(exitCode);
+  std::abort();  // Exit does not return; this only tells the compiler so
+}
+
+}  // namespace kanalkit

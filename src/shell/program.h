@@ -1,0 +1,77 @@
+// The program as one object: start-up, the main window, the settings or the disclaimer, the
+// menu bar and its dispatch, and the end. The one place that decides how the program ends:
+// the link and the transfers hand back outcomes, the shell shows what the user must see and
+// runs the end sequence.
+#pragma once
+
+#include <string>
+
+#include "link/cat_link.h"
+#include "platform/platform.h"
+#include "shell/settings.h"
+#include "transfer/table_files.h"
+#include "transfer/transfer_view.h"
+
+namespace kanalkit {
+
+inline constexpr const char* ProgramName = "KANALKIT";
+inline constexpr const char* ReleaseDate = "20.02.2008";
+
+// How the process ends.
+inline constexpr int ExitDone = 0;
+inline constexpr int ExitIncomplete = 1;  // a transfer did not do all it was asked
+inline constexpr int ExitSignalBase = 128;
+
+// The window waits this long with its text cleared before it closes.
+inline constexpr Ticks EndWait{18};
+
+struct WindowGeometry {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+// Centred on the screen, two thirds of its width, three quarters of its height.
+WindowGeometry MainWindowGeometry(ScreenSize screen);
+
+std::string WindowTitle();
+
+struct ProgramOptions {
+  bool fast = false;  // commands as fast as the radio answers
+};
+
+class Program {
+ public:
+  Program(const Platform& platform, ProgramOptions options);
+
+  // Runs the whole program; returns only when a test's event loop runs out of choices.
+  void StartUp();
+  // The action for the item in the slot; returns to the event loop unless the program ends.
+  void OnMenuChoice(int slot);
+  // Clears the window, waits, closes the port and the table, removes the menus and ends.
+  [[noreturn]] void EndProgram(int exitCode);
+
+  Settings& settings() { return settings_; }
+  CatLink& link() { return link_; }
+
+ private:
+  void Read();
+  void Send();
+  bool ChoicesMade();
+  // Shows what the user must see of the outcome, then ends.
+  [[noreturn]] void EndTransfer(bool readout, const TransferOutcome& outcome);
+  [[noreturn]] void EndAfterOpenFailure(const OpenResult& result);
+  int SignalExitCode() const;
+
+  Platform platform_;
+  Window& window_;
+  Clock& clock_;
+  ProgramOptions options_;
+  Settings settings_;
+  CatLink link_;
+  WindowView view_;
+  TableFile table_;
+};
+
+}  // namespace kanalkit

@@ -1,0 +1,169 @@
+#include "transfer/readout.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "codec/channel.h"
+#include "table/table_format.h"
+#include "transfer/progress.h"
+
+namespace kanalkit {
+
+namespace {
+
+// One readout: the link, the table, the window, and what is known of the exchanges to come.
+class Readout {
+ public:
+  Readout(CatLink& link, TableSink& table, TransferView& view)
+      : link_(link), table_(table), view_(view), progress_(link, view) {}
+
+  TransferOutcome Run();
+
+ private:
+  // Exchanges one record read or map read takes: fast mode gets two bytes per read.
+  int ReadsPerRecord() const { return link_.Fast() ? RecordLength / 2 : RecordLength; }
+  std::optional<int> ReadMapByte(int group);
+  std::optional<ChannelRecord> ReadChannelRecord(int n);
+  bool WriteRow(const std::string& row);
+  bool Fail(ReadResult result);
+  void ShowProgress(int n, int recordReadsLeft, bool force = false);
+  int InUseAfter(int n) const;
+
+  CatLink& link_;
+  TableSink& table_;
+  TransferView& view_;
+  Progress progress_;
+  TransferOutcome outcome_;
+
+  int group_ = 0;
+  int mapByte_ = 0;
+  int channelsMapped_ = 0;
+  int channelsInUse_ = 0;
+  std::optional<int> nextMapByte_;  // fast mode: the second byte of the last map read
+};
+
+bool Readout::Fail(ReadResult result) {
+  if (result.status == LinkStatus::Ok) return false;
+  outcome_.end = result.status == LinkStatus::NoAnswer ? TransferEnd::NoAnswer : TransferEnd::Interrupted;
+  outcome_.portLabel = link_.PortLabel();
+  return true;
+}
+
+// The map reads of the groups left, the records of this group's channels in use, and for the
+// groups not yet mapped the share of channels in use seen so far.
+int Readout::InUseAfter(int n) const {
+  int count = 0;
+  for (int m = n + 1; m < 1 + 8 * (group_ + 1) && m <= ChannelCount; ++m) {
+    if (mapByte_ & (1 << ((m - 1) % 8))) ++count;
+  }
+  return count;
+}
+
+void Readout::ShowProgress(int n, int recordReadsLeft, bool force) {
+  const int unmapped = ChannelCount - channelsMapped_;
+  const double share = channelsMapped_ > 0 ? double(channelsInUse_) / channelsMapped_ : 1.0;
+  const double mapReadsLeft = (UsedMapLength - 1 - group_) / (link_.Fast() ? 2.0 : 1.0);
+  const double left = recordReadsLeft + ReadsPerRecord() * (InUseAfter(n) + share * unmapped) + mapReadsLeft;
+  progress_.Show("Kanal " + std::to_string(n) + " von " + std::to_string(ChannelCount), left, force);
+}
+
+std::optional<int> Readout::ReadMapByte(int group) {
+  if (!link_.Fast()) {
+    // A read yields the byte after its address: map byte g is read with UsedMapBase + g.
+    const ReadResult result = link_.ReadEeprom(static_cast<std::uint16_t>(UsedMapBase + group));
+    if (Fail(result)) return std::nullopt;
+    return result.bytes[1];
+  }
+  if (group % 2 == 1 && nextMapByte_) return *std::exchange(nextMapByte_, std::nullopt);
+  // Both bytes of one read: map bytes g and g + 1 (after the last, the byte past the map).
+  const ReadResult result = link_.ReadEeprom(static_cast<std::uint16_t>(UsedMapBase + group + 1));
+  if (Fail(result)) return std::nullopt;
+  nextMapByte_ = result.bytes[1];
+  return result.bytes[0];
+}
+
+std::optional<ChannelRecord> Readout::ReadChannelRecord(int n) {
+  ChannelRecord record{};
+  const int base = ChannelRecordAddress(n);
+  const int step = link_.Fast() ? 2 : 1;
+  for (int i = 0; i < RecordLength; i += step) {
+    if (link_.Fast()) {
+      const ReadResult result = link_.ReadEeprom(static_cast<std::uint16_t>(base + i + 1));
+      if (Fail(result)) return std::nullopt;
+      record[static_cast<std::size_t>(i)] = result.bytes[0];
+      record[static_cast<std::size_t>(i + 1)] = result.bytes[1];
+    } else {
+      const ReadResult result = link_.ReadEeprom(static_cast<std::uint16_t>(base + i));
+      if (Fail(result)) return std::nullopt;
+      record[static_cast<std::size_t>(i)] = result.bytes[1];
+    }
+    ShowProgress(n, (RecordLength - i - step) / step);
+    // Any key while a record is read ends the readout at once, without this channel's row.
+    if (view_.TakeKey()) {
+      outcome_.end = TransferEnd::KeyDuringRecord;
+      return std::nullopt;
+    }
+  }
+  return record;
+}
+
+bool Readout::WriteRow(const std::string& row) {
+  // A table that silently misses rows would later be sent back as if complete.
+  if (!table_.WriteLine(row)) {
+    outcome_.end = TransferEnd::FileError;
+    outcome_.problem = table_.Problem();
+    return false;
+  }
+  view_.WriteLine(row);
+  return true;
+}
+
+TransferOutcome Readout::Run() {
+  if (!WriteRow(std::string(TableHeader))) return outcome_;
+
+  for (int group = 0; group < UsedMapLength; ++group) {
+    const int first = 1 + 8 * group;
+    const std::optional<int> mapByte = ReadMapByte(group);
+    if (!mapByte) return outcome_;
+    group_ = group;
+    mapByte_ = *mapByte;
+    for (int n = first; n < first + 8 && n <= ChannelCount; ++n) {
+      ++channelsMapped_;
+      if (mapByte_ & (1 << (n - first))) ++channelsInUse_;
+    }
+    for (int n = first; n < first + 8 && n <= ChannelCount; ++n) {
+      std::string row;
+      if (mapByte_ & (1 << (n - first))) {
+        const std::optional<ChannelRecord> record = ReadChannelRecord(n);
+        if (!record) return outcome_;
+        const Channel channel = DecodeChannelRecord(*record);
+        row = ComposeChannelRow(n, &channel);
+      } else {
+        row = ComposeChannelRow(n, nullptr);
+      }
+      if (!WriteRow(row)) return outcome_;
+      ++outcome_.channelsDone;
+      outcome_.channel = n;
+    }
+    ShowProgress(std::min(first + 7, ChannelCount), 0);
+    if (link_.Interrupted()) {
+      outcome_.end = TransferEnd::Interrupted;
+      return outcome_;
+    }
+    if (view_.TakeKey() == KeyEscape) {
+      outcome_.end = outcome_.channelsDone == ChannelCount ? TransferEnd::Done : TransferEnd::StoppedByUser;
+      return outcome_;
+    }
+  }
+  return outcome_;
+}
+
+}  // namespace
+
+TransferOutcome ReadAllChannels(CatLink& link, TableSink& table, TransferView& view) {
+  return Readout(link, table, view).Run();
+}
+
+}  // namespace kanalkit

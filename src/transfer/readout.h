@@ -1,0 +1,24 @@
+// "Vom FT857D lesen": walks the channel-used map and the records of the channels in use, and
+// writes the channel table row by row into its sink, each row also into the window.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "link/cat_link.h"
+#include "transfer/transfer_view.h"
+
+namespace kanalkit {
+
+// Where the rows go: every line is complete in the file when WriteLine returns.
+class TableSink {
+ public:
+  virtual ~TableSink() = default;
+  virtual bool WriteLine(std::string_view line) = 0;
+  // After a failed WriteLine: the whole message for the user, Windows-1252.
+  virtual std::string Problem() const = 0;
+};
+
+TransferOutcome ReadAllChannels(CatLink& link, TableSink& table, TransferView& view);
+
+}  // namespace kanalkit

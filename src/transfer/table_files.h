@@ -1,0 +1,33 @@
+// The table files of the transfers: the readout's new KANALKIT.CSV with the previous one kept,
+// and the table the user picked for an upload.
+#pragma once
+
+#include <string>
+
+#include "platform/files.h"
+#include "transfer/readout.h"
+
+namespace kanalkit {
+
+class TableFile final : public TableSink {
+ public:
+  // Keeps the previous table as KANALKIT.BAK, then creates a new KANALKIT.CSV. Empty on
+  // success, else the whole message for the user (Windows-1252).
+  std::string Create();
+  bool WriteLine(std::string_view line) override;
+  std::string Problem() const override;
+  // False when a write or the close failed.
+  bool Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+
+ private:
+  OutputFile file_;
+};
+
+// Opens a table picked for an upload; empty on success, else the message for the user.
+std::string OpenTableSource(const std::string& path, InputFile& file);
+
+// Lines in the file, for the status line: one pass over the bytes, nothing kept.
+long CountLines(const std::string& path);
+
+}  // namespace kanalkit

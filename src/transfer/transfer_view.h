@@ -1,0 +1,62 @@
+// What a transfer needs of the screen and the keyboard, and how it ends.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace kanalkit {
+
+class TransferView {
+ public:
+  virtual ~TransferView() = default;
+  virtual void WriteLine(std::string_view text) = 0;
+  virtual void SetStatus(std::string_view text) = 0;
+  // The oldest pending key, without waiting; handles waiting window events first.
+  virtual std::optional<int> TakeKey() = 0;
+};
+
+// The main window as a transfer sees it.
+class WindowView final : public TransferView {
+ public:
+  explicit WindowView(Window& window) : window_(window) {}
+  void WriteLine(std::string_view text) override {
+    window_.WriteText(text);
+    window_.EndLine();
+  }
+  void SetStatus(std::string_view text) override { window_.SetStatus(text); }
+  std::optional<int> TakeKey() override { return window_.TakeKey(); }
+
+ private:
+  Window& window_;
+};
+
+enum class TransferEnd {
+  Done,             // everything asked was done
+  StoppedByUser,    // Escape between channels or rows
+  KeyDuringRecord,  // a key taken while a record was read: the readout ends at once
+  NoAnswer,         // the radio did not answer in time
+  FileError,        // the table could not be written
+  Interrupted,      // a termination signal
+};
+
+struct RefusedRow {
+  long line;           // line number in the file; the header is line 1
+  std::string reason;  // Windows-1252
+};
+
+struct TransferOutcome {
+  TransferEnd end = TransferEnd::Done;
+  std::string portLabel;  // NoAnswer: "COM3"
+  std::string problem;    // FileError: the whole message, Windows-1252
+  // Readout: the rows of channels in the table. Upload: the rows written or cleared.
+  int channelsDone = 0;
+  // The last channel finished; for NoAnswer in an upload, the channel being written.
+  int channel = 0;
+  std::vector<RefusedRow> refused;  // upload
+};
+
+}  // namespace kanalkit
