@@ -80,8 +80,9 @@ keys() {  # keys KEY...: key strokes to the focused window, a little apart
 
 type_text() { xdotool type --delay 30 "$1"; }
 
-# wait_exit SECONDS: waits for kanalkit to end; fails unless its exit code is 0.
+# wait_exit SECONDS [CODE]: waits for kanalkit to end; fails unless its exit code is CODE (0).
 wait_exit() {
+  local want=${2:-0}
   local deadline=$((SECONDS + $1))
   while kill -0 "$KANALKIT_PID" 2>/dev/null; do
     ((SECONDS < deadline)) || fail "kanalkit did not end within $1 s"
@@ -89,7 +90,30 @@ wait_exit() {
   done
   local code=0
   wait "$KANALKIT_PID" || code=$?
-  [[ $code -eq 0 ]] || fail "kanalkit ended with exit code $code"
+  [[ $code -eq $want ]] || fail "kanalkit ended with exit code $code, expected $want"
+}
+
+# message_text SECONDS: waits for a message box of kanalkit, prints its title and text as the
+# box itself copies them (Ctrl+C), and leaves the box open.
+message_text() {
+  local deadline=$((SECONDS + $1)) box=""
+  while [[ -z "$box" ]]; do
+    ((SECONDS < deadline)) || fail "no message box within $1 s"
+    kill -0 "$KANALKIT_PID" 2>/dev/null || fail "kanalkit ended without a message box"
+    box=$(xdotool search --onlyvisible --name '^KANALKIT$' 2>/dev/null | head -n 1 || true)
+    sleep 0.2
+  done
+  xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
+  sleep 0.3
+  xdotool key --clearmodifiers ctrl+c
+  sleep 0.3
+  xclip -o -selection clipboard || fail "the message box gave no text"
+}
+
+# answer_message: presses the default button of the open message box.
+answer_message() {
+  xdotool key --clearmodifiers Return
+  sleep 0.3
 }
 
 settings() {  # settings PORT SPEED: a settings file, so that no disclaimer is asked

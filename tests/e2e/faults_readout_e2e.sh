@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Readouts that the radio or the cable breaks off in the middle of a channel record: the radio
-# falls silent, or the device disappears (a USB cable pulled). Each time kanalkit ends by
-# itself with exit code 0, and the table holds exactly the rows completed before.
+# falls silent, or the device disappears (a USB cable pulled). Each time message 798 shows in a
+# box that counts the rows kept; after OK kanalkit ends with exit code 1, and the table holds
+# exactly the rows completed before.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 
@@ -22,9 +23,13 @@ for fault in "--silent-from 40" "--hangup-at 45"; do
   start_sim --image "$WORK/radio.img" $fault
   start_kanalkit
   keys alt+d v
-  wait_exit 30
+  text=$(message_text 30)
+  grep -q "798 Kein Empfang an COM1" <<<"$text" || fail "$fault: box: $text"
+  grep -q "KANALKIT.CSV enthält 1 Kanal." <<<"$text" || fail "$fault: box: $text"
+  answer_message
+  wait_exit 30 1
   stop_sim
   cmp "$WORK/KANALKIT.CSV" "$WORK/expected.csv" ||
     fail "$fault: the table is not the rows completed before: $(od -c "$WORK/KANALKIT.CSV" | tail -5)"
-  echo "readout with $fault: ended with exit code 0, header and channel 1 kept"
+  echo "readout with $fault: 798 box, exit code 1, header and channel 1 kept"
 done

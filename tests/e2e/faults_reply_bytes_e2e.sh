@@ -1,56 +1,48 @@
 #!/usr/bin/env bash
-# Readouts from a radio whose read answers carry one byte or three instead of two. The program
-# keeps its reply rule (a single waiting byte is the reply; of more, the second, and the rest
-# waits for the next exchange), so the bytes shift, and it still ends normally with a complete
-# table of 210 rows.
+# Readouts from a radio whose read answers carry one byte or three instead of two. A read is
+# answered by two bytes; the program waits for both. One byte is no whole answer: message 798
+# after the deadline, exit code 1. A third byte is discarded before the next command, so the
+# table comes out right.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 
-printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\nM; ;002;USB;01420000;        ;   ;DX      ; \r\n' \
+printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\nM; ;002;USB; 1420000;        ;   ;DX      ; \r\n' \
   >"$WORK/channels.csv"
 "$MAKE_IMAGE" "$WORK/channels.csv" "$WORK/radio.img"
-
-# in_use_rows FILE: the channel numbers whose row shows a mode.
-in_use_rows() { tr -d '\r' <"$1" | awk -F';' 'NR > 1 && $4 != "   " { printf "%d ", $3 }'; }
-
-check_table() {  # check_table FILE: 210 rows after the header, in channel order
-  python3 - "$1" <<'PY'
+header_and_rows() {  # the table a complete readout of that image writes
+  python3 - "$WORK/channels.csv" <<'PY'
 import sys
-lines = open(sys.argv[1], "rb").read().split(b"\r\n")
-assert lines[-1] == b"", "the last line has no CR LF"
-rows = lines[1:-1]
-assert len(rows) == 210, f"{len(rows)} rows"
-for n, row in enumerate(rows, 1):
-    assert row[:1] == (b"M" if n <= 200 else b"P") and row[4:7] == b"%03d" % n, row
+lines = open(sys.argv[1], "rb").read().split(b"\r\n")[:3]
+out = lines + [(b"M" if n <= 200 else b"P") + b"; ;%03d;   ;        ;        ;   ;        ; " % n for n in range(3, 211)]
+sys.stdout.buffer.write(b"\r\n".join(out) + b"\r\n")
 PY
 }
+header_and_rows >"$WORK/expected.csv"
 
 start_display
 settings 1 38400
 
-# One byte: each read yields the byte at the address sent, one below the one meant. The first
-# map read gets the byte before the map (0), the second gets map byte 0 (channels 1 and 2), so
-# channels 9 and 10 are read as if in use, and 1 and 2 are not.
+# One byte: the first map read never gets its second byte.
 start_sim --image "$WORK/radio.img" --one-byte
+start_kanalkit
+keys alt+d v
+text=$(message_text 30)
+grep -q "798 Kein Empfang an COM1" <<<"$text" || fail "one byte: box: $text"
+answer_message
+wait_exit 30 1
+stop_sim
+[[ "$(cat "$WORK/KANALKIT.CSV")" == $'m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r' ]] ||
+  fail "one byte: table: $(od -c "$WORK/KANALKIT.CSV" | head -3)"
+echo "one-byte answers: 798 box, exit code 1, header only"
+
+# Three bytes: every third byte is discarded, the table is exactly right.
+start_sim --image "$WORK/radio.img" --three-bytes --log "$WORK/three.log"
 start_kanalkit
 keys alt+d v
 wait_exit 60
 stop_sim
-check_table "$WORK/KANALKIT.CSV" || fail "one byte: the table is not complete"
-[[ "$(in_use_rows "$WORK/KANALKIT.CSV")" == "9 10 " ]] ||
-  fail "one byte: channels shown in use: $(in_use_rows "$WORK/KANALKIT.CSV")"
-echo "one-byte answers: exit code 0, complete table, channels 9 and 10 read in place of 1 and 2"
-
-# Three bytes: the first read still yields its second byte, and every answer leaves one byte
-# waiting, so from then on each exchange yields an older byte. Channel 1 is read from the right
-# map byte; what follows is shifted, but the run ends normally.
-start_sim --image "$WORK/radio.img" --three-bytes --log "$WORK/three.log"
-start_kanalkit
-keys alt+d v
-wait_exit 240
-stop_sim
-check_table "$WORK/KANALKIT.CSV" || fail "three bytes: the table is not complete"
-[[ "$(in_use_rows "$WORK/KANALKIT.CSV")" == "1 "* ]] ||
-  fail "three bytes: channel 1 not read: $(in_use_rows "$WORK/KANALKIT.CSV")"
-echo "three-byte answers: exit code 0, complete table, $(wc -l <"$WORK/three.log") frames," \
-  "channels read: $(in_use_rows "$WORK/KANALKIT.CSV")"
+cmp "$WORK/KANALKIT.CSV" "$WORK/expected.csv" || {
+  diff <(tr -d '\r' <"$WORK/KANALKIT.CSV") <(tr -d '\r' <"$WORK/expected.csv") | head
+  fail "three bytes: the table is not the radio's"
+}
+echo "three-byte answers: exit code 0, the table as in the radio, $(wc -l <"$WORK/three.log") frames"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Uploads that the radio or the cable breaks off in the middle of a row: the radio falls silent,
-# or the device disappears (a USB cable pulled). Each time kanalkit ends by itself with exit
-# code 0; the first row is written whole, the broken row's channel stays marked empty with only
-# the pairs sent before written, and nothing else in the radio changes.
+# or the device disappears (a USB cable pulled). Each time message 798 shows in a box naming the
+# channel being written; after OK kanalkit ends with exit code 1. The first row is written
+# whole, the broken row's channel stays marked empty with only the pairs sent before written,
+# and nothing else in the radio changes.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 
@@ -14,9 +15,10 @@ python3 -c "import random,sys; r=random.Random(857); sys.stdout.buffer.write(byt
 
 start_display
 settings 1 9600
-# Frames 1 to 15 write channel 1; of channel 2, frames 16 and 17 read the map, 18 clears its bit,
-# 19 to 21 write record bytes 0 to 5; frame 22 is the first that does not reach the radio.
-for fault in "--silent-from 22" "--hangup-at 22"; do
+# Frames 1 to 14 write channel 1 (it is never marked empty, so it has no clearing map write); of
+# channel 2, frames 15 and 16 read the map, 17 clears its bit, 18 to 20 write record bytes 0 to
+# 5; frame 21 is the first that does not reach the radio.
+for fault in "--silent-from 21" "--hangup-at 21"; do
   # shellcheck disable=SC2086
   start_sim --image "$WORK/before.img" --save "$WORK/after.img" $fault
   start_kanalkit
@@ -24,7 +26,11 @@ for fault in "--silent-from 22" "--hangup-at 22"; do
   sleep 1
   type_text "$WORK/FT_FAULT.CSV"
   keys Return
-  wait_exit 30
+  text=$(message_text 30)
+  grep -q "798 Kein Empfang an COM1" <<<"$text" || fail "$fault: box: $text"
+  grep -q "als Kanal 2 geschrieben wurde" <<<"$text" || fail "$fault: box: $text"
+  answer_message
+  wait_exit 30 1
   stop_sim
   python3 - "$WORK/before.img" "$WORK/expected.img" "$WORK/after.img" "$fault" <<'PY' || fail "$fault"
 import sys
@@ -43,5 +49,5 @@ if bad:
           f"{after[bad[0]]:#04x}, expected {want[bad[0]]:#04x}")
     sys.exit(1)
 PY
-  echo "upload with $fault: ended with exit code 0, channel 1 written, channel 2 marked empty"
+  echo "upload with $fault: 798 box, exit code 1, channel 1 written, channel 2 marked empty"
 done

@@ -1,8 +1,10 @@
 #include "platform/qt/qt_window.h"
 
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -135,6 +137,27 @@ class LocalLoop {
 
  private:
   int& depth_;
+};
+
+// Ctrl+C in a message box copies its title and text, so a user can pass a message on as it
+// stands (and a test can read it).
+class CopyMessageText : public QObject {
+ public:
+  explicit CopyMessageText(QMessageBox& box) : box_(box) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+      QApplication::clipboard()->setText(box_.windowTitle() + QStringLiteral("\n") + box_.text() +
+                                         QStringLiteral("\n"));
+      return true;
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  QMessageBox& box_;
 };
 
 }  // namespace
@@ -459,6 +482,9 @@ void QtWindow::ShowMessage(std::string_view text, MessageIcon icon) {
   QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
                   QStringLiteral("KANALKIT"), ToQString(text), QMessageBox::Ok, frame_.get());
   box.setDefaultButton(QMessageBox::Ok);
+  CopyMessageText copy(box);
+  box.installEventFilter(&copy);
+  for (QAbstractButton* button : box.buttons()) button->installEventFilter(&copy);
   LocalLoop local(localLoops_);
   box.exec();
 }
