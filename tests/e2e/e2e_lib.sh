@@ -59,9 +59,9 @@ stop_sim() {
   wait "$SIM_PID" 2>/dev/null || true
 }
 
-# start_kanalkit: in $WORK, with the given settings file (or none).
+# start_kanalkit [OPTION...]: in $WORK, with the given settings file (or none).
 start_kanalkit() {
-  (cd "$WORK" && exec "$KANALKIT") >"$WORK/kanalkit.out" 2>&1 &
+  (cd "$WORK" && exec "$KANALKIT" "$@") >"$WORK/kanalkit.out" 2>&1 &
   KANALKIT_PID=$!
   PIDS+=($KANALKIT_PID)
   wait_for 20 xdotool search --name "KANALKIT.EXE" || fail "the main window did not appear"

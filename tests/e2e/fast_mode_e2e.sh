@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The fast mode against the normal one through the simulator: a readout gives the same table
+# with half the reads, and an upload leaves the same radio image.
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_lib.sh"
+
+"$MAKE_IMAGE" "$DATA/e2e_channels.csv" "$WORK/radio.img"
+python3 -c "import random,sys; r=random.Random(857); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(65536)))" \
+  >"$WORK/before.img"
+cp "$DATA/e2e_channels.csv" "$WORK/FT_E2E.CSV"
+start_display
+settings 1 38400
+
+for mode in normal fast; do
+  args=()
+  [[ $mode == fast ]] && args=(--fast)
+  start_sim --image "$WORK/radio.img" --log "$WORK/read-$mode.log"
+  start_kanalkit "${args[@]}"
+  keys alt+d v
+  wait_exit 120
+  stop_sim
+  mv "$WORK/KANALKIT.CSV" "$WORK/table-$mode.csv"
+  rm -f "$WORK/KANALKIT.BAK"
+
+  start_sim --image "$WORK/before.img" --save "$WORK/after-$mode.img"
+  start_kanalkit "${args[@]}"
+  keys alt+d z
+  sleep 1
+  type_text "$WORK/FT_E2E.CSV"
+  keys Return
+  wait_exit 200
+  stop_sim
+done
+
+cmp "$WORK/table-normal.csv" "$WORK/table-fast.csv" || fail "the fast readout's table differs"
+cmp "$WORK/table-fast.csv" "$DATA/e2e_channels.csv" || fail "the fast readout's table is not the radio's"
+cmp "$WORK/after-normal.img" "$WORK/after-fast.img" || fail "the fast upload left another image"
+normal=$(wc -l <"$WORK/read-normal.log")
+fast=$(wc -l <"$WORK/read-fast.log")
+((fast * 2 <= normal + 27)) || fail "fast readout: $fast frames against $normal"
+echo "fast mode: same table ($fast frames against $normal), same image after the upload"
