@@ -32,6 +32,8 @@ for line in "Type=Application" "Exec=kanalkit" "Icon=kanalkit" "Terminal=false";
   grep -qx "$line" "$desktop" || fail "the desktop entry lacks $line"
 done
 grep -Eq '^Categories=(.*;)?HamRadio;' "$desktop" || fail "the desktop entry is not in HamRadio"
+grep -qx "Actions=fast;" "$desktop" && grep -qx "Exec=kanalkit --fast" "$desktop" ||
+  fail "the desktop entry lacks the fast action"
 
 # The PNG header holds width and height as big-endian numbers at bytes 16 to 23.
 for size in 16 32 48 64 128 256; do
