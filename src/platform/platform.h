@@ -117,11 +117,22 @@ class Process {
   [[noreturn]] virtual void Exit(int code) = 0;
 };
 
+// Termination signals (SIGTERM, SIGINT, SIGHUP) are only noted when they arrive; the logic
+// asks at its waits and exchanges and ends the program in order. Waits of the clock and the
+// serial device end early once one has arrived.
+class Termination {
+ public:
+  virtual ~Termination() = default;
+  // The number of the first termination signal that arrived, 0 while none has.
+  virtual int Pending() = 0;
+};
+
 struct Platform {
   Window* window = nullptr;
   Clock* clock = nullptr;
   SerialDevice* serial = nullptr;
   Process* process = nullptr;
+  Termination* termination = nullptr;  // none: signals keep their default action
 };
 
 // The platform in use; set once by main() or by a test.
