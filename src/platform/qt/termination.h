@@ -36,7 +36,8 @@ class SignalTermination final : public Termination {
 };
 
 // Calls the handler once, from the Qt event loop, when a termination signal has arrived;
-// any event loop running then (a modal dialog's included) wakes for it.
+// any event loop running then (a modal dialog's included) wakes for it. Made after Install();
+// before that it watches nothing.
 class TerminationNotifier {
  public:
   TerminationNotifier(const SignalTermination& termination, std::function<void(int)> handler);
