@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/qt/qt_platform.h"
+#include "platform/qt/termination.h"
 #include "shell/program.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,10 @@ int main(int argc, char** argv) {
   }
   kanalkit::QtPlatform qt;
   kanalkit::Program program(qt.Get(), options);
+  // From here on SIGTERM, SIGINT and SIGHUP end the program through its own end sequence.
+  qt.termination().Install();
+  kanalkit::TerminationNotifier notifier(qt.termination(),
+                                         [&program](int signal) { program.OnTermination(signal); });
   program.StartUp();
   return 0;
 }

@@ -1,11 +1,50 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
+#include <random>
 #include <system_error>
 
 namespace kanalkit {
+
+namespace {
+
+// Bytes of a new file: rw for everyone the umask allows, as the C library creates files.
+constexpr mode_t NewFileMode = 0666;
+
+int WriteAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+// The folder part of a path, with its slash, or empty for a name in the working directory.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Puts a rename on disk as well; a folder that cannot be synced loses nothing but that.
+void SyncFolder(const std::string& folder) {
+  const int descriptor =
+      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  ::fsync(descriptor);
+  ::close(descriptor);
+}
+
+}  // namespace
 
 bool FileExists(const std::string& path) {
   std::error_code ec;
@@ -17,35 +56,131 @@ bool IsRegularFile(const std::string& path) {
   return std::filesystem::is_regular_file(path, ec);
 }
 
+NameKind KindOfName(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? NameKind::Missing : NameKind::Other;
+  }
+  if (S_ISLNK(status.st_mode)) return NameKind::Link;
+  if (S_ISREG(status.st_mode)) return NameKind::PlainFile;
+  if (S_ISDIR(status.st_mode)) return NameKind::Folder;
+  if (S_ISFIFO(status.st_mode)) return NameKind::Fifo;
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return NameKind::Device;
+  return NameKind::Other;
+}
+
+int RenameName(const std::string& from, const std::string& to) {
+  // Two hard links of one file: rename() would succeed and leave both names, so the new
+  // file that is to take the old name's place could not be created.
+  struct stat fromStatus {};
+  struct stat toStatus {};
+  if (::lstat(from.c_str(), &fromStatus) == 0 && ::lstat(to.c_str(), &toStatus) == 0 &&
+      fromStatus.st_dev == toStatus.st_dev && fromStatus.st_ino == toStatus.st_ino) {
+    return RemoveName(from);
+  }
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+}
+
+int RemoveName(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int WriteFileAtomically(const std::string& path, std::string_view content) {
+  static constexpr std::string_view Letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device entropy;
+  std::minstd_rand random(entropy());
+  std::string temporary;
+  int descriptor = -1;
+  // A name left by an earlier run, or a link someone placed, is never opened: try another.
+  for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+    temporary = path + ".neu-";
+    for (int i = 0; i < 6; ++i) temporary += Letters[random() % Letters.size()];
+    descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                        NewFileMode);
+    if (descriptor < 0 && errno != EEXIST) return errno;
+  }
+  if (descriptor < 0) return EEXIST;
+
+  int error = WriteAll(descriptor, content);
+  if (error == 0 && ::fsync(descriptor) != 0) error = errno;
+  if (::close(descriptor) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) {
+    ::unlink(temporary.c_str());
+    return error;
+  }
+  SyncFolder(FolderOf(path));
+  return 0;
+}
+
 bool InputFile::Open(const std::string& path) {
   Close();
-  file_ = std::fopen(path.c_str(), "rb");
-  length_ = pos_ = 0;
-  return file_ != nullptr;
+  errorNumber_ = 0;
+  // Non-blocking, so that a pipe without a writer cannot hold the open; O_NOCTTY, so that a
+  // terminal never becomes the program's own.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (descriptor < 0) {
+    errorNumber_ = errno;
+    return false;
+  }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    errorNumber_ = errno;
+  } else if (!S_ISREG(status.st_mode)) {
+    errorNumber_ = ErrorNotPlainFile;
+  }
+  if (errorNumber_ != 0) {
+    ::close(descriptor);
+    errno = errorNumber_;
+    return false;
+  }
+  const int flags = ::fcntl(descriptor, F_GETFL);
+  if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+  descriptor_ = descriptor;
+  return true;
 }
 
 int InputFile::Next() {
   if (pos_ == length_) {
-    if (file_ == nullptr) return -1;
-    length_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-    pos_ = 0;
-    if (length_ == 0) return -1;
+    if (descriptor_ < 0) return -1;
+    ssize_t got;
+    do {
+      got = ::read(descriptor_, buffer_, sizeof buffer_);
+    } while (got < 0 && errno == EINTR);
+    pos_ = length_ = 0;
+    if (got <= 0) {
+      // A read error ends the file like its end; the number is kept for whoever asks.
+      if (got < 0) errorNumber_ = errno;
+      return -1;
+    }
+    length_ = static_cast<std::size_t>(got);
   }
   return buffer_[pos_++];
 }
 
 void InputFile::Close() {
-  if (file_ != nullptr) std::fclose(file_);
-  file_ = nullptr;
+  if (descriptor_ >= 0) ::close(descriptor_);
+  descriptor_ = -1;
   length_ = pos_ = 0;
 }
 
-bool OutputFile::Create(const std::string& path, std::string* error) {
+bool OutputFile::CreateNew(const std::string& path, std::string* error) {
   Close();
-  file_ = std::fopen(path.c_str(), "wb");
   failed_ = false;
-  errorNumber_ = file_ == nullptr ? errno : 0;
-  if (file_ == nullptr && error != nullptr) *error = ErrorReason(errno);
+  errorNumber_ = 0;
+  const int descriptor = ::open(
+      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, NewFileMode);
+  if (descriptor >= 0) {
+    file_ = ::fdopen(descriptor, "wb");
+    if (file_ == nullptr) {
+      errorNumber_ = errno;
+      // The name was ours alone: leave nothing behind.
+      ::close(descriptor);
+      ::unlink(path.c_str());
+    }
+  } else {
+    errorNumber_ = errno;
+  }
+  if (file_ == nullptr && error != nullptr) *error = ErrorReason(errorNumber_);
   return file_ != nullptr;
 }
 
@@ -68,33 +203,71 @@ bool OutputFile::Close() {
   return ok;
 }
 
-bool CopyFile(const std::string& from, const std::string& to, std::string* error) {
-  std::error_code ec;
-  std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec && error != nullptr) *error = ErrorReason(ec.value());
-  return !ec;
-}
+namespace {
+
+struct ErrorText {
+  int errorNumber;
+  std::string_view text;
+};
+
+// Windows-1252 bytes: these texts go straight into message boxes. Where two numbers are one
+// on this system (EAGAIN and EWOULDBLOCK), the first entry answers.
+constexpr std::array ErrorTexts{
+    ErrorText{ErrorNotPlainFile, "keine gew\xF6hnliche Datei"},
+    ErrorText{0, "Ursache unbekannt"},
+    ErrorText{EACCES, "keine Schreib- oder Leseberechtigung"},
+    ErrorText{EPERM, "keine Schreib- oder Leseberechtigung"},
+    ErrorText{EROFS, "Datentr\xE4ger ist schreibgesch\xFCtzt"},
+    ErrorText{ENOSPC, "Datentr\xE4ger ist voll"},
+    ErrorText{EDQUOT, "Speicherkontingent ist ersch\xF6pft"},
+    ErrorText{EFBIG, "Datei ist zu gro\xDF"},
+    ErrorText{EOVERFLOW, "Datei ist zu gro\xDF"},
+    ErrorText{ENOENT, "Ordner oder Datei nicht gefunden"},
+    ErrorText{ENOTDIR, "ein Teil des Pfades ist kein Ordner"},
+    ErrorText{EISDIR, "ein Ordner tr\xE4gt diesen Namen"},
+    ErrorText{ENOTEMPTY, "Ordner ist nicht leer"},
+    ErrorText{EEXIST, "der Name ist schon vergeben"},
+    ErrorText{ELOOP, "zu viele Verkn\xFCpfungen hintereinander"},
+    ErrorText{EMLINK, "zu viele Verweise auf die Datei"},
+    ErrorText{ENAMETOOLONG, "Name ist zu lang"},
+    ErrorText{EXDEV, "Ziel liegt auf einem anderen Datentr\xE4ger"},
+    ErrorText{EBUSY, "Datei ist gesperrt"},
+    ErrorText{ETXTBSY, "Datei ist gesperrt"},
+    ErrorText{EAGAIN,
+              "vor\xFC"
+              "bergehend nicht verf\xFCgbar"},
+    ErrorText{EWOULDBLOCK,
+              "vor\xFC"
+              "bergehend nicht verf\xFCgbar"},
+    ErrorText{EINTR, "durch ein Signal unterbrochen"},
+    ErrorText{EIO, "Lese- oder Schreibfehler des Datentr\xE4gers"},
+    ErrorText{ENXIO, "Ger\xE4t nicht vorhanden"},
+    ErrorText{ENODEV, "Ger\xE4t nicht vorhanden"},
+    ErrorText{EINVAL, "Vorgang ist hier nicht m\xF6glich"},
+    ErrorText{ENOTSUP, "vom Dateisystem nicht unterst\xFCtzt"},
+    ErrorText{EOPNOTSUPP, "vom Dateisystem nicht unterst\xFCtzt"},
+    ErrorText{ENOTTY, "Vorgang ist hier nicht m\xF6glich"},
+    ErrorText{EMFILE, "zu viele offene Dateien"},
+    ErrorText{ENFILE, "zu viele offene Dateien"},
+    ErrorText{ENOMEM, "zu wenig Arbeitsspeicher"},
+    ErrorText{ESTALE, "Netzlaufwerk nicht mehr erreichbar"},
+    ErrorText{ETIMEDOUT,
+              "Zeit\xFC"
+              "berschreitung"},
+    ErrorText{EPIPE, "Gegenstelle hat geschlossen"},
+    ErrorText{EBADF,
+              "Datei ist nicht ge\xF6"
+              "ffnet"},
+    ErrorText{EFAULT, "interner Fehler"},
+};
+
+}  // namespace
 
 std::string ErrorReason(int errorNumber) {
-  // Windows-1252 bytes: these texts go straight into message boxes.
-  switch (errorNumber) {
-    case EACCES:
-    case EPERM:
-      return "keine Schreib- oder Leseberechtigung";
-    case EROFS:
-      return "Datentr\xE4ger ist schreibgesch\xFCtzt";
-    case ENOSPC:
-      return "Datentr\xE4ger ist voll";
-    case ENOENT:
-      return "Ordner oder Datei nicht gefunden";
-    case EISDIR:
-      return "ein Ordner tr\xE4gt diesen Namen";
-    case EBUSY:
-    case ETXTBSY:
-      return "Datei ist gesperrt";
-    default:
-      return std::strerror(errorNumber);
+  for (const ErrorText& entry : ErrorTexts) {
+    if (entry.errorNumber == errorNumber) return std::string(entry.text);
   }
+  return "Systemfehler " + std::to_string(errorNumber);
 }
 
 std::string CurrentDirectory() {

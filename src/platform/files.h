@@ -1,6 +1,7 @@
-// Text files in the working directory: existence, a streaming byte reader, a line writer that
-// ends every line with CR LF, and a copy. Built on the C library, so the logic and its tests
-// need no toolkit.
+// Text files in the working directory: what a name is, a streaming byte reader that never
+// hangs on a pipe or device, a line writer on a new plain file of its own, a whole-file write
+// that replaces its target at once, rename, remove and German reasons for system errors.
+// Built on POSIX calls, so the logic and its tests need no toolkit.
 #pragma once
 
 #include <cstdio>
@@ -12,6 +13,26 @@ namespace kanalkit {
 bool FileExists(const std::string& path);
 // A plain file (after links): a device or a pipe read as a text file would never end.
 bool IsRegularFile(const std::string& path);
+
+// What a name itself is; a link is reported as a link, never as what it points to.
+enum class NameKind { Missing, PlainFile, Link, Folder, Fifo, Device, Other };
+NameKind KindOfName(const std::string& path);
+
+// A pseudo error number for a name that is no plain file (a folder, pipe or device); no
+// system error has this number.
+inline constexpr int ErrorNotPlainFile = -1;
+
+// Renames within the working directory, replacing a name "to" that exists (a link there is
+// replaced, not followed). A link moves with its name; nothing is opened or written, and in
+// one folder it cannot run out of space. 0 on success, else the error number.
+[[nodiscard]] int RenameName(const std::string& from, const std::string& to);
+// Removes the name; for a link the link itself, never its target. 0 or the error number.
+[[nodiscard]] int RemoveName(const std::string& path);
+// Replaces the file with the content at once: written to a new temporary file beside it, put
+// on disk, then renamed over it. Whatever the name was (a link, a pipe, a hard link to a
+// user's file) nothing is written through it. On a failure the temporary file is removed and
+// the target is as before. 0 on success, else the error number.
+[[nodiscard]] int WriteFileAtomically(const std::string& path, std::string_view content);
 
 // A source of bytes; Next() gives the next byte (0 to 255) or -1 at the end.
 class ByteSource {
@@ -41,13 +62,19 @@ class InputFile : public ByteSource {
   InputFile& operator=(const InputFile&) = delete;
   ~InputFile() override { Close(); }
 
+  // Opens a plain file, also through a link. Anything else is refused without waiting (a
+  // pipe swapped in after a check included) with ErrorNotPlainFile; errno and ErrorNumber()
+  // tell why it failed.
   bool Open(const std::string& path);
-  bool IsOpen() const { return file_ != nullptr; }
+  bool IsOpen() const { return descriptor_ >= 0; }
   int Next() override;
   void Close();
+  // The error number of the failed open or read, 0 if none.
+  int ErrorNumber() const { return errorNumber_; }
 
  private:
-  std::FILE* file_ = nullptr;
+  int descriptor_ = -1;
+  int errorNumber_ = 0;
   unsigned char buffer_[65536];
   std::size_t length_ = 0;
   std::size_t pos_ = 0;
@@ -60,8 +87,10 @@ class OutputFile {
   OutputFile& operator=(const OutputFile&) = delete;
   ~OutputFile() { Close(); }
 
-  // Creates the file, replacing an earlier one. On failure, error holds the system's reason.
-  bool Create(const std::string& path, std::string* error = nullptr);
+  // Creates a new plain file that must not exist yet: an existing name of any kind (a file, a
+  // link, even a dangling one, a pipe) fails with EEXIST, so nothing is written through it.
+  // On failure, error holds the reason and ErrorNumber() the error number.
+  bool CreateNew(const std::string& path, std::string* error = nullptr);
   bool IsOpen() const { return file_ != nullptr; }
   // Writes the text and CR LF; the line is on disk when the call returns, so that a program
   // ended in the middle of a transfer leaves every completed line in the file.
@@ -77,13 +106,11 @@ class OutputFile {
   int errorNumber_ = 0;
 };
 
-// Copies a file byte for byte, replacing the target. On failure, error holds the reason.
-bool CopyFile(const std::string& from, const std::string& to, std::string* error = nullptr);
-
 // The absolute path of the working directory.
 std::string CurrentDirectory();
 
-// A short German text for a system error number, for the program's messages.
+// A short German text for a system error number (or ErrorNotPlainFile), for the program's
+// messages: never the system's English text; an unknown number gives "Systemfehler N".
 std::string ErrorReason(int errorNumber);
 
 }  // namespace kanalkit

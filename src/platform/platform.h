@@ -141,6 +141,9 @@ class Process {
   [[noreturn]] virtual void Exit(int code) = 0;
 };
 
+// Termination signals (SIGTERM, SIGINT, SIGHUP) are only noted when they arrive; the logic
+// asks at its waits and exchanges and ends the program in order. Waits of the clock and the
+// serial device end early once one has arrived.
 struct Platform {
   Window* window = nullptr;
   Clock* clock = nullptr;

@@ -71,6 +71,26 @@ int Program::SignalExitCode() const {
   return signal != 0 ? ExitSignalBase + signal : 0;
 }
 
+void Program::OnTermination(int signal) {
+  if (!busy_) EndProgram(ExitSignalBase + signal);
+}
+
+namespace {
+
+// Marks the link or a transfer as running for as long as it lives.
+class Busy {
+ public:
+  explicit Busy(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Busy() { flag_ = false; }
+  Busy(const Busy&) = delete;
+  Busy& operator=(const Busy&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+}  // namespace
+
 void Program::StartUp() {
   const WindowGeometry geometry = MainWindowGeometry(window_.Screen());
   window_.Open(geometry.left, geometry.top, geometry.width, geometry.height);
@@ -145,15 +165,25 @@ void Program::EndAfterOpenFailure(const OpenResult& result) {
   EndProgram(ExitIncomplete);
 }
 
+OpenResult Program::OpenLink() {
+  Busy busy(busy_);
+  return PrepareLink(link_, window_, settings_.Port(),
+                     [this] { SaveSettingsIfNeeded(settings_, window_); });
+}
+
 void Program::Read() {
-  const OpenResult opened = PrepareLink(link_, window_, settings_.Port(),
-                                        [this] { SaveSettingsIfNeeded(settings_, window_); });
+  const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
   if (const std::string problem = table_.Create(); !problem.empty()) {
     window_.ShowMessage(problem, MessageIcon::Stop);
     EndProgram(ExitIncomplete);
   }
-  EndTransfer(true, ReadAllChannels(link_, table_, view_));
+  TransferOutcome outcome;
+  {
+    Busy busy(busy_);
+    outcome = ReadAllChannels(link_, table_, view_);
+  }
+  EndTransfer(true, outcome);
 }
 
 void Program::Send() {
@@ -165,8 +195,7 @@ void Program::Send() {
     window_.ShowMessage(problem, MessageIcon::Warning);
     EndProgram(ExitIncomplete);
   }
-  const OpenResult opened = PrepareLink(link_, window_, settings_.Port(),
-                                        [this] { SaveSettingsIfNeeded(settings_, window_); });
+  const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
   const long lines = CountLines(path);
   if (lines == 0) {
@@ -174,7 +203,11 @@ void Program::Send() {
                         MessageIcon::Warning);
     EndProgram(ExitDone);
   }
-  const TransferOutcome outcome = SendAllChannels(link_, file, lines, view_);
+  TransferOutcome outcome;
+  {
+    Busy busy(busy_);
+    outcome = SendAllChannels(link_, file, lines, view_);
+  }
   file.Close();
   EndTransfer(false, outcome);
 }

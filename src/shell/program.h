@@ -52,10 +52,15 @@ class Program {
   // Clears the window, waits, closes the port and the table, removes the menus and ends.
   [[noreturn]] void EndProgram(int exitCode);
 
+  // A termination signal seen by the event loop: ends the program unless a transfer runs, which
+  // notices the signal itself and ends with its outcome.
+  void OnTermination(int signal);
+
   Settings& settings() { return settings_; }
   CatLink& link() { return link_; }
 
  private:
+  OpenResult OpenLink();
   void Read();
   void Send();
   bool ChoicesMade();
@@ -72,6 +77,7 @@ class Program {
   CatLink link_;
   WindowView view_;
   TableFile table_;
+  bool busy_ = false;  // the link or a transfer runs
 };
 
 }  // namespace kanalkit

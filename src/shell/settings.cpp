@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "table/table_reader.h"
+#include "table/bounded_line_reader.h"
 #include "table/text_rules.h"
 
 namespace kanalkit {
@@ -43,16 +43,22 @@ void ReportUnsaved(Window& window, const std::string& reason) {
 
 void LoadSettings(Settings& settings, Window& window, Clock& clock) {
   InputFile file;
-  // An unreadable, empty or endless file (a device) counts like a foreign one: nothing is taken.
-  if (IsRegularFile(SettingsFileName) && file.Open(SettingsFileName)) {
-    LineReader reader(file);
+  // An unreadable, empty or endless file (a device, a pipe) counts like a foreign one: nothing
+  // is taken.
+  if (file.Open(SettingsFileName)) {
+    BoundedLineReader reader(file, SettingsLineLimit);
     std::string line;
     if (reader.ReadLine(line) && TrimBlanks(line) == SettingsFileName) {
-      while (reader.ReadLine(line)) {
+      bool port = false;
+      bool speed = false;
+      // The file holds three lines; a file of thousands is read only as far as it is used.
+      for (int taken = 1; taken < MaxSettingsLines && !(port && speed) && reader.ReadLine(line); ++taken) {
         std::string_view setting = TrimBlanks(line);
         window.WriteText(setting);
         window.EndLine();
         TakeSettingLine(setting, settings, window);
+        port = port || setting.substr(0, 3) == "COM";
+        speed = speed || setting.substr(0, 3) == "CAT";
       }
     }
     file.Close();
@@ -62,19 +68,12 @@ void LoadSettings(Settings& settings, Window& window, Clock& clock) {
 }
 
 void SaveSettings(const Settings& settings, Window& window) {
-  OutputFile file;
-  std::string reason;
-  if (!file.Create(SettingsFileName, &reason)) {
-    ReportUnsaved(window, reason);
-    return;
-  }
-  bool written = file.WriteLine(SettingsFileName) &&
-                 file.WriteLine("COM:" + std::to_string(settings.portNumber)) &&
-                 file.WriteLine("CAT:" + settings.catSpeed);
-  if (!file.Close() || !written) {
-    // A half-written file would pass for valid settings at the next start.
-    std::remove(SettingsFileName);
-    ReportUnsaved(window, ErrorReason(file.ErrorNumber()));
+  const std::string content = std::string(SettingsFileName) + "\r\nCOM:" +
+                              std::to_string(settings.portNumber) + "\r\nCAT:" + settings.catSpeed +
+                              "\r\n";
+  // A new file renamed over the old one: never half-written, never written through a link.
+  if (const int error = WriteFileAtomically(SettingsFileName, content); error != 0) {
+    ReportUnsaved(window, ErrorReason(error));
   }
 }
 

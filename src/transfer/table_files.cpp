@@ -4,22 +4,17 @@
 
 #include "platform/cp1252.h"
 #include "table/table_format.h"
+#include "table/unfinished_readout.h"
 
 namespace kanalkit {
 
 namespace {
 
-// True when the table holds a line after its first: a table of a failed readout holds only
-// the header and must not replace a backup that still has the user's rows. Scans bytes, so a
-// table of any size costs no memory.
-bool HasRows(const std::string& fileName) {
+// True when the file is what an unfinished readout leaves; read through a link only when it
+// leads to a plain file, so that a device or a pipe is never read.
+bool HoldsUnfinishedReadout(const std::string& fileName) {
   InputFile file;
-  if (!file.Open(fileName)) return true;  // let the copy report why it cannot read it
-  int c = file.Next();
-  while (c >= 0 && c != '\n') c = file.Next();
-  if (c < 0) return false;
-  c = file.Next();
-  return c >= 0 && !(c == 26 && file.Next() < 0);
+  return file.Open(fileName) && IsUnfinishedReadout(file);
 }
 
 std::string TableProblem(const std::string& what, const std::string& reason) {
@@ -30,17 +25,32 @@ std::string TableProblem(const std::string& what, const std::string& reason) {
 
 std::string TableFile::Create() {
   const std::string fileName = TableFileName;
-  // Keeps the user's edited table: a readout started by mistake would otherwise destroy it.
-  // Only a table is kept: a name linked to a device has nothing to keep and no end.
-  if (IsRegularFile(fileName) && HasRows(fileName)) {
-    std::string reason;
-    if (!CopyFile(fileName, TableBackupName, &reason)) {
-      return "Die alte Tabelle " + fileName + " kann nicht nach " + TableBackupName +
-             " gesichert werden: " + reason;
+  switch (KindOfName(fileName)) {
+    case NameKind::Missing:
+      break;
+    case NameKind::PlainFile:
+    case NameKind::Link: {
+      // The previous table is moved, never copied or written through: a link moves with its
+      // name. What an unfinished readout left is removed instead, so that the backup keeps
+      // the last complete table or the user's own.
+      const bool unfinished = HoldsUnfinishedReadout(fileName);
+      const int error = unfinished ? RemoveName(fileName) : RenameName(fileName, TableBackupName);
+      if (error != 0) {
+        return "Die alte Tabelle " + fileName + " kann nicht nach " + TableBackupName +
+               " gesichert werden: " + ErrorReason(error);
+      }
+      break;
     }
+    case NameKind::Folder:
+      return TableProblem("angelegt werden", ErrorReason(EISDIR));
+    case NameKind::Fifo:
+    case NameKind::Device:
+    case NameKind::Other:
+      // Not a table: nothing to keep, and nothing the program may replace.
+      return TableProblem("angelegt werden", ErrorReason(ErrorNotPlainFile));
   }
   std::string reason;
-  if (!file_.Create(fileName, &reason)) return TableProblem("angelegt werden", reason);
+  if (!file_.CreateNew(fileName, &reason)) return TableProblem("angelegt werden", reason);
   return {};
 }
 

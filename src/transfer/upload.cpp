@@ -5,7 +5,7 @@
 #include <string>
 
 #include "table/row_plan.h"
-#include "table/table_reader.h"
+#include "table/bounded_line_reader.h"
 #include "table/text_rules.h"
 #include "transfer/progress.h"
 
@@ -91,7 +91,8 @@ LinkStatus WriteChannelRecord(CatLink& link, int n, const ChannelRecord& image, 
 
 TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, long lines, TransferView& view) {
   TransferOutcome outcome;
-  LineReader reader(table);
+  // A line longer than any row is refused without being held.
+  BoundedLineReader reader(table, TableLineLimit);
   std::string line;
   if (!reader.ReadLine(line)) return outcome;
   view.WriteLine(TrimBlanks(line));
@@ -100,10 +101,10 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, long lines, Tr
   const long firstExchange = link.ExchangeCount();
   char separator = '\0';
   long lineNumber = 1;
-  while (reader.ReadLine(line)) {
+  for (LineStatus status = reader.ReadLine(line); status; status = reader.ReadLine(line)) {
     ++lineNumber;
     view.WriteLine(line);
-    const RowPlan plan = PlanRow(line, separator);
+    const RowPlan plan = PlanRow(line, separator, status.cut);
     int sent = 0;
     switch (plan.action) {
       case RowAction::Skip:

@@ -1,10 +1,12 @@
 // The serial device on real pseudo-terminals: the settings the other end sees, the comN link,
-// writes that leave at once, and the non-blocking read and bounded wait.
+// writes that leave at once, the non-blocking read and bounded wait (also cut short by a
+// termination signal), and the device's own settings given back on close.
 #include "platform/qt/qt_serial_device.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -13,6 +15,8 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#include "platform/qt/termination.h"
 
 namespace kanalkit {
 namespace {
@@ -170,6 +174,72 @@ TEST_F(PtyPort, VanishedDeviceReportsAnErrorAndTheWaitStillSleeps) {
   device_.WaitForInput(150);
   EXPECT_GE(MsSince(start), 145);
   EXPECT_LT(device_.ReadByte(byte), 0);
+}
+
+TEST_F(PtyPort, WithTheSignalPipeAByteStillEndsTheWaitAndASignalEndsItToo) {
+  SignalTermination termination;
+  ASSERT_TRUE(termination.Install());
+  device_.WakeOn(&termination);
+  OpenAt(9600);
+  std::thread sender([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    (void)!write(master_, "\x07", 1);
+  });
+  auto start = Steady::now();
+  device_.WaitForInput(5000);
+  sender.join();
+  EXPECT_LT(MsSince(start), 2000);
+  unsigned char byte = 0;
+  EXPECT_EQ(device_.ReadByte(byte), 1);
+  EXPECT_EQ(byte, 0x07);
+
+  start = Steady::now();
+  device_.WaitForInput(100);
+  EXPECT_GE(MsSince(start), 95);
+
+  std::thread killer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(getpid(), SIGTERM);
+  });
+  start = Steady::now();
+  device_.WaitForInput(5000);
+  killer.join();
+  EXPECT_LT(MsSince(start), 1500);
+  EXPECT_EQ(termination.Pending(), SIGTERM);
+  device_.WakeOn(nullptr);
+}
+
+TEST_F(PtyPort, CloseGivesTheDeviceBackItsEarlierSettings) {
+  // Held open so the terminal's settings live on between the device's open and close.
+  const int keep = open(slave_.c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(keep, 0);
+  termios cooked{};
+  ASSERT_EQ(tcgetattr(keep, &cooked), 0);
+  cooked.c_lflag |= ICANON | ECHO | ISIG;
+  cooked.c_iflag |= ICRNL | IXON;
+  cfsetispeed(&cooked, B1200);
+  cfsetospeed(&cooked, B1200);
+  ASSERT_EQ(tcsetattr(keep, TCSANOW, &cooked), 0);
+  termios before{};
+  ASSERT_EQ(tcgetattr(keep, &before), 0);
+
+  OpenAt(38400);
+  termios during{};
+  ASSERT_EQ(tcgetattr(keep, &during), 0);
+  EXPECT_EQ(cfgetospeed(&during), B38400);
+  EXPECT_EQ(during.c_lflag & ICANON, 0u);
+  device_.Close();
+
+  termios after{};
+  ASSERT_EQ(tcgetattr(keep, &after), 0);
+  close(keep);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(cfgetospeed(&after), B1200);
+  EXPECT_EQ(cfgetispeed(&after), B1200);
+  for (int i = 0; i < NCCS; ++i) EXPECT_EQ(after.c_cc[i], before.c_cc[i]) << i;
 }
 
 TEST_F(PtyPort, CloseOnlyClosesWhatWasOpened) {

@@ -1,11 +1,16 @@
 #include "platform/qt/qt_serial_device.h"
 
+#include <poll.h>
+
 #include <QFile>
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
 #include <thread>
+
+#include "platform/qt/termination.h"
 
 namespace kanalkit {
 
@@ -190,16 +195,48 @@ void QtSerialDevice::WaitForInput(int32_t ms) {
   const auto end = Steady::now() + std::chrono::milliseconds(ms);
   for (;;) {
     if (port_.isOpen() && port_.bytesAvailable() > 0) return;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Steady::now());
+    if (termination_ != nullptr && termination_->Pending() != 0) return;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Steady::now());
     if (left.count() <= 0) return;
     if (Failed()) {
       // A vanished device reports its error at once; sleeping keeps the caller from spinning.
-      std::this_thread::sleep_until(end);
+      SleepUntil(end);
       return;
     }
-    if (port_.waitForReadyRead(static_cast<int>(left.count()))) return;
-    if (port_.error() == QSerialPort::TimeoutError) port_.clearError();
+    if (!WaitForPortOrSignal(left)) {
+      // Woken without a byte (a hang-up the port has not reported yet): no spinning either.
+      SleepUntil(std::min(end, Steady::now() + std::chrono::milliseconds(10)));
+    }
   }
+}
+
+void QtSerialDevice::SleepUntil(std::chrono::steady_clock::time_point end) {
+  if (termination_ != nullptr) {
+    termination_->SleepUntil(end);
+    return;
+  }
+  std::this_thread::sleep_until(end);
+}
+
+// False only when the port woke the wait without a byte and without an error.
+bool QtSerialDevice::WaitForPortOrSignal(std::chrono::milliseconds left) {
+  const int wake = termination_ != nullptr ? termination_->WakeDescriptor() : -1;
+  if (wake < 0) {
+    if (!port_.waitForReadyRead(static_cast<int>(left.count())) &&
+        port_.error() == QSerialPort::TimeoutError) {
+      port_.clearError();
+    }
+    return true;
+  }
+  // Qt's own wait would sleep through a signal: poll the port and the signal pipe together.
+  pollfd waits[2] = {{static_cast<int>(port_.handle()), POLLIN, 0}, {wake, POLLIN, 0}};
+  const int ready = ::poll(waits, 2, static_cast<int>(left.count()));
+  if (ready <= 0 || waits[1].revents != 0) return true;  // the caller's loop decides
+  // Takes what the driver holds into the port's buffer; a time-out of 0 never blocks.
+  if (!port_.waitForReadyRead(0) && port_.error() == QSerialPort::TimeoutError) {
+    port_.clearError();
+  }
+  return port_.bytesAvailable() > 0 || Failed();
 }
 
 }  // namespace kanalkit

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QSerialPort>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,8 +17,12 @@ namespace kanalkit {
 // USB cable can be used with `ln -s /dev/ttyUSB0 com3`, and /dev/ttyS2 when there is none.
 std::string ResolvePortDevice(std::string_view portName);
 
+class SignalTermination;
+
 class QtSerialDevice final : public SerialDevice {
  public:
+  // From here on the wait for input ends early once a termination signal has arrived.
+  void WakeOn(SignalTermination* termination) { termination_ = termination; }
   bool Open(std::string_view portName, int receiveQueue, int transmitQueue) override;
   SerialOpenFailure LastOpenFailure() const override;
   bool Apply(const LineSettings& settings) override;
@@ -28,9 +33,12 @@ class QtSerialDevice final : public SerialDevice {
 
  private:
   bool Failed() const;
+  bool WaitForPortOrSignal(std::chrono::milliseconds left);
+  void SleepUntil(std::chrono::steady_clock::time_point end);
 
   QSerialPort port_;
   SerialOpenFailure lastFailure_;
+  SignalTermination* termination_ = nullptr;
 };
 
 }  // namespace kanalkit

@@ -6,11 +6,17 @@
 #include <iostream>
 #include <thread>
 
+#include "platform/qt/termination.h"
+
 namespace kanalkit {
 
 void SystemClock::Sleep(std::chrono::milliseconds time) {
   // Sleeping until a fixed end point keeps an early wake-up from shortening the pause.
   const auto end = std::chrono::steady_clock::now() + time;
+  if (termination_ != nullptr) {
+    termination_->SleepUntil(end);
+    return;
+  }
   while (std::chrono::steady_clock::now() < end) std::this_thread::sleep_until(end);
 }
 

@@ -1,5 +1,5 @@
-// The clock and the end of the process on the host system: plain sleeps on the steady clock and
-// an immediate exit. Neither handles window events.
+// The clock and the end of the process on the host system: plain sleeps on the steady clock,
+// cut short only by a termination signal, and an immediate exit. Neither handles window events.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,17 @@
 
 namespace kanalkit {
 
+class SignalTermination;
+
 class SystemClock final : public Clock {
  public:
+  // From here on a wait ends early once a termination signal has arrived.
+  void WakeOn(SignalTermination* termination) { termination_ = termination; }
   void Sleep(std::chrono::milliseconds time) override;
   int32_t ClockMs() override;
+
+ private:
+  SignalTermination* termination_ = nullptr;
 };
 
 class ProcessExit final : public Process {

@@ -1,0 +1,109 @@
+#include "platform/qt/termination.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <thread>
+
+namespace kanalkit {
+
+namespace {
+
+constexpr std::array<int, 3> TerminationSignals{SIGTERM, SIGINT, SIGHUP};
+
+// Process-wide because a signal handler reaches nothing else. Lock-free atomics are safe in a
+// handler and seen by every thread, as a plain sig_atomic_t would not be.
+std::atomic<int> pendingSignal{0};
+std::atomic<int> wakeWriteEnd{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+int wakeReadEnd = -1;
+std::array<struct sigaction, TerminationSignals.size()> earlierActions{};
+
+extern "C" void OnTerminationSignal(int signal) {
+  const int savedErrno = errno;
+  int none = 0;
+  pendingSignal.compare_exchange_strong(none, signal);
+  const int descriptor = wakeWriteEnd.load();
+  // Non-blocking: a full pipe is readable already, and the handler must never wait.
+  if (descriptor >= 0) (void)!::write(descriptor, "T", 1);
+  errno = savedErrno;
+}
+
+}  // namespace
+
+bool SignalTermination::Install() {
+  if (installed_ || wakeReadEnd >= 0) return installed_;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return false;
+  wakeReadEnd = ends[0];
+  wakeWriteEnd.store(ends[1]);
+  pendingSignal.store(0);
+
+  struct sigaction action {};
+  action.sa_handler = OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  for (int signal : TerminationSignals) sigaddset(&action.sa_mask, signal);
+  // Other calls go on after the handler; the waits here use poll(), which ends anyway.
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < TerminationSignals.size(); ++i) {
+    sigaction(TerminationSignals[i], nullptr, &earlierActions[i]);
+    if (earlierActions[i].sa_handler == SIG_IGN) continue;
+    sigaction(TerminationSignals[i], &action, nullptr);
+  }
+  installed_ = true;
+  return true;
+}
+
+SignalTermination::~SignalTermination() {
+  if (!installed_) return;
+  for (std::size_t i = 0; i < TerminationSignals.size(); ++i) {
+    sigaction(TerminationSignals[i], &earlierActions[i], nullptr);
+  }
+  const int writeEnd = wakeWriteEnd.exchange(-1);
+  ::close(writeEnd);
+  ::close(wakeReadEnd);
+  wakeReadEnd = -1;
+  pendingSignal.store(0);
+}
+
+int SignalTermination::Pending() const { return installed_ ? pendingSignal.load() : 0; }
+
+int SignalTermination::WakeDescriptor() const { return installed_ ? wakeReadEnd : -1; }
+
+bool SignalTermination::SleepUntil(std::chrono::steady_clock::time_point end) const {
+  using Steady = std::chrono::steady_clock;
+  if (!installed_) {
+    while (Steady::now() < end) std::this_thread::sleep_until(end);
+    return false;
+  }
+  for (;;) {
+    if (pendingSignal.load() != 0) return true;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Steady::now());
+    if (left.count() <= 0) return false;
+    pollfd wake{wakeReadEnd, POLLIN, 0};
+    // Interrupted or woken: the loop looks at the flag again.
+    ::poll(&wake, 1, static_cast<int>(left.count()));
+  }
+}
+
+TerminationNotifier::TerminationNotifier(const SignalTermination& termination,
+                                         std::function<void(int)> handler) {
+  const int descriptor = termination.WakeDescriptor();
+  if (descriptor < 0) return;
+  notifier_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
+  QSocketNotifier* notifier = notifier_.get();
+  // The pipe is never emptied, so that every later wait still sees the signal: the notifier
+  // is switched off instead of firing again and again.
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, handler] {
+    notifier->setEnabled(false);
+    handler(pendingSignal.load());
+  });
+}
+
+}  // namespace kanalkit

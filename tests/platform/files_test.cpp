@@ -1,0 +1,317 @@
+// Files in a working folder a careless or hostile user prepared: links, hard links, pipes,
+// folders and devices under the program's names; and the German reasons for system errors.
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace kanalkit {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Contents(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void Put(const fs::path& path, const std::string& text) {
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+// The states a name in the working folder can be in before the program writes it.
+enum class Before { Absent, PlainFile, LinkOut, DanglingLink, HardLink, Fifo, Folder, DeviceLink };
+
+const char* Describe(Before state) {
+  switch (state) {
+    case Before::Absent:
+      return "absent";
+    case Before::PlainFile:
+      return "plain file";
+    case Before::LinkOut:
+      return "link to a file elsewhere";
+    case Before::DanglingLink:
+      return "dangling link";
+    case Before::HardLink:
+      return "hard link to the user's file";
+    case Before::Fifo:
+      return "FIFO";
+    case Before::Folder:
+      return "folder";
+    case Before::DeviceLink:
+      return "link to a device";
+  }
+  return "?";
+}
+
+constexpr Before AllStates[] = {Before::Absent,       Before::PlainFile, Before::LinkOut,
+                                Before::DanglingLink, Before::HardLink,  Before::Fifo,
+                                Before::Folder,       Before::DeviceLink};
+
+// A working folder "work" and a folder "elsewhere" beside it that must never change.
+class FolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    oldDir_ = fs::current_path();
+    char pattern[] = "/tmp/kanalkit-files-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    root_ = pattern;
+    fs::create_directory(root_ / "work");
+    fs::create_directory(root_ / "elsewhere");
+    fs::current_path(root_ / "work");
+    Put(Outside(), "outside text\r\n");
+    Put("FT_MEIN.CSV", "user's table\r\n");
+  }
+  void TearDown() override {
+    fs::current_path(oldDir_);
+    fs::remove_all(root_);
+  }
+
+  fs::path Outside() const { return root_ / "elsewhere" / "a.txt"; }
+
+  void Prepare(const std::string& name, Before state) {
+    switch (state) {
+      case Before::Absent:
+        break;
+      case Before::PlainFile:
+        Put(name, "old text\r\n");
+        break;
+      case Before::LinkOut:
+        fs::create_symlink(Outside(), name);
+        break;
+      case Before::DanglingLink:
+        fs::create_symlink(root_ / "elsewhere" / "new.txt", name);
+        break;
+      case Before::HardLink:
+        fs::create_hard_link("FT_MEIN.CSV", name);
+        break;
+      case Before::Fifo:
+        ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+        break;
+      case Before::Folder:
+        fs::create_directory(name);
+        break;
+      case Before::DeviceLink:
+        fs::create_symlink("/dev/null", name);
+        break;
+    }
+  }
+
+  // Nothing outside the working folder changed, and the user's own table neither.
+  void ExpectOutsideUntouched() {
+    EXPECT_EQ(Contents(Outside()), "outside text\r\n");
+    EXPECT_FALSE(fs::exists(root_ / "elsewhere" / "new.txt"));
+    EXPECT_EQ(Contents("FT_MEIN.CSV"), "user's table\r\n");
+  }
+
+  fs::path oldDir_;
+  fs::path root_;
+};
+
+TEST_F(FolderTest, KindOfNameNeverFollowsALink) {
+  const struct {
+    Before state;
+    NameKind kind;
+  } cases[] = {
+      {Before::Absent, NameKind::Missing},     {Before::PlainFile, NameKind::PlainFile},
+      {Before::LinkOut, NameKind::Link},       {Before::DanglingLink, NameKind::Link},
+      {Before::HardLink, NameKind::PlainFile}, {Before::Fifo, NameKind::Fifo},
+      {Before::Folder, NameKind::Folder},      {Before::DeviceLink, NameKind::Link},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Describe(c.state));
+    Prepare("NAME", c.state);
+    EXPECT_EQ(KindOfName("NAME"), c.kind);
+    fs::remove("NAME");
+  }
+  EXPECT_EQ(KindOfName("/dev/null"), NameKind::Device);
+  EXPECT_EQ(KindOfName("FT_MEIN.CSV/x"), NameKind::Missing);
+}
+
+TEST_F(FolderTest, CreateNewMakesAPlainFileOnlyWhereNothingIsYet) {
+  for (Before state : AllStates) {
+    SCOPED_TRACE(Describe(state));
+    Prepare("KANALKIT.CSV", state);
+    const NameKind kindBefore = KindOfName("KANALKIT.CSV");
+    OutputFile file;
+    std::string reason;
+    const bool created = file.CreateNew("KANALKIT.CSV", &reason);
+    EXPECT_EQ(created, state == Before::Absent);
+    if (created) {
+      EXPECT_TRUE(file.WriteLine("m;s"));
+      EXPECT_TRUE(file.Close());
+      EXPECT_EQ(Contents("KANALKIT.CSV"), "m;s\r\n");
+      EXPECT_EQ(KindOfName("KANALKIT.CSV"), NameKind::PlainFile);
+    } else {
+      // Whatever holds the name is left alone, a pipe included, and nothing waits on it.
+      EXPECT_EQ(file.ErrorNumber(), EEXIST);
+      EXPECT_EQ(reason, ErrorReason(EEXIST));
+      EXPECT_FALSE(file.WriteLine("m;s"));
+      EXPECT_EQ(KindOfName("KANALKIT.CSV"), kindBefore);
+      if (state == Before::PlainFile) {
+        EXPECT_EQ(Contents("KANALKIT.CSV"), "old text\r\n");
+      }
+    }
+    ExpectOutsideUntouched();
+    fs::remove("KANALKIT.CSV");
+  }
+}
+
+TEST_F(FolderTest, WriteFileAtomicallyReplacesTheNameNeverWhatItPointsTo) {
+  for (Before state : AllStates) {
+    SCOPED_TRACE(Describe(state));
+    Prepare("KANALKIT.INI", state);
+    const int error = WriteFileAtomically("KANALKIT.INI", "KANALKIT.INI\r\nCOM:2\r\n");
+    if (state == Before::Folder) {
+      EXPECT_EQ(error, EISDIR);
+      EXPECT_EQ(KindOfName("KANALKIT.INI"), NameKind::Folder);
+    } else {
+      EXPECT_EQ(error, 0);
+      EXPECT_EQ(KindOfName("KANALKIT.INI"), NameKind::PlainFile);
+      EXPECT_EQ(Contents("KANALKIT.INI"), "KANALKIT.INI\r\nCOM:2\r\n");
+    }
+    ExpectOutsideUntouched();
+    // No temporary file stays behind, whether the rename went through or not.
+    for (const auto& entry : fs::directory_iterator(".")) {
+      EXPECT_EQ(entry.path().filename().string().find(".neu-"), std::string::npos);
+    }
+    fs::remove_all("KANALKIT.INI");
+  }
+}
+
+TEST_F(FolderTest, WriteFileAtomicallyLeavesTheTargetAsItWasWhenTheWriteFails) {
+  Put("KANALKIT.INI", "old\r\n");
+  // A file size limit makes the write fail as a full disk would, also for root.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = before;
+  small.rlim_cur = 8;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int error = WriteFileAtomically("KANALKIT.INI", "KANALKIT.INI\r\nCOM:2\r\n");
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(Contents("KANALKIT.INI"), "old\r\n");
+  for (const auto& entry : fs::directory_iterator(".")) {
+    EXPECT_EQ(entry.path().filename().string().find(".neu-"), std::string::npos);
+  }
+}
+
+TEST_F(FolderTest, RenameMovesTheNameWithWhatItIs) {
+  for (Before state : AllStates) {
+    SCOPED_TRACE(Describe(state));
+    Prepare("KANALKIT.CSV", state);
+    Put("KANALKIT.BAK", "older backup\r\n");
+    const NameKind kindBefore = KindOfName("KANALKIT.CSV");
+    const int error = RenameName("KANALKIT.CSV", "KANALKIT.BAK");
+    if (state == Before::Absent) {
+      EXPECT_EQ(error, ENOENT);
+      EXPECT_EQ(Contents("KANALKIT.BAK"), "older backup\r\n");
+    } else if (state == Before::Folder) {
+      // A folder cannot take the place of a file; both stay.
+      EXPECT_NE(error, 0);
+      EXPECT_EQ(Contents("KANALKIT.BAK"), "older backup\r\n");
+      fs::remove("KANALKIT.CSV");
+    } else {
+      EXPECT_EQ(error, 0);
+      EXPECT_EQ(KindOfName("KANALKIT.CSV"), NameKind::Missing);
+      EXPECT_EQ(KindOfName("KANALKIT.BAK"), kindBefore);
+    }
+    ExpectOutsideUntouched();
+    fs::remove("KANALKIT.BAK");
+  }
+}
+
+TEST_F(FolderTest, RenameBetweenTwoHardLinksOfOneFileFreesTheOldName) {
+  Put("KANALKIT.CSV", "table\r\n");
+  fs::create_hard_link("KANALKIT.CSV", "KANALKIT.BAK");
+  EXPECT_EQ(RenameName("KANALKIT.CSV", "KANALKIT.BAK"), 0);
+  EXPECT_EQ(KindOfName("KANALKIT.CSV"), NameKind::Missing);
+  EXPECT_EQ(Contents("KANALKIT.BAK"), "table\r\n");
+}
+
+TEST_F(FolderTest, RemoveTakesTheNameOnly) {
+  for (Before state : {Before::PlainFile, Before::LinkOut, Before::DanglingLink, Before::HardLink,
+                       Before::Fifo, Before::DeviceLink}) {
+    SCOPED_TRACE(Describe(state));
+    Prepare("KANALKIT.CSV", state);
+    EXPECT_EQ(RemoveName("KANALKIT.CSV"), 0);
+    EXPECT_EQ(KindOfName("KANALKIT.CSV"), NameKind::Missing);
+    ExpectOutsideUntouched();
+  }
+  EXPECT_EQ(RemoveName("KANALKIT.CSV"), ENOENT);
+  fs::create_directory("KANALKIT.CSV");
+  EXPECT_NE(RemoveName("KANALKIT.CSV"), 0);
+}
+
+TEST_F(FolderTest, InputFileReadsPlainFilesAlsoThroughALinkAndRefusesTheRestAtOnce) {
+  const struct {
+    Before state;
+    int error;  // 0: opens and reads
+  } cases[] = {
+      {Before::Absent, ENOENT},
+      {Before::PlainFile, 0},
+      {Before::LinkOut, 0},
+      {Before::DanglingLink, ENOENT},
+      {Before::HardLink, 0},
+      {Before::Fifo, ErrorNotPlainFile},
+      {Before::Folder, ErrorNotPlainFile},
+      {Before::DeviceLink, ErrorNotPlainFile},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Describe(c.state));
+    Prepare("KANALKIT.CSV", c.state);
+    InputFile file;
+    const bool opened = file.Open("KANALKIT.CSV");
+    EXPECT_EQ(opened, c.error == 0);
+    EXPECT_EQ(file.ErrorNumber(), c.error);
+    if (opened) {
+      const std::string expected = Contents("KANALKIT.CSV");
+      std::string got;
+      for (int byte = file.Next(); byte >= 0; byte = file.Next()) got += static_cast<char>(byte);
+      EXPECT_EQ(got, expected);
+      EXPECT_EQ(file.Next(), -1);
+    } else {
+      EXPECT_EQ(errno, c.error);
+      EXPECT_EQ(file.Next(), -1);
+    }
+    fs::remove_all("KANALKIT.CSV");
+  }
+}
+
+TEST(ErrorReasonTest, GermanTextForEverySystemErrorNeverTheSystemsOwn) {
+  EXPECT_EQ(ErrorReason(ENOSPC), "Datentr\xE4ger ist voll");
+  EXPECT_EQ(ErrorReason(EINVAL), "Vorgang ist hier nicht m\xF6glich");
+  EXPECT_EQ(ErrorReason(EEXIST), "der Name ist schon vergeben");
+  EXPECT_EQ(ErrorReason(ErrorNotPlainFile), "keine gew\xF6hnliche Datei");
+  EXPECT_EQ(ErrorReason(4242), "Systemfehler 4242");
+  for (int error = 0; error < 200; ++error) {
+    SCOPED_TRACE(error);
+    const std::string reason = ErrorReason(error);
+    EXPECT_NE(reason, std::strerror(error));
+    EXPECT_FALSE(reason.empty());
+    // Windows-1252 bytes: plain ASCII or single umlaut bytes, never UTF-8 pairs.
+    for (std::size_t i = 0; i + 1 < reason.size(); ++i) {
+      const auto byte = static_cast<unsigned char>(reason[i]);
+      EXPECT_FALSE(byte == 0xC3 && (static_cast<unsigned char>(reason[i + 1]) & 0xC0) == 0x80);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kanalkit
