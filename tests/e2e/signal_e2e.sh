@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# SIGTERM in the middle of a readout: kanalkit keeps the rows read so far, gives the port its
+# earlier line settings back, closes it and ends with status 143 (128 + 15) within 2 s.
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_lib.sh"
+
+"$MAKE_IMAGE" "$DATA/e2e_channels.csv" "$WORK/radio.img"
+start_display
+start_sim --image "$WORK/radio.img" --log "$WORK/frames.log"
+before=$(grep "line:" "$WORK/sim.out" | tail -n 1)
+settings 1 38400
+start_kanalkit
+keys alt+d v
+frames_at_least() { (($(wc -l <"$WORK/frames.log" 2>/dev/null || echo 0) >= $1)); }
+wait_for 30 frames_at_least 60 || fail "the readout did not start"
+kill -TERM "$KANALKIT_PID"
+start=$SECONDS
+code=0
+wait "$KANALKIT_PID" || code=$?
+((SECONDS - start <= 2)) || fail "kanalkit took $((SECONDS - start)) s to end"
+[[ $code -eq 143 ]] || fail "exit code $code, expected 143"
+sleep 0.5
+stop_sim
+after=$(grep "line:" "$WORK/sim.out" | tail -n 1)
+[[ "$after" == "$before" ]] || fail "line settings after the end: '$after', before: '$before'"
+grep -q "line: 38400 8N2" "$WORK/sim.out" || fail "the readout never set 38400 8N2"
+rows=$(($(wc -l <"$WORK/KANALKIT.CSV") - 1))
+((rows >= 1)) || fail "no row kept"
+cmp -n "$(stat -c %s "$WORK/KANALKIT.CSV")" "$WORK/KANALKIT.CSV" "$DATA/e2e_channels.csv" ||
+  fail "the rows kept are not the radio's"
+echo "SIGTERM: status 143, $rows rows kept, line settings back to '${before#line: }'"
