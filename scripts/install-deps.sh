@@ -2,7 +2,7 @@
 # Installs the Debian packages that building, running and testing KANALKIT need, when missing.
 set -euo pipefail
 
-packages=(build-essential cmake ninja-build pkg-config
+packages=(build-essential cmake ninja-build pkg-config dpkg-dev
   qt6-base-dev qt6-serialport-dev libgl-dev libgtest-dev
   xvfb xauth xdotool xclip x11-utils imagemagick fonts-dejavu-core python3)
 if [[ "${1:-}" == "--fuzz" ]]; then

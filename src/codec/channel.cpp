@@ -40,7 +40,7 @@ Channel DecodeChannelRecord(const ChannelRecord& record) {
     std::string name(rf::NameLength, ' ');
     for (int i = 0; i < rf::NameLength; ++i) {
       const std::uint8_t byte = record[rf::Name + i];
-      if (byte >= 32 && byte <= 127) name[i] = static_cast<char>(byte);
+      if (RadioShowsNameByte(byte)) name[i] = static_cast<char>(byte);
     }
     channel.name = name;
   }

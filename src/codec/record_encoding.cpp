@@ -10,6 +10,18 @@ int BandCode(std::int32_t x) {
   return code;
 }
 
+const RepeaterSubBand* RepeaterSubBandOf(std::int32_t x) {
+  for (const RepeaterSubBand& subBand : RepeaterSubBands) {
+    if (subBand.Contains(x)) return &subBand;
+  }
+  return nullptr;
+}
+
+std::int32_t ShiftOffsetFor(std::int32_t x) {
+  const DefaultShift& shift = DefaultShifts[static_cast<std::size_t>(BandCode(x))];
+  return shift.setsOffset ? shift.offset : 0;
+}
+
 ChannelRecord EncodeChannelRecord(const ChannelRequest& request) {
   namespace rf = record_field;
   ChannelRecord image = RecordTemplate;
@@ -26,7 +38,7 @@ ChannelRecord EncodeChannelRecord(const ChannelRequest& request) {
   b1 = rf::BandCode.Into(b1, static_cast<unsigned>(band));
 
   for (const RepeaterSubBand& subBand : RepeaterSubBands) {
-    if (subBand.lower <= f && f <= subBand.upper) {
+    if (subBand.Contains(f)) {
       shiftRequested = true;
       // An empty Duplex field becomes "-R" here.
       if (duplexEmpty) {
@@ -87,7 +99,7 @@ ChannelRecord EncodeChannelRecord(const ChannelRequest& request) {
 void BlankUnsendableNameBytes(ChannelRecord& image) {
   namespace rf = record_field;
   for (int i = rf::Name; i < rf::Name + rf::NameLength; ++i) {
-    if (image[i] < 32 || image[i] > 127) image[i] = ' ';
+    if (!RadioShowsNameByte(image[i])) image[i] = ' ';
   }
 }
 

@@ -26,6 +26,8 @@ struct RepeaterSubBand {
   std::int32_t lower;
   std::int32_t upper;
   std::uint8_t subBandBits;  // record byte 0 bits 7 to 5
+
+  constexpr bool Contains(std::int64_t x) const { return lower <= x && x <= upper; }
 };
 inline constexpr std::array<RepeaterSubBand, 2> RepeaterSubBands{{
     {14560000, 14580000, 0b011},  // 2 m: 145.600 to 145.800 MHz
@@ -51,6 +53,13 @@ static_assert(DefaultShifts.size() == BandCodes.size());
 
 // The last of the band ranges (both limits inclusive) that holds x; 4 when none does.
 int BandCode(std::int32_t x);
+
+// The repeater sub-band that holds x, or nullptr.
+const RepeaterSubBand* RepeaterSubBandOf(std::int32_t x);
+
+// The offset the radio holds after a row "-R" or "+R" on x: the band's default, or none where
+// the band has no default (the text "-R" carries no number).
+std::int32_t ShiftOffsetFor(std::int32_t x);
 
 // What one row asks of a channel whose Mod and Frequenz are given and whose frequency lies
 // within FrequencyLimits.

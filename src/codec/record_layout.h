@@ -97,6 +97,9 @@ inline constexpr std::array<std::string_view, 8> ModeNames{"LSB", "USB", "CW",  
                                                            "AM",  "FM",  "DIG", "PKT"};
 static_assert(ModeNames.size() == 1u << (record_field::ModeCode.highBit + 1));
 
+// The radio shows name bytes 32 to 127 as they are (";" and 127 included) and nothing else.
+constexpr bool RadioShowsNameByte(std::uint8_t byte) { return byte >= 32 && byte <= 127; }
+
 // Frequencies in 10 Hz units; both limits belong to the range.
 struct FrequencyRange {
   std::int32_t lower;

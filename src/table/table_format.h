@@ -34,6 +34,12 @@ constexpr bool SeparatorsAt(std::string_view line) {
 }
 static_assert(SeparatorsAt(TableHeader) && SeparatorsAt(RowTemplate));
 
+// A name byte that reaches the radio unchanged through a row: one the radio shows, and neither
+// the separator ";", a TAB nor the double quote, which the reader splits at or blanks.
+constexpr bool RowCarriesNameByte(char c) {
+  return RadioShowsNameByte(static_cast<std::uint8_t>(c)) && c != ';' && c != '"';
+}
+
 // The row of channel n (1 to 210); channel is nullptr for a channel not in use, whose row
 // carries only its kind and number.
 std::string ComposeChannelRow(int n, const Channel* channel);

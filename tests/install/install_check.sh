@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh temporary prefix and checks that every file a desktop needs is
-# where it belongs: both programs, the menu entry, the icon in each theme size, the man pages.
+# where it belongs: the three programs, the menu entry, the icon in each theme size, the man pages.
 #   install_check.sh BUILD_DIR [CMAKE]
 set -euo pipefail
 build=$1
@@ -20,11 +20,12 @@ fail() {
 }
 rm -f "$prefix.log"
 
-for exe in kanalkit kanalkit-radio-sim; do
+for exe in kanalkit kanalkit-radio-sim kanalkit-table; do
   [[ -x "$prefix/bin/$exe" ]] || fail "bin/$exe missing or not executable"
 done
 "$prefix/bin/kanalkit-radio-sim" --help | grep -q -- "--link-dir" ||
   fail "the installed simulator does not run"
+"$prefix/bin/kanalkit-table" --help | grep -q "from-chirp" || fail "the installed kanalkit-table does not run"
 
 desktop=$prefix/share/applications/kanalkit.desktop
 [[ -f "$desktop" ]] || fail "share/applications/kanalkit.desktop missing"
@@ -45,9 +46,9 @@ for size in 16 32 48 64 128 256; do
   [[ $width -eq $size && $height -eq $size ]] || fail "icon ${size}x${size} is ${width}x${height}"
 done
 
-for page in kanalkit kanalkit-radio-sim; do
+for page in kanalkit kanalkit-radio-sim kanalkit-table; do
   man=$prefix/share/man/man1/$page.1
   [[ -f "$man" ]] || fail "share/man/man1/$page.1 missing"
   grep -q '^\.TH ' "$man" || fail "$page.1 has no .TH line"
 done
-echo "install: programs, menu entry, 6 icon sizes and 2 man pages in place"
+echo "install: programs, menu entry, 6 icon sizes and 3 man pages in place"

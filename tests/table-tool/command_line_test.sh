@@ -1,0 +1,107 @@
+#!/usr/bin/env bash
+# The real kanalkit-table binary: help texts, exit statuses, messages naming file and line,
+# output written whole or not at all, and the input never overwritten.
+#   command_line_test.sh KANALKIT_TABLE CHIRP_FIXTURES DEMO_TABLE
+set -euo pipefail
+tool=$1
+fixtures=$2
+demo=$3
+work=$(mktemp -d /tmp/kanalkit-table-test.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+# Runs the tool, keeping its output in out/err and its status in rc.
+run() {
+  set +e
+  "$tool" "$@" >out 2>err
+  rc=$?
+  set -e
+}
+expect_rc() {
+  [[ $rc -eq $1 ]] || fail "kanalkit-table $2: status $rc, expected $1; $(cat out err)"
+}
+
+run --help
+expect_rc 0 --help
+cp out help
+for command in check from-chirp to-chirp; do
+  grep -q "^  $command" help || fail "--help does not name $command"
+  run "$command" --help
+  expect_rc 0 "$command --help"
+  grep -q "^Usage: kanalkit-table $command" out || fail "$command --help has no usage line"
+done
+run frobnicate
+expect_rc 2 frobnicate
+run check
+expect_rc 2 "check without a file"
+
+# A CHIRP list becomes a table the upload would send without refusal.
+cp "$fixtures/chirp21_bom_crlf.csv" repeaters.csv
+run from-chirp repeaters.csv
+expect_rc 0 from-chirp
+[[ -f FT_REPEATERS.CSV ]] || fail "from-chirp did not write FT_REPEATERS.CSV"
+grep -q "5 rows read, 5 channels written to FT_REPEATERS.CSV, 0 left out" out ||
+  fail "from-chirp summary: $(cat out)"
+[[ $(head -c 46 FT_REPEATERS.CSV | od -An -c | tr -s ' ') == *'\r \n'* ]] ||
+  fail "the table's lines do not end in CR LF"
+run check FT_REPEATERS.CSV
+expect_rc 0 "check FT_REPEATERS.CSV"
+grep -q "^FT_REPEATERS.CSV:4: write channel 3: FMN 439.050 MHz, shift down (-R) 7.6 MHz" out ||
+  fail "check output: $(cat out)"
+
+# Lines left out: status 1, each named with file and line; the rest is still written.
+run from-chirp "$fixtures/chirp17_order_crlf.csv" -o FT_OLD.CSV
+expect_rc 1 "from-chirp with a short line"
+grep -q "chirp17_order_crlf.csv:5: 15 fields where the header has 17; left out" out ||
+  fail "the short line is not reported: $(cat out)"
+[[ $(wc -l <FT_OLD.CSV) -eq 5 ]] || fail "FT_OLD.CSV should hold the header and 4 rows"
+
+# A refused row: check says so with the upload's reason and ends with status 1.
+printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;005;FM ;47000001;        ;   ;        ; \r\n' >FT_BAD.CSV
+run check FT_BAD.CSV
+expect_rc 1 "check with a refused row"
+grep -q "^FT_BAD.CSV:2: refuse: Frequenz außerhalb 10000 bis 47000000$" out ||
+  fail "refusal not shown in UTF-8: $(cat out)"
+
+# Files that cannot be read: status 2, the file named, nothing written and no leftovers.
+run check missing.CSV
+expect_rc 2 "check missing.CSV"
+grep -q "missing.CSV" err || fail "the missing file is not named: $(cat err)"
+run check .
+expect_rc 2 "check on a folder"
+printf 'hello world\n' >notes.txt
+run from-chirp notes.txt -o FT_NOTES.CSV
+expect_rc 2 "from-chirp on no CSV"
+grep -q "notes.txt:1: no column \"Frequency\"" err || fail "no reason given: $(cat err)"
+[[ ! -e FT_NOTES.CSV ]] || fail "a table was written from no list"
+ls -A | grep -q 'XXXXXX\|\.CSV\.' && fail "temporary files left: $(ls -A)"
+
+# The input is never overwritten, also not through another name for it.
+before=$(md5sum <repeaters.csv)
+run from-chirp repeaters.csv -o repeaters.csv
+expect_rc 2 "from-chirp onto its input"
+ln -s repeaters.csv alias.csv
+run to-chirp FT_REPEATERS.CSV -o FT_REPEATERS.CSV
+expect_rc 2 "to-chirp onto its input"
+[[ $(md5sum <repeaters.csv) == "$before" ]] || fail "the input was changed"
+run from-chirp repeaters.csv -o alias.csv
+expect_rc 2 "from-chirp onto a link to its input"
+[[ $(md5sum <repeaters.csv) == "$before" ]] || fail "the input was changed through a link"
+
+# The demo table through CHIRP and back still passes check, and an existing target is replaced.
+run to-chirp "$demo" -o demo.csv
+expect_rc 0 to-chirp
+head -1 demo.csv | grep -q '^Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE' ||
+  fail "to-chirp header: $(head -1 demo.csv)"
+echo old >FT_DEMO.CSV
+run from-chirp demo.csv -o FT_DEMO.CSV
+expect_rc 0 "from-chirp demo.csv"
+run check FT_DEMO.CSV
+expect_rc 0 "check FT_DEMO.CSV"
+[[ $(grep -c ': write channel ' out) -eq $(($(wc -l <"$demo") - 1)) ]] ||
+  fail "the demo table lost channels on the way"
+echo "kanalkit-table: help, statuses, messages and safe output as expected"

@@ -1,0 +1,269 @@
+// `check` against the upload's own decisions: every line gets the verdict PlanRow gives it, read
+// the way the upload reads the file, and every difference the radio will make is warned about.
+#include "table_check.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "codec/record_encoding.h"
+#include "conversions.h"
+#include "platform/cp1252.h"
+#include "platform/files.h"
+#include "table/row_plan.h"
+#include "table/table_reader.h"
+
+namespace kanalkit {
+namespace {
+
+const std::string Header = "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n";
+
+// The report's verdict per line number (warnings and notes left aside).
+std::map<long, std::string> Verdicts(const std::string& report) {
+  std::map<long, std::string> verdicts;
+  std::istringstream lines(report);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind("t.CSV:", 0) != 0) continue;
+    const std::size_t colon = line.find(':', 6);
+    if (colon == std::string::npos) continue;
+    const long number = std::stol(line.substr(6, colon - 6));
+    const std::string text = line.substr(colon + 2);
+    if (text.rfind("warning: ", 0) == 0) continue;
+    verdicts[number] =
+        text.substr(0, text.find(':') == std::string::npos ? text.size() : text.find(':'));
+    if (text.rfind("refuse", 0) == 0) verdicts[number] = text;
+  }
+  return verdicts;
+}
+
+// The upload's own verdict: its reader, its planner, the same line bound.
+std::map<long, std::string> UploadVerdicts(const std::string& table) {
+  std::map<long, std::string> verdicts;
+  StringSource source(table);
+  LineReader reader(source);
+  std::string line;
+  reader.ReadLine(line);
+  char separator = '\0';
+  for (long number = 2; reader.ReadLine(line); ++number) {
+    const RowPlan plan = PlanRow(line, separator, line.size() > LongestTableLine);
+    switch (plan.action) {
+      case RowAction::Skip:
+        verdicts[number] = "skip (blank line)";
+        break;
+      case RowAction::Refuse:
+        verdicts[number] = "refuse: " + Cp1252ToUtf8(plan.reason);
+        break;
+      case RowAction::Clear:
+        verdicts[number] = "clear channel " + std::to_string(plan.channel);
+        break;
+      case RowAction::Write:
+        verdicts[number] = "write channel " + std::to_string(plan.channel);
+        break;
+    }
+  }
+  return verdicts;
+}
+
+TEST(TableCheck, VerdictsAreTheUploads) {
+  const std::string longLine =
+      "M; ;010;FM ;14550000;        ;   ;        ;" + std::string(5000, 'x');
+  const std::pair<std::string, std::string> lines[] = {
+      {"M; ;001;FM ;14550000;        ;   ;ANRUF 2M;*", "write channel 1"},
+      {"", "skip (blank line)"},
+      {"M; ;002;   ;        ;        ;   ;        ; ", "clear channel 2"},
+      {"M; ;001;   ;        ;        ;   ;        ; ",
+       "refuse: Kanal 1 kann nicht gel\xC3\xB6scht werden"},
+      {"M; ;003;usb; 1420000;        ;   ;        ; ", "write channel 3"},
+      {"M; ;004;FM ;14550000", "refuse: weniger als neun Felder"},
+      {"M; ;211;FM ;14550000;        ;   ;        ; ",
+       "refuse: Kanalnummer ist keine ganze Zahl von 1 bis 210"},
+      {"M; ;005;XYZ;14550000;        ;   ;        ; ", "refuse: Mod unbekannt: XYZ"},
+      {"M; ;006;FM ;47000001;        ;   ;        ; ",
+       "refuse: Frequenz au\xC3\x9F"
+       "erhalb 10000 bis 47000000"},
+      {"M; ;007;FM ;14550000;99999999999;   ;        ; ", "refuse: Duplex-Zahl zu gro\xC3\x9F"},
+      {"\"M\";\" \";\"008\";\"FM\";\"14550000\";\"\";\"\";\"Q\";\"*\"", "write channel 8"},
+      {"M\t \t009\tFM\t14550000\t\t\tTAB\t*", "write channel 9"},
+      {"hello", "refuse: weniger als neun Felder"},
+      {longLine, "refuse: Zeile zu lang"},
+      {"M; ;010;FM ;14550000;        ;   ;        ; ", "write channel 10"},
+  };
+  std::string table = Header + "\r\n";
+  for (const auto& [line, verdict] : lines) table += line + "\r\n";
+
+  StringSource source(table);
+  std::string report;
+  const CheckSummary summary = CheckTable(source, "t.CSV", report);
+  const std::map<long, std::string> verdicts = Verdicts(report);
+  std::map<long, std::string> upload = UploadVerdicts(table);
+  upload[1] = "header, never sent";
+  EXPECT_EQ(verdicts, upload) << report;
+  long number = 2;
+  for (const auto& [line, verdict] : lines) {
+    EXPECT_EQ(verdicts.at(number), verdict) << "line " << number << "\n" << report;
+    ++number;
+  }
+  EXPECT_EQ(summary.refused, 8);
+  EXPECT_EQ(summary.written, 5);
+  EXPECT_EQ(summary.cleared, 1);
+  EXPECT_EQ(summary.skipped, 1);
+}
+
+TEST(TableCheck, WarnsOfEveryDifferenceTheRadioMakes) {
+  struct Case {
+    const char* row;
+    const char* warning;  // "" for none
+  };
+  const Case cases[] = {
+      {"M; ;012;FM ;14550000;      -R;   ;ANRUF 2M;*", ""},
+      {"M; ;020;USB; 1420000; 1423000;USB;DX SPLIT;*", ""},
+      {"M; ;012;FM ;14565000;        ;   ;        ; ",
+       "145.650 MHz lies in a repeater sub-band (145.600 to 145.800 MHz): the radio shifts it "
+       "down although Duplex is empty"},
+      {"M; ;012;FM ;43905000;42965000;FM ;        ; ",
+       "split partner 429.650 MHz not kept: 439.050 MHz lies in a repeater sub-band"},
+      {"M; ;012;USB; 1420000; 1423000;   ;        ; ",
+       "Duplex \"1423000\" without a second Mod: no split partner"},
+      {"M; ;012;USB; 1420000;    5000;USB;        ; ",
+       "Duplex \"5000\" is no frequency from 0.100 to 470.000"},
+      {"M; ;012;USB; 1420000;      -R;USB;        ; ", "second Mod \"USB\" has no split partner"},
+      {"M; ;012;USB; 1420000; 1423000;FM ;        ; ", "second Mod \"FM\" reads back as USB"},
+      {"M; ;012;FM ;14530000;        ;   ;LANGERNAME;*",
+       "name \"LANGERNAME\" shows as \"LANGERNA\" (cut to 8 characters)"},
+      {"M; ;012;FM ;14530000;        ;   ;K\xD6LN;*",
+       "name \"K\xC3\x96LN\" shows as \"K LN\" (letters the radio cannot show sent as blanks)"},
+      {"M; ;012;WFM;14530000;        ;   ;        ; ", "Mod \"WFM\" becomes FM in the radio"},
+      {"M; ;012;FM ; 9990000;        ;   ;        ; ", "Mod \"FM\" becomes WFM in the radio"},
+      {"M; ;012;FMN; 9990000;        ;   ;        ; ", "Mod \"FMN\" becomes WFM in the radio"},
+      {"M; ;012;FM ;14530000;   -R +R;   ;        ; ", "Duplex holds both -R and +R: +R wins"},
+      {"M; ;012;FM ;14530000;        ;   ;        ;*", "the n mark needs a name: not kept"},
+      {"M; ;012;FM ;14530000;        ;   ;NAME    ;x", "n field \"x\" is not the mark"},
+      {"M;x;012;FM ;14530000;        ;   ;        ; ", "s field \"x\" is not the mark"},
+  };
+  for (const Case& c : cases) {
+    StringSource source(Header + "\r\n" + c.row + "\r\n");
+    std::string report;
+    const CheckSummary summary = CheckTable(source, "t.CSV", report);
+    EXPECT_EQ(summary.refused, 0) << report;
+    if (*c.warning == '\0') {
+      EXPECT_EQ(summary.warnings, 0) << report;
+    } else {
+      EXPECT_NE(report.find("t.CSV:2: warning: " + std::string(c.warning)), std::string::npos)
+          << report;
+    }
+  }
+}
+
+TEST(TableCheck, DescribesWhatTheRadioHoldsAndSaysTheLossesOnce) {
+  const std::string table = Header +
+                            "\r\n"
+                            "M; ;012;FM ;14550000;      -R;   ;ANRUF 2M;*\r\n"
+                            "M; ;013;FM ;43865000;      +R;   ;        ; \r\n"
+                            "M; ;020;USB; 1420000; 1423000;USB;DX SPLIT; \r\n"
+                            "M;*;021;AM ;12000000;      -R;   ;        ; \r\n"
+                            "M; ;012;FM ;14550000;        ;   ;        ; \r\n";
+  StringSource source(table);
+  std::string report;
+  CheckTable(source, "t.CSV", report);
+  for (const char* expected : {
+           "t.CSV:1: header, never sent\n",
+           "t.CSV:2: write channel 12: FM 145.500 MHz, shift down (-R) 600 kHz, name \"ANRUF 2M\" "
+           "displayed\n",
+           "t.CSV:3: write channel 13: FM 438.650 MHz, shift up (+R) 7.6 MHz, no name\n",
+           "t.CSV:4: write channel 20: USB 14.200 MHz, split, partner 14.230 MHz USB, name \"DX "
+           "SPLIT\" (frequency displayed)\n",
+           "t.CSV:5: write channel 21: AM 120.000 MHz, shift down (-R), no offset, no name, scan "
+           "skip\n",
+           "t.CSV:6: warning: channel 12 also in line 2: this later row wins\n",
+       }) {
+    EXPECT_NE(report.find(expected), std::string::npos) << expected << "\n" << report;
+  }
+  for (const char* once : {"tone squelch", "default offset"}) {
+    const std::size_t first = report.find(once);
+    EXPECT_NE(first, std::string::npos) << report;
+    EXPECT_EQ(report.find(once, first + 1), std::string::npos) << report;
+  }
+}
+
+TEST(TableCheck, AChannelRowAsLineOneIsSkippedAndSaidSo) {
+  StringSource source("M; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\n");
+  std::string report;
+  CheckTable(source, "t.CSV", report);
+  EXPECT_NE(report.find("t.CSV:1: warning: line 1 is skipped like a header, but it is the row of "
+                        "channel 1: that channel is not sent"),
+            std::string::npos)
+      << report;
+}
+
+// The offset and sub-band helpers say what the encoder does, at every band edge.
+TEST(TableCheck, ShiftOffsetAndSubBandAgreeWithTheEncoder) {
+  std::vector<std::int32_t> frequencies = {10000,    3299999,  3300000, 6000000,
+                                           11000000, 30000000, 47000000};
+  for (const FrequencyRange& band : BandCodes) {
+    for (std::int32_t f : {band.lower, band.lower + 1, band.upper - 1, band.upper}) {
+      frequencies.push_back(f);
+    }
+  }
+  for (const RepeaterSubBand& subBand : RepeaterSubBands) {
+    for (std::int32_t f : {subBand.lower - 1, subBand.lower, subBand.upper, subBand.upper + 1}) {
+      frequencies.push_back(f);
+    }
+  }
+  for (std::int32_t f : frequencies) {
+    char separator = '\0';
+    const std::string row = "M; ;005;FM ;" + std::to_string(f) + ";      -R;   ;        ; ";
+    const RowPlan plan = PlanRow(row, separator);
+    ASSERT_EQ(plan.action, RowAction::Write) << row;
+    EXPECT_EQ(static_cast<std::int32_t>(LoadBig32(plan.image, record_field::SecondValue)),
+              ShiftOffsetFor(f))
+        << f;
+    // A sub-band is what turns an empty Duplex field into a shift down.
+    const std::string simplex = "M; ;005;FM ;" + std::to_string(f) + ";        ;   ;        ; ";
+    const RowPlan plain = PlanRow(simplex, separator);
+    EXPECT_EQ(record_field::DuplexCode.Get(plain.image) == duplex_code::ShiftDown,
+              RepeaterSubBandOf(f) != nullptr)
+        << f;
+  }
+}
+
+TEST(TableCheck, WhatFromChirpWritesPassesWithoutRefusal) {
+  const std::string list =
+      "Location,Name,Frequency,Duplex,Offset,Mode,Skip\n"
+      "1,Relais,145.650000,,0,FM,\n"
+      "2,DB0XX,439.050000,-,9.400000,FM,\n"
+      "3,Wide,145.300000,,0,WFM,\n"
+      "4,UKW,100.000000,,0,FM,\n"
+      "5,Off,145.300000,off,0,FM,P\n"
+      "6,Air,120.000000,+,0.000000,NAM,\n"
+      "7,\"Café;x\",145.123450,,0,FM,\n"
+      "8,Süß ÄÖÜ日本,145.300000,split,145.900000,AM,S\n"
+      "9,HF,14.200000,-,0.005000,USB,\n"
+      "201,Top,470.000000,-,7.600000,NFM,\n"
+      "210,Low,0.100000,+,0.100000,CW,\n";
+  for (const std::string& name :
+       {std::string("inline"), std::string("chirp21_bom_crlf.csv"),
+        std::string("chirp18_comments_lf.csv"), std::string("chirp17_order_crlf.csv")}) {
+    Conversion conversion;
+    if (name == "inline") {
+      StringSource source(list);
+      conversion = FromChirp(source, name, {});
+    } else {
+      InputFile file;
+      ASSERT_TRUE(file.Open(std::string(KANALKIT_TEST_DATA) + "/chirp/" + name));
+      conversion = FromChirp(file, name, FromChirpOptions{1});
+    }
+    ASSERT_FALSE(conversion.fatal) << conversion.report;
+    EXPECT_GT(conversion.written, 0);
+    StringSource table(conversion.output);
+    std::string report;
+    const CheckSummary summary = CheckTable(table, "t.CSV", report);
+    EXPECT_EQ(summary.refused, 0) << report;
+    EXPECT_EQ(summary.written, conversion.written) << report;
+  }
+}
+
+}  // namespace
+}  // namespace kanalkit

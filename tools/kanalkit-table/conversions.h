@@ -1,0 +1,45 @@
+// `from-chirp` and `to-chirp`: a CHIRP CSV channel list made into rows of the table, and a
+// table made into a CHIRP CSV list, each with a report of what could not be carried.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace kanalkit {
+
+struct Conversion {
+  std::string output;  // the whole file to write (empty when fatal)
+  std::string report;  // one line per note, LF-terminated, UTF-8
+  bool fatal = false;  // the input is no list at all; report says why, nothing is written
+  int rowsRead = 0;    // data lines after the header
+  int written = 0;     // channels in the output
+  int leftOut = 0;     // lines reported and not converted
+  int empty = 0;       // lines that hold no channel
+  int warnings = 0;
+};
+
+struct FromChirpOptions {
+  // Number the channels first, first + 1, ... in file order instead of by Location.
+  std::optional<int> first;
+};
+
+Conversion FromChirp(ByteSource& source, const std::string& fileName,
+                     const FromChirpOptions& options);
+
+// Reads the table as the upload reads it; the channels written go out as CHIRP lines.
+Conversion ToChirp(ByteSource& source, const std::string& fileName);
+
+// A CHIRP name (UTF-8) as the table's name field (Windows-1252, at most 8 characters the
+// radio shows): German umlauts and ß spelled out in their case, anything else the radio cannot
+// show or a row cannot carry as a blank. Notes say what changed.
+struct TableName {
+  std::string name;
+  std::vector<std::string> notes;
+};
+TableName TableNameOf(std::string_view utf8);
+
+}  // namespace kanalkit

@@ -1,0 +1,24 @@
+// What a row of the table asks for, set against what the radio will hold after the upload has
+// written it: a line that describes the channel, and a warning for every difference. Used by
+// `check` on the rows of a table and by `from-chirp` on the rows it makes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "codec/channel.h"
+#include "table/row_plan.h"
+
+namespace kanalkit {
+
+// For a row the upload writes: the plan and DecodeChannelRecord(plan.image).
+// "FM 145.500 MHz, shift down (-R) 600 kHz, name "ANRUF 2M" displayed, scan skip" (UTF-8).
+std::string DescribeHeldChannel(const RowPlan& plan, const Channel& held);
+
+// Each difference between the row's fields and the channel held, in English, UTF-8.
+std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held);
+
+// Windows-1252 text from a table, shown in quotes on a UTF-8 terminal.
+std::string Quoted(const std::string& cp1252);
+
+}  // namespace kanalkit
