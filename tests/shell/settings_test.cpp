@@ -1,15 +1,24 @@
-#include "shell/settings_file.h"
+#include "shell/settings.h"
 
 #include <filesystem>
 
 #include "fakes/fake_fixture.h"
-#include "link/serial_port.h"
-#include "shell/program_state.h"
+#include "link/prepare_link.h"
 
 namespace kanalkit {
 namespace {
 
-using SettingsFileTest = fakes::FakePlatformTest;
+using fakes::Waited;
+
+class SettingsFileTest : public fakes::FakesTest {
+ protected:
+  // Prepares a link as a transfer does, saving the settings when needed.
+  OpenResult Prepare() {
+    CatLink link(radio, clock, window, nullptr);
+    return PrepareLink(link, window, settings.Port(), [this] { SaveSettingsIfNeeded(settings, window); });
+  }
+  Settings settings;
+};
 
 TEST_F(SettingsFileTest, LoadSettingsTakesPortAndSpeedByTheLineRules) {
   struct Case {
@@ -95,49 +104,49 @@ TEST_F(SettingsFileTest, LoadSettingsTakesPortAndSpeedByTheLineRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
+    Fresh();
     fakes::WriteFile(SettingsFileName, c.file);
-    LoadSettings();
-    EXPECT_EQ(State().PortNumber, c.port);
-    EXPECT_EQ(State().CatSpeed, c.speed);
-    EXPECT_EQ(State().PortChosen, c.portChosen);
-    EXPECT_EQ(State().SpeedChosen, c.speedChosen);
+    Settings loaded;
+    LoadSettings(loaded, window, clock);
+    EXPECT_EQ(loaded.portNumber, c.port);
+    EXPECT_EQ(loaded.catSpeed, c.speed);
+    EXPECT_EQ(loaded.portChosen, c.portChosen);
+    EXPECT_EQ(loaded.speedChosen, c.speedChosen);
+    EXPECT_FALSE(loaded.changed);
     EXPECT_EQ(window.lines, c.shown);
     EXPECT_EQ(window.messages.size(), static_cast<std::size_t>(c.messages));
     if (c.messages) {
       EXPECT_EQ(window.messages[0], "COM: 1...5 !");
     }
-    EXPECT_EQ(clock.waited, 990);
-    EXPECT_EQ(fakes::Transcript().back(), "clear");
+    EXPECT_EQ(clock.waited, std::chrono::milliseconds(ShowSettingsWait).count());
+    EXPECT_EQ(Transcript().back(), "clear");
+    EXPECT_EQ(Transcript().at(Transcript().size() - 2), Waited(ShowSettingsWait));
   }
 }
 
 TEST_F(SettingsFileTest, SettingsNameLinkedToADeviceIsNotReadForever) {
   std::filesystem::create_symlink("/dev/zero", SettingsFileName);
-  LoadSettings();
-  EXPECT_FALSE(State().PortChosen);
-  EXPECT_FALSE(State().SpeedChosen);
+  LoadSettings(settings, window, clock);
+  EXPECT_FALSE(settings.portChosen);
+  EXPECT_FALSE(settings.speedChosen);
   EXPECT_TRUE(window.lines.empty());
 }
 
 TEST_F(SettingsFileTest, FileIsWrittenOnlyWhenMissingOrChanged) {
-  State().PortNumber = 2;
-  State().CatSpeed = "9600";
-  PrepareLink();
+  settings.portNumber = 2;
+  settings.catSpeed = "9600";
+  EXPECT_EQ(Prepare().status, OpenStatus::Ok);
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:2\r\nCAT:9600\r\n");
 
   // Present and unchanged: left as it is, even in a form the program would not write.
   const std::string own = "KANALKIT.INI\r\nCOM:2\r\nCAT:9600\r\n; mine\r\n";
   fakes::WriteFile(SettingsFileName, own);
-  ResetPortState();
-  PrepareLink();
+  EXPECT_EQ(Prepare().status, OpenStatus::Ok);
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), own);
 
-  State().SettingsChanged = true;
-  State().CatSpeed = "38400";
-  ResetPortState();
-  PrepareLink();
+  settings.changed = true;
+  settings.catSpeed = "38400";
+  EXPECT_EQ(Prepare().status, OpenStatus::Ok);
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:2\r\nCAT:38400\r\n");
 }
 
@@ -151,14 +160,12 @@ TEST_F(SettingsFileTest, SettingsThatCannotBeWrittenAreReportedAndTheLinkStillOp
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
+    Fresh();
     c.prepare();
-    State().SettingsChanged = true;
-    PrepareLink();
+    settings.changed = true;
+    EXPECT_EQ(Prepare().status, OpenStatus::Ok);
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_NE(window.messages[0].find("KANALKIT.INI"), std::string::npos);
-    EXPECT_TRUE(Port().PortOpen);
   }
 }
 
