@@ -48,7 +48,8 @@ TEST(RecordEncodingTest, EncodesRequests) {
   EXPECT_EQ(LoadBig32(image, record_field::Frequency), 1420000u);
   EXPECT_EQ(LoadBig32(image, record_field::SecondValue), 1423000u);
   // Without a name the template's label bytes stay; the upload blanks them before sending.
-  for (int k = record_field::Name; k < RecordLength; ++k) EXPECT_EQ(image[static_cast<std::size_t>(k)], 0xFF);
+  for (int k = record_field::Name; k < RecordLength; ++k)
+    EXPECT_EQ(image[static_cast<std::size_t>(k)], 0xFF);
 
   ChannelRequest named;
   named.frequency = 14550000;

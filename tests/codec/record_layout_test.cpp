@@ -48,10 +48,9 @@ TEST(RecordLayoutTest, UploadStoresOnlyMapBytesAndWrittenRecordBytes) {
     int storedAt;
     bool allowed;
   } const cases[] = {
-      {1294, false}, {1295, true},  {1321, true},  {1322, false}, {1348, false},
-      {1349, true},  {1354, true},  {1355, false}, {1360, false}, {1361, true},
-      {1376, true},  {1377, true},  {7201, true},  {7228, true},  {7229, false},
-      {0, false},    {65535, false},
+      {1294, false}, {1295, true},  {1321, true},  {1322, false}, {1348, false},  {1349, true},
+      {1354, true},  {1355, false}, {1360, false}, {1361, true},  {1376, true},   {1377, true},
+      {7201, true},  {7228, true},  {7229, false}, {0, false},    {65535, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.storedAt);

@@ -224,7 +224,8 @@ TEST(RoundTripTest, WhatTheRowDoesNotCarry) {
   const RowFields fields = SplitTableLine(semicolonRow, separator);
   EXPECT_EQ(fields.fields[7], "AB");
   EXPECT_EQ(fields.fields[8], "CD   ;*");
-  EXPECT_EQ(RowOf(PlanRow(semicolonRow, separator).image, 7), "M; ;007;FM ;14550000;        ;   ;AB      ; ");
+  EXPECT_EQ(RowOf(PlanRow(semicolonRow, separator).image, 7),
+            "M; ;007;FM ;14550000;        ;   ;AB      ; ");
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 namespace kanalkit::fakes {
 
-std::string Waited(std::chrono::milliseconds time) { return "wait " + std::to_string(time.count()); }
+std::string Waited(std::chrono::milliseconds time) {
+  return "wait " + std::to_string(time.count());
+}
 
 void FakeClock::Sleep(std::chrono::milliseconds time) {
   now += time.count();
@@ -47,7 +49,8 @@ void FakeWindow::WaitForKey(int idleMs) {
 std::string FakeWindow::ReadLine(std::string_view prompt, int maxLength) {
   std::string answer = answers.empty() ? std::string() : answers.front();
   if (!answers.empty()) answers.pop_front();
-  if (static_cast<int>(answer.size()) > maxLength) answer.resize(static_cast<std::size_t>(maxLength));
+  if (static_cast<int>(answer.size()) > maxLength)
+    answer.resize(static_cast<std::size_t>(maxLength));
   current += std::string(prompt) + answer;
   EndLine();
   return answer;
@@ -182,10 +185,12 @@ void FakeProcess::Exit(int code) {
 
 void PutChannel(FakeRadio& radio, int n, const std::array<std::uint8_t, 28>& record) {
   for (int i = 0; i < RecordLength; ++i) {
-    radio.memory[static_cast<std::size_t>(ChannelRecordAddress(n) + i + 1)] = record[static_cast<std::size_t>(i)];
+    radio.memory[static_cast<std::size_t>(ChannelRecordAddress(n) + i + 1)] =
+        record[static_cast<std::size_t>(i)];
   }
   const UsedLocation where = ChannelUsedLocation(n);
-  radio.memory[static_cast<std::size_t>(where.address + 1)] |= static_cast<std::uint8_t>(1 << where.bit);
+  radio.memory[static_cast<std::size_t>(where.address + 1)] |=
+      static_cast<std::uint8_t>(1 << where.bit);
 }
 
 int StoredByte(const FakeRadio& radio, int n, int k) {

@@ -131,8 +131,8 @@ class FakeRadio : public SerialDevice {
   RadioFault fault = RadioFault::None;
   int silentFromFrame = 0;  // frames from this number on (1-based) get no answer; 0: never
   int latencyMs = 5;
-  int splitMs = 100;    // RadioFault::Split
-  int lateMs = 2;       // RadioFault::LateByte
+  int splitMs = 100;     // RadioFault::Split
+  int lateMs = 2;        // RadioFault::LateByte
   int writeTakesMs = 0;  // how long Write blocks, in virtual time
   bool openFails = false;
   SerialOpenFailure openFailure;  // what LastOpenFailure reports

@@ -16,7 +16,8 @@ constexpr std::int64_t Pause = milliseconds(PauseAfterCommand).count();
 // The deadline of an answer, counted from the write: the pause, then the reply time-out.
 constexpr std::int64_t Deadline = Pause + ReplyTimeout.count();
 
-static_assert(BuildFrame(WriteEeprom, 0x050F, 0x7F, 0xFF) == CommandFrame{0x05, 0x0F, 0x7F, 0xFF, 0xBC});
+static_assert(BuildFrame(WriteEeprom, 0x050F, 0x7F, 0xFF) ==
+              CommandFrame{0x05, 0x0F, 0x7F, 0xFF, 0xBC});
 static_assert(BuildFrame(ReadEeprom, 0x1C3B) == CommandFrame{0x1C, 0x3B, 0x00, 0x00, 0xBB});
 static_assert(BuildFrame(ReadEeprom, 1294) == CommandFrame{0x05, 0x0E, 0x00, 0x00, 0xBB});
 
@@ -70,15 +71,39 @@ TEST_F(CatLinkTest, ReplyRule) {
       {"two bytes at once", RadioFault::None, 0, 0, LinkStatus::Ok, {0x12, 0x34}, Pause, 0},
       {"split inside the pause", RadioFault::Split, 20, 0, LinkStatus::Ok, {0x12, 0x34}, Pause, 0},
       {"split past the pause", RadioFault::Split, 100, 0, LinkStatus::Ok, {0x12, 0x34}, 5 + 100, 0},
-      {"split past the deadline", RadioFault::Split, 1600, 0, LinkStatus::NoAnswer, {}, Deadline + 1,
+      {"split past the deadline",
+       RadioFault::Split,
+       1600,
+       0,
+       LinkStatus::NoAnswer,
+       {},
+       Deadline + 1,
        -1},
       {"one byte to a read", RadioFault::OneByte, 0, 0, LinkStatus::NoAnswer, {}, Deadline + 1, 0},
-      {"three bytes: the third is dropped", RadioFault::ThreeBytes, 0, 0, LinkStatus::Ok,
-       {0x12, 0x34}, Pause, 0},
-      {"a late byte within the pause is dropped", RadioFault::LateByte, 0, 2, LinkStatus::Ok,
-       {0x12, 0x34}, Pause, 0},
-      {"a late byte before the next command is dropped", RadioFault::LateByte, 0, 60, LinkStatus::Ok,
-       {0x12, 0x34}, Pause, 20},
+      {"three bytes: the third is dropped",
+       RadioFault::ThreeBytes,
+       0,
+       0,
+       LinkStatus::Ok,
+       {0x12, 0x34},
+       Pause,
+       0},
+      {"a late byte within the pause is dropped",
+       RadioFault::LateByte,
+       0,
+       2,
+       LinkStatus::Ok,
+       {0x12, 0x34},
+       Pause,
+       0},
+      {"a late byte before the next command is dropped",
+       RadioFault::LateByte,
+       0,
+       60,
+       LinkStatus::Ok,
+       {0x12, 0x34},
+       Pause,
+       20},
       {"silent", RadioFault::Silent, 0, 0, LinkStatus::NoAnswer, {}, Deadline + 1, 0},
   };
   for (const Case& c : cases) {
@@ -198,15 +223,15 @@ TEST_F(CatLinkTest, OpenNamesClosesOpensAndConfiguresThePort) {
   EXPECT_EQ(radio.applied[0].parity, 'n');
   EXPECT_EQ(radio.applied[0].stopBits, 2);
   EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(SelectPortWait), "clear",
-                                                     Waited(ClosePortWait), Waited(ClosePortWait),
-                                                     "openport com5:"}));
+                                                    Waited(ClosePortWait), Waited(ClosePortWait),
+                                                    "openport com5:"}));
 
   // Opened again: the port this link opened is closed first.
   Transcript().clear();
   EXPECT_EQ(cat.Open({2, 4800}).status, OpenStatus::Ok);
   EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(SelectPortWait), "clear",
-                                                     Waited(ClosePortWait), "closeport",
-                                                     Waited(ClosePortWait), "openport com2:"}));
+                                                    Waited(ClosePortWait), "closeport",
+                                                    Waited(ClosePortWait), "openport com2:"}));
 }
 
 TEST_F(CatLinkTest, PortThatWillNotOpenReportsTheDeviceAndWhy) {
@@ -248,7 +273,6 @@ TEST_F(CatLinkTest, ATerminationSignalEndsWaitsAndExchanges) {
   EXPECT_EQ(cat.ReadEeprom(0x100).status, LinkStatus::Interrupted);
   EXPECT_TRUE(radio.frames.empty());
   EXPECT_EQ(cat.Open({1, 9600}).status, OpenStatus::Interrupted);
-
 }
 
 }  // namespace

@@ -92,9 +92,11 @@ TEST_F(BadFilesTest, UnwritableWorkingFolderForTheReadoutAndTheSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fresh();
-    for (int n = 1; n <= 30; ++n) radio.memory[static_cast<std::size_t>(ChannelUsedLocation(n).address + 1)] = 0xFF;
+    for (int n = 1; n <= 30; ++n)
+      radio.memory[static_cast<std::size_t>(ChannelUsedLocation(n).address + 1)] = 0xFF;
     Program program(fakes.Get(), {});
-    program.settings().portChosen = program.settings().speedChosen = program.settings().changed = true;
+    program.settings().portChosen = program.settings().speedChosen = program.settings().changed =
+        true;
     program.settings().catSpeed = "9600";
     c.prepare();
     const bool ended = EndsProgram([&] { program.OnMenuChoice(ReadSlot); }, ExitIncomplete);

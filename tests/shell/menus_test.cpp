@@ -58,11 +58,10 @@ TEST(MenuTableTest, TheTableBuildsFourMenusWithTheirLabelsAndSlots) {
     int slot;
     MenuAction action;
     int value;
-  } const items[] = {{1, MenuAction::Speed, 4800}, {3, MenuAction::Speed, 38400},
-                     {4, MenuAction::End, 0},      {7, MenuAction::Port, 1},
-                     {11, MenuAction::Port, 5},    {15, MenuAction::Read, 0},
-                     {16, MenuAction::Send, 0},    {20, MenuAction::Info, 0},
-                     {21, MenuAction::End, 0}};
+  } const items[] = {
+      {1, MenuAction::Speed, 4800}, {3, MenuAction::Speed, 38400}, {4, MenuAction::End, 0},
+      {7, MenuAction::Port, 1},     {11, MenuAction::Port, 5},     {15, MenuAction::Read, 0},
+      {16, MenuAction::Send, 0},    {20, MenuAction::Info, 0},     {21, MenuAction::End, 0}};
   for (const Item& item : items) {
     SCOPED_TRACE(item.slot);
     EXPECT_EQ(MenuTable[static_cast<std::size_t>(item.slot)].action, item.action);
@@ -84,9 +83,9 @@ TEST_F(MenuDispatchTest, SpeedAndPortChoicesOnlyChangeTheSettings) {
     bool speedChosen, portChosen, changed;
   } cases[] = {
       {1, "4800", 1, true, false, false},  // the preset speed: chosen now, but no change
-      {2, "9600", 1, true, false, true},   {3, "38400", 1, true, false, true},
+      {2, "9600", 1, true, false, true},    {3, "38400", 1, true, false, true},
       {7, "4800", 1, false, true, false},  // the preset port
-      {8, "4800", 2, false, true, true},   {11, "4800", 5, false, true, true},
+      {8, "4800", 2, false, true, true},    {11, "4800", 5, false, true, true},
       {5, "4800", 1, false, false, false},   // an empty slot does nothing
       {14, "4800", 1, false, false, false},  // nor does a title
       {26, "4800", 1, false, false, false},  // nor a slot beyond the table

@@ -162,10 +162,9 @@ TEST_F(ProgramTest, EndProgramRunsItsStepsInOrder) {
   ASSERT_EQ(p.link().Open(p.settings().Port()).status, OpenStatus::Ok);
   Transcript().clear();
   EXPECT_TRUE(EndsProgram([&] { p.EndProgram(ExitDone); }, ExitDone));
-  EXPECT_EQ(Transcript(),
-            (std::vector<std::string>{"clear", Waited(EndWait), Waited(ClosePortWait), "closeport",
-                                      Waited(ClosePortWait), "removemenubar", "closewindow",
-                                      "exit 0"}));
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(EndWait), Waited(ClosePortWait),
+                                                    "closeport", Waited(ClosePortWait),
+                                                    "removemenubar", "closewindow", "exit 0"}));
   EXPECT_FALSE(p.link().IsOpen());
 }
 
@@ -185,7 +184,8 @@ TEST_F(ProgramTest, AboutTextStaysUntilAKey) {
     EXPECT_NE(window.lines[i].find("QQ0QQ"), std::string::npos);
   }
   EXPECT_EQ(Transcript().back(), "clear");
-  EXPECT_NE(std::find(Transcript().begin(), Transcript().end(), Waited(AboutKeyDelay)), Transcript().end());
+  EXPECT_NE(std::find(Transcript().begin(), Transcript().end(), Waited(AboutKeyDelay)),
+            Transcript().end());
   EXPECT_EQ(std::count(Transcript().begin(), Transcript().end(), "waitforkey 100000"), 0);
 
   // Without a key the window waits, for at most 100 s without an event.
@@ -226,7 +226,8 @@ TEST_F(ProgramTest, ATransferWaitsForThePortAndTheEnd) {
   std::vector<std::string> expected = {Waited(ShowPortWait), Waited(SelectPortWait),
                                        Waited(ClosePortWait), Waited(ClosePortWait)};
   for (int i = 0; i < 27 + 28; ++i) expected.push_back(Waited(PauseAfterCommand));
-  for (const auto& w : {Waited(EndWait), Waited(ClosePortWait), Waited(ClosePortWait)}) expected.push_back(w);
+  for (const auto& w : {Waited(EndWait), Waited(ClosePortWait), Waited(ClosePortWait)})
+    expected.push_back(w);
   EXPECT_EQ(waits, expected);
 }
 
@@ -237,7 +238,8 @@ TEST_F(ProgramTest, FastModeIsChosenAtTheStartAndShownInTheStatus) {
   EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
   EXPECT_EQ(radio.frames.size(), 14u + 8u * 14u);
   ASSERT_FALSE(window.statuses.empty());
-  EXPECT_EQ(window.statuses.front().rfind("Schnellmodus \x96 Kanal 1 von 210", 0), 0u) << window.statuses.front();
+  EXPECT_EQ(window.statuses.front().rfind("Schnellmodus \x96 Kanal 1 von 210", 0), 0u)
+      << window.statuses.front();
 }
 
 TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
@@ -278,7 +280,9 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
   radio.fault = RadioFault::OneByte;
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].rfind("798 Kein Empfang an COM1\nKANALKIT.CSV enth\xE4lt 0 Kan\xE4le.", 0), 0u);
+  EXPECT_EQ(
+      window.messages[0].rfind("798 Kein Empfang an COM1\nKANALKIT.CSV enth\xE4lt 0 Kan\xE4le.", 0),
+      0u);
 }
 
 TEST_F(ProgramTest, EscapeShowsWhereTheTransferStoppedAndEndsWithZero) {
@@ -289,7 +293,8 @@ TEST_F(ProgramTest, EscapeShowsWhereTheTransferStoppedAndEndsWithZero) {
   };
   EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0], "Das Lesen wurde abgebrochen nach Kanal 8.\nDie vorige Tabelle ist in KANALKIT.BAK.");
+  EXPECT_EQ(window.messages[0],
+            "Das Lesen wurde abgebrochen nach Kanal 8.\nDie vorige Tabelle ist in KANALKIT.BAK.");
   EXPECT_EQ(window.messageIcons[0], MessageIcon::Warning);
   ExpectStatusEmptiedBeforeTheEnd();
 
@@ -337,10 +342,11 @@ TEST_F(ProgramTest, PortProblemsShowTheirBoxAndEndWithOne) {
   radio.openFailure = {"/dev/ttyS0", OpenProblem::PermissionDenied};
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0],
-            "178 Kann COM-Port nicht \xF6"
-            "ffnen !\nGer\xE4t: /dev/ttyS0\nKeine Berechtigung: Ihr Benutzer muss zur Gruppe dialout "
-            "geh\xF6ren\n(sudo usermod -aG dialout $USER, danach neu anmelden).");
+  EXPECT_EQ(
+      window.messages[0],
+      "178 Kann COM-Port nicht \xF6"
+      "ffnen !\nGer\xE4t: /dev/ttyS0\nKeine Berechtigung: Ihr Benutzer muss zur Gruppe dialout "
+      "geh\xF6ren\n(sudo usermod -aG dialout $USER, danach neu anmelden).");
   EXPECT_EQ(radio.closes, 0);
   EXPECT_FALSE(FileExists("KANALKIT.CSV"));
 
@@ -351,7 +357,9 @@ TEST_F(ProgramTest, PortProblemsShowTheirBoxAndEndWithOne) {
   Select(std::string(Header));
   EXPECT_TRUE(Choose(MenuAction::Send, ExitIncomplete));
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].rfind("178 Kann COM-Port nicht \xF6" "ffnen !\nGer\xE4t: /dev/ttyUSB7\nDas Ger\xE4t gibt es nicht", 0),
+  EXPECT_EQ(window.messages[0].rfind("178 Kann COM-Port nicht \xF6"
+                                     "ffnen !\nGer\xE4t: /dev/ttyUSB7\nDas Ger\xE4t gibt es nicht",
+                                     0),
             0u)
       << window.messages[0];
 
@@ -386,7 +394,8 @@ TEST_F(ProgramTest, DialogCancelOrEmptyTablesSendNothing) {
     const char* what;
     std::string table;
     std::size_t messages;  // a file with no line at all says so
-  } const cases[] = {{"the header alone", Header, 0}, {"nothing", "", 1}, {"Ctrl+Z alone", "\x1A", 1}};
+  } const cases[] = {
+      {"the header alone", Header, 0}, {"nothing", "", 1}, {"Ctrl+Z alone", "\x1A", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fresh();

@@ -15,7 +15,8 @@ class SettingsFileTest : public fakes::FakesTest {
   // Prepares a link as a transfer does, saving the settings when needed.
   OpenResult Prepare() {
     CatLink link(radio, clock, window, nullptr);
-    return PrepareLink(link, window, settings.Port(), [this] { SaveSettingsIfNeeded(settings, window); });
+    return PrepareLink(link, window, settings.Port(),
+                       [this] { SaveSettingsIfNeeded(settings, window); });
   }
   Settings settings;
 };

@@ -88,10 +88,10 @@ TEST(ModeOfTest, ModeTextsInAnyCase) {
     std::optional<int> code;
     bool narrow;
   } const cases[] = {
-      {"LSB", 0, false}, {"USB", 1, false}, {"CW", 2, false},  {"CWR", 3, false},
-      {"AM", 4, false},  {"FM", 5, false},  {"DIG", 6, false}, {"PKT", 7, false},
-      {"FMN", 5, true},  {"WFM", 5, false}, {"usb", 1, false}, {"Fm", 5, false},
-      {"fmN", 5, true},  {"wFm", 5, false}, {"pkt", 7, false}, {"CW ", {}, false},
+      {"LSB", 0, false}, {"USB", 1, false},   {"CW", 2, false},   {"CWR", 3, false},
+      {"AM", 4, false},  {"FM", 5, false},    {"DIG", 6, false},  {"PKT", 7, false},
+      {"FMN", 5, true},  {"WFM", 5, false},   {"usb", 1, false},  {"Fm", 5, false},
+      {"fmN", 5, true},  {"wFm", 5, false},   {"pkt", 7, false},  {"CW ", {}, false},
       {"", {}, false},   {"LSBX", {}, false}, {"xyz", {}, false}, {"F M", {}, false},
   };
   for (const Case& c : cases) {
@@ -202,7 +202,9 @@ TEST(PlanRowTest, WritesTheWorkedExamples) {
 
 // Every reason a row is refused, and the edges around them.
 TEST(PlanRowTest, RefusalReasons) {
-  const std::string badFrequency = "Frequenz au\xDF" "erhalb 10000 bis 47000000";
+  const std::string badFrequency =
+      "Frequenz au\xDF"
+      "erhalb 10000 bis 47000000";
   const std::string badDuplex = "Duplex-Zahl zu gro\xDF";
   const std::string keepOne = "Kanal 1 kann nicht gel\xF6scht werden";
   const std::string badChannel = "Kanalnummer ist keine ganze Zahl von 1 bis 210";
@@ -236,7 +238,8 @@ TEST(PlanRowTest, RefusalReasons) {
        badFrequency},
       {"frequency inf", "M; ;012;FM;inf;;;;", RowAction::Refuse, badFrequency},
       {"thousands separators", "M; ;012;USB;1,420,000;;;;", RowAction::Refuse, badFrequency},
-      {"clearing channel 1 by an empty Mod", "M; ;001;   ;14550000;;;;", RowAction::Refuse, keepOne},
+      {"clearing channel 1 by an empty Mod", "M; ;001;   ;14550000;;;;", RowAction::Refuse,
+       keepOne},
       {"clearing channel 1 by an empty Frequenz", "M; ;001;FM ;        ;;;;", RowAction::Refuse,
        keepOne},
       {"clearing channel 1 as the readout writes it",

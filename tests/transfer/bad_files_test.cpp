@@ -113,7 +113,8 @@ TEST_F(BadTablesTest, NulAndWindows1252BytesInTableLines) {
   EXPECT_EQ(outcome.end, TransferEnd::Done);
 
   const std::string name = "A B   Z ";
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(StoredByte(radio, 1, 20 + i), name[static_cast<std::size_t>(i)]) << i;
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(StoredByte(radio, 1, 20 + i), name[static_cast<std::size_t>(i)]) << i;
   EXPECT_EQ(StoredByte(radio, 1, 0), 0x85);  // named, n mark, FM
   EXPECT_TRUE(MarkedInUse(radio, 1));
   EXPECT_FALSE(MarkedInUse(radio, 2));
@@ -123,7 +124,9 @@ TEST_F(BadTablesTest, NulAndWindows1252BytesInTableLines) {
   EXPECT_EQ(outcome.refused[0].line, 3);
   EXPECT_EQ(outcome.refused[0].reason, "Mod unbekannt: USB\0"s);
   EXPECT_EQ(outcome.refused[1].line, 4);
-  EXPECT_EQ(outcome.refused[1].reason, "Frequenz au\xDF" "erhalb 10000 bis 47000000");
+  EXPECT_EQ(outcome.refused[1].reason,
+            "Frequenz au\xDF"
+            "erhalb 10000 bis 47000000");
   EXPECT_EQ(outcome.refused[2].line, 5);
   EXPECT_EQ(outcome.refused[2].reason, "weniger als neun Felder");
 }

@@ -108,7 +108,8 @@ TEST_F(ReadoutTest, RecordsOfChannelsInUseAreReadInAscendingAddressOrder) {
     ASSERT_NE(map, reads.end());
     for (int i = 0; i < 28; ++i) EXPECT_EQ(*(map + 1 + i), c.firstRecord + i);
     std::vector<std::string> lines = TableLines();
-    EXPECT_EQ(lines.at(static_cast<std::size_t>(c.channel)).substr(8), "FM ;14550000;      -R;   ;        ; ");
+    EXPECT_EQ(lines.at(static_cast<std::size_t>(c.channel)).substr(8),
+              "FM ;14550000;      -R;   ;        ; ");
   }
 }
 
@@ -127,10 +128,12 @@ TEST_F(ReadoutTest, FastModeReadsTwoBytesAtATimeAndWritesTheSameTable) {
   // Map bytes 0 and 1 first, then channel 1's record.
   ASSERT_GE(reads.size(), 15u);
   EXPECT_EQ(reads[0], UsedMapBase + 1);
-  for (int i = 0; i < 14; ++i) EXPECT_EQ(reads[1 + static_cast<std::size_t>(i)], ChannelRecordAddress(1) + 2 * i + 1);
+  for (int i = 0; i < 14; ++i)
+    EXPECT_EQ(reads[1 + static_cast<std::size_t>(i)], ChannelRecordAddress(1) + 2 * i + 1);
   std::vector<int> mapReads;
   for (int address : reads) {
-    if (address >= UsedMapBase && address <= UsedMapBase + UsedMapLength) mapReads.push_back(address);
+    if (address >= UsedMapBase && address <= UsedMapBase + UsedMapLength)
+      mapReads.push_back(address);
   }
   std::vector<int> expected;
   for (int g = 0; g < UsedMapLength; g += 2) expected.push_back(UsedMapBase + g + 1);
@@ -251,7 +254,8 @@ class FailingSink : public TableSink {
 };
 
 TEST_F(ReadoutTest, ARowThatCannotBeWrittenEndsTheReadoutWithTheProblem) {
-  for (int n = 1; n <= 30; ++n) radio.memory[static_cast<std::size_t>(ChannelUsedLocation(n).address + 1)] = 0xFF;
+  for (int n = 1; n <= 30; ++n)
+    radio.memory[static_cast<std::size_t>(ChannelUsedLocation(n).address + 1)] = 0xFF;
   CatLink link(radio, clock, window, nullptr);
   ASSERT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
   FailingSink sink(4);

@@ -46,7 +46,8 @@ class UploadTest : public fakes::FakesTest {
   }
   std::vector<Frame> Frames() const {
     std::vector<Frame> frames;
-    for (const CommandFrame& f : radio.frames) frames.push_back({f[0] * 256 + f[1], f[4], f[2], f[3]});
+    for (const CommandFrame& f : radio.frames)
+      frames.push_back({f[0] * 256 + f[1], f[4], f[2], f[3]});
     return frames;
   }
   std::vector<std::string> RefusedLines() const {
@@ -83,7 +84,8 @@ TEST_F(UploadTest, RowsClearTheBitWriteTheRecordPairsAndSetTheBit) {
       SCOPED_TRACE(std::to_string(c.channel) + (fast ? ", fast" : ""));
       Fresh();
       radio.memory[static_cast<std::size_t>(c.mapWrite)] = static_cast<std::uint8_t>(c.before[0]);
-      radio.memory[static_cast<std::size_t>(c.mapWrite + 1)] = static_cast<std::uint8_t>(c.before[1]);
+      radio.memory[static_cast<std::size_t>(c.mapWrite + 1)] =
+          static_cast<std::uint8_t>(c.before[1]);
       radio.memory[1322] = 0x41;  // the first byte after the map
       EXPECT_EQ(Upload(std::string(Header) + RowFor(c.channel), fast).end, TransferEnd::Done);
 
@@ -98,7 +100,8 @@ TEST_F(UploadTest, RowsClearTheBitWriteTheRecordPairsAndSetTheBit) {
       char separator = '\0';
       const ChannelRecord image = PlanRow(RowFor(c.channel), separator).image;
       for (int k : {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26}) {
-        expected.push_back({ChannelRecordAddress(c.channel) + k + 1, 0xBC, image[static_cast<std::size_t>(k)],
+        expected.push_back({ChannelRecordAddress(c.channel) + k + 1, 0xBC,
+                            image[static_cast<std::size_t>(k)],
                             image[static_cast<std::size_t>(k + 1)]});
       }
       expected.push_back({c.mapWrite, 0xBC, c.set[0], c.set[1]});
@@ -106,7 +109,9 @@ TEST_F(UploadTest, RowsClearTheBitWriteTheRecordPairsAndSetTheBit) {
 
       // Bytes 0 to 5, 12 to 27 as planned; 6 to 11 untouched; nothing after the map.
       for (int k = 0; k < 28; ++k) {
-        EXPECT_EQ(StoredByte(radio, c.channel, k), k >= 6 && k <= 11 ? 0 : image[static_cast<std::size_t>(k)]) << k;
+        EXPECT_EQ(StoredByte(radio, c.channel, k),
+                  k >= 6 && k <= 11 ? 0 : image[static_cast<std::size_t>(k)])
+            << k;
       }
       EXPECT_EQ(radio.memory[1322], 0x41);
     }
@@ -121,8 +126,9 @@ TEST_F(UploadTest, BothModesLeaveTheSameImage) {
     byte = static_cast<std::uint8_t>(x >> 24);
   }
   const std::string table = std::string(Header) + RowFor(1) + RowFor(2, ";;;;;") +
-                            RowFor(9, "USB; 1420000; 1423000;USB;DL0ABC  ;*") + RowFor(200, "AM ;12000000;;;;") +
-                            RowFor(209, ";;;;;") + RowFor(210, "WFM;10000000;;;RADIO;");
+                            RowFor(9, "USB; 1420000; 1423000;USB;DL0ABC  ;*") +
+                            RowFor(200, "AM ;12000000;;;;") + RowFor(209, ";;;;;") +
+                            RowFor(210, "WFM;10000000;;;RADIO;");
   radio.memory = start;
   EXPECT_EQ(Upload(table).end, TransferEnd::Done);
   const std::array<std::uint8_t, 65536> normal = radio.memory;
@@ -164,8 +170,10 @@ TEST_F(UploadTest, RowsTheRadioMustNotGetSendNothingAndAreReportedWithTheirReaso
       "Kanalnummer ist keine ganze Zahl von 1 bis 210",
       "Kanalnummer ist keine ganze Zahl von 1 bis 210",
       "weniger als neun Felder",
-      "Frequenz au\xDF" "erhalb 10000 bis 47000000",
-      "Frequenz au\xDF" "erhalb 10000 bis 47000000",
+      "Frequenz au\xDF"
+      "erhalb 10000 bis 47000000",
+      "Frequenz au\xDF"
+      "erhalb 10000 bis 47000000",
       "Mod unbekannt: usbx",
       "Duplex-Zahl zu gro\xDF",
       "Kanal 1 kann nicht gel\xF6scht werden",
@@ -235,10 +243,14 @@ TEST_F(UploadTest, NameBytesTheRadioCannotShowAreSentAsBlanks) {
                    RowFor(2, "FM ;14550000;        ;   ;        ; "))
                 .channelsDone,
             2);
-  std::string name(reinterpret_cast<const char*>(&radio.memory[static_cast<std::size_t>(ChannelRecordAddress(1) + 21)]), 8);
+  std::string name(reinterpret_cast<const char*>(
+                       &radio.memory[static_cast<std::size_t>(ChannelRecordAddress(1) + 21)]),
+                   8);
   EXPECT_EQ(name, "M n     ");
   // Unnamed: blanks as well, with the flag that says there is no name.
-  std::string unnamed(reinterpret_cast<const char*>(&radio.memory[static_cast<std::size_t>(ChannelRecordAddress(2) + 21)]), 8);
+  std::string unnamed(reinterpret_cast<const char*>(
+                          &radio.memory[static_cast<std::size_t>(ChannelRecordAddress(2) + 21)]),
+                      8);
   EXPECT_EQ(unnamed, "        ");
   EXPECT_EQ(StoredByte(radio, 2, 0) & 0x40, 0x40);
 }
@@ -248,9 +260,11 @@ TEST_F(UploadTest, StatusNamesTheChannelAndTheFileLine) {
       Upload(std::string(Header) + RowFor(5) + "M; ;012;FM ;9999;;;;\r\n" + RowFor(12));
   EXPECT_EQ(outcome.refused.size(), 1u);
   std::vector<std::string> starts;
-  for (const std::string& status : window.statuses) starts.push_back(status.substr(0, status.find(" \x96")));
+  for (const std::string& status : window.statuses)
+    starts.push_back(status.substr(0, status.find(" \x96")));
   // The refused row sends nothing, so its status comes too soon after the last to be drawn.
-  EXPECT_EQ(starts, (std::vector<std::string>{"Kanal 5, Zeile 2 von 4", "Kanal 12, Zeile 4 von 4"}));
+  EXPECT_EQ(starts,
+            (std::vector<std::string>{"Kanal 5, Zeile 2 von 4", "Kanal 12, Zeile 4 von 4"}));
 }
 
 // What the upload writes at the limits of the range reads back as it was written.
@@ -275,18 +289,17 @@ TEST(WriteBoundTest, BothBytesOfAWriteMustBeMapOrWrittenRecordBytes) {
     int address;
     bool allowed;
   } const cases[] = {
-      {1294, false},  // the byte before the map
-      {1295, true},   {1320, true},
-      {1321, false},  // the last map byte and the byte after the map
-      {1348, false}, {1349, true}, {1353, true},  // bytes 4, 5
-      {1354, false},                              // bytes 5, 6
-      {1355, false},                              // bytes 6, 7
-      {1359, false},                              // bytes 10, 11
-      {1360, false},                              // bytes 11, 12
-      {1361, true},                               // bytes 12, 13
-      {1376, true},                               // channel 1 byte 27, channel 2 byte 0
-      {7227, true},                               // channel 210, bytes 26, 27
-      {7228, false},                              // channel 210 byte 27 and past the records
+      {1294, false},                               // the byte before the map
+      {1295, true},  {1320, true}, {1321, false},  // the last map byte and the byte after the map
+      {1348, false}, {1349, true}, {1353, true},   // bytes 4, 5
+      {1354, false},                               // bytes 5, 6
+      {1355, false},                               // bytes 6, 7
+      {1359, false},                               // bytes 10, 11
+      {1360, false},                               // bytes 11, 12
+      {1361, true},                                // bytes 12, 13
+      {1376, true},                                // channel 1 byte 27, channel 2 byte 0
+      {7227, true},                                // channel 210, bytes 26, 27
+      {7228, false},                               // channel 210 byte 27 and past the records
       {0, false},
   };
   for (const Case& c : cases) {
