@@ -9,15 +9,17 @@ namespace kanalkit::fuzz {
 
 namespace {
 
-constexpr int FirstMapByte = 1295;        // where map byte 0 (channels 1 to 8) is stored
-constexpr int LastMapByte = 1321;         // map byte 26 (channels 209 and 210)
-constexpr int FirstRecordByte = 1349;     // record byte 0 of channel 1
+constexpr int FirstMapByte = 1295;     // where map byte 0 (channels 1 to 8) is stored
+constexpr int LastMapByte = 1321;      // map byte 26 (channels 209 and 210)
+constexpr int FirstRecordByte = 1349;  // record byte 0 of channel 1
 constexpr int Channels = 210;
 constexpr std::array<int, 11> Pairs = {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26};
 constexpr int ReadOpcode = 0xBB;
 constexpr int WriteOpcode = 0xBC;
 
-int RecordWriteAddress(int channel, int pair) { return FirstRecordByte + 28 * (channel - 1) + pair; }
+int RecordWriteAddress(int channel, int pair) {
+  return FirstRecordByte + 28 * (channel - 1) + pair;
+}
 
 // The pair of map bytes a channel's map writes store, and its bit within the pair (bits 0 to 7
 // in the first byte, 8 to 15 in the second). The last map byte is the second of its pair, so
@@ -26,9 +28,7 @@ int MapByteOf(int channel) { return (channel - 1) / 8; }
 int PairAddressOf(int channel) {
   return MapByteOf(channel) == 26 ? LastMapByte - 1 : FirstMapByte + MapByteOf(channel);
 }
-int PairBitOf(int channel) {
-  return (MapByteOf(channel) == 26 ? 0x100 : 1) << ((channel - 1) % 8);
-}
+int PairBitOf(int channel) { return (MapByteOf(channel) == 26 ? 0x100 : 1) << ((channel - 1) % 8); }
 
 // The channels whose bit lies in the pair written at this address.
 int ChannelBitsOf(int pairAddress) {
@@ -67,7 +67,9 @@ void FrameCheckingRadio::FinishRun() const {
 void FrameCheckingRadio::Write(std::string_view bytes) {
   Require(isOpen, "a frame was sent while the port was closed");
   Require(bytes.size() == 5, "a write that is not one whole frame");
-  const auto byte = [&](std::size_t i) { return static_cast<int>(static_cast<unsigned char>(bytes[i])); };
+  const auto byte = [&](std::size_t i) {
+    return static_cast<int>(static_cast<unsigned char>(bytes[i]));
+  };
   Check(byte(0) * 256 + byte(1), byte(2), byte(3), byte(4));
   FakeRadio::Write(bytes);
 }

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       settings.catSpeed == "4800" || settings.catSpeed == "9600" || settings.catSpeed == "38400",
       "catSpeed not one of the three", settings.catSpeed);
   fuzz::Require(!settings.changed, "reading the file counted as a menu change");
-  fuzz::Require(settings.Port().baud == std::stoi(settings.catSpeed), "the port speed is not the setting");
+  fuzz::Require(settings.Port().baud == std::stoi(settings.catSpeed),
+                "the port speed is not the setting");
 
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (!FirstLineIsOurs(bytes)) {

@@ -65,12 +65,14 @@ std::unique_ptr<Image> Upload(bool fast) {
     fuzz::Require(message.rfind("798", 0) != 0, "a radio that always answers timed out");
     if (message.find(" der Tabelle nicht gesendet:") != std::string::npos) refused = true;
   }
-  fuzz::Require((code == ExitIncomplete) == refused, "the exit code does not say rows were refused");
+  fuzz::Require((code == ExitIncomplete) == refused,
+                "the exit code does not say rows were refused");
   radio->FinishRun();
   for (int a = 0; a < 65536; ++a) {
     if (!fuzz::MayStore(a)) {
-      fuzz::Require(radio->memory[static_cast<std::size_t>(a)] == StartImage()[static_cast<std::size_t>(a)],
-                    "a byte outside channel memory changed", std::to_string(a));
+      fuzz::Require(
+          radio->memory[static_cast<std::size_t>(a)] == StartImage()[static_cast<std::size_t>(a)],
+          "a byte outside channel memory changed", std::to_string(a));
     }
   }
   return std::make_unique<Image>(radio->memory);
