@@ -36,7 +36,7 @@ class NullWindow : public Window {
   void BuildMenuBar(const std::vector<MenuSpec>&) override {}
   void RemoveMenuBar() override {}
   void Close() override {}
-  void RunEventLoop(MenuHandler) override {}
+  void RunEventLoop(const MenuHandler&) override {}
   std::string SelectFile(std::string_view, std::string_view, std::string_view) override {
     return fileToSelect;
   }

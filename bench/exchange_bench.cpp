@@ -6,9 +6,7 @@
 #include <cstdlib>
 
 #include "bench_support.h"
-#include "link/cat_exchange.h"
-#include "link/serial_port.h"
-#include "shell/program_state.h"
+#include "link/cat_link.h"
 
 using namespace kanalkit;
 
@@ -21,16 +19,18 @@ int main(int argc, char** argv) {
   bench::NullWindow window;
   SystemClock clock;
   QtSerialDevice serial;
-  bench::AbortOnEnd process;
-  InstallPlatform({&window, &clock, &serial, &process});
-  State().CatSpeed = speed;
-  Port().PortName = "com1:";
-  OpenPort();
+  CatLink link(serial, clock, window, nullptr);
+  if (link.Open({1, std::atoi(speed)}).status != OpenStatus::Ok) {
+    std::fprintf(stderr, "the port did not open\n");
+    return 1;
+  }
 
   const double wall0 = bench::Now(), cpu0 = bench::CpuSeconds();
   for (int i = 0; i < count; ++i) {
-    SendCommand(BuildFrame(ReadEeprom, static_cast<std::uint16_t>(1294 + i % 27)));
-    ReceiveReply();
+    if (link.ReadEeprom(static_cast<std::uint16_t>(1294 + i % 27)).status != LinkStatus::Ok) {
+      std::fprintf(stderr, "the radio did not answer\n");
+      return 1;
+    }
   }
   const double wall = bench::Now() - wall0, cpu = bench::CpuSeconds() - cpu0;
   const double mean = wall * 1000 / count;
@@ -50,6 +50,6 @@ int main(int argc, char** argv) {
       "                        a pseudo-terminal does not slow bytes to the line speed)\n",
       mean - bound, bound);
   std::printf("CPU per wall second:    %.3f %% of one core (target < 2 %%)\n", 100 * cpu / wall);
-  ClosePort();
+  link.Close();
   return 0;
 }

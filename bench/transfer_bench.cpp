@@ -1,5 +1,5 @@
 // A full readout of a radio with all 210 channels in use (5907 exchanges) and an upload of 210
-// complete rows (3150 exchanges) through kanalkit-radio-sim, with the program's own procedures:
+// complete rows (3149 exchanges) through kanalkit-radio-sim, with the program's own procedures:
 // wall time beside the floor, CPU seconds and peak memory. Takes about nine minutes.
 //   transfer_bench [latency-ms=2] [speed=38400]
 #include <QCoreApplication>
@@ -9,14 +9,12 @@
 #include <fstream>
 
 #include "bench_support.h"
-#include "codec/record_encoding.h"
-#include "link/cat_exchange.h"
-#include "link/serial_port.h"
-#include "readout/channel_readout.h"
-#include "shell/program_state.h"
-#include "shell/settings_file.h"
-#include "upload/channel_upload.h"
-#include "upload/table_reader.h"
+#include "link/prepare_link.h"
+#include "table/row_plan.h"
+#include "table/table_reader.h"
+#include "transfer/readout.h"
+#include "transfer/table_files.h"
+#include "transfer/upload.h"
 
 using namespace kanalkit;
 
@@ -42,12 +40,15 @@ void WriteImage(const std::string& table, const std::string& path) {
   reader.ReadLine(line);
   char separator = '\0';
   while (reader.ReadLine(line)) {
-    RowFields fields = SplitTableLine(line, separator);
-    int n = std::atoi(fields.field[2].c_str());
-    ChannelRecord record = EncodeChannelRecord(fields);
-    for (int i = 0; i < RecordLength; ++i) image[ChannelRecordAddress(n) + i + 1] = record[i];
+    const RowPlan plan = PlanRow(line, separator);
+    const int n = plan.channel;
+    const ChannelRecord& record = plan.image;
+    for (int i = 0; i < RecordLength; ++i) {
+      image[static_cast<std::size_t>(ChannelRecordAddress(n) + i + 1)] =
+          record[static_cast<std::size_t>(i)];
+    }
     UsedLocation where = ChannelUsedLocation(n);
-    image[where.address + 1] |= static_cast<std::uint8_t>(1 << where.bit);
+    image[static_cast<std::size_t>(where.address + 1)] |= static_cast<std::uint8_t>(1 << where.bit);
   }
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
@@ -65,6 +66,14 @@ void Report(const char* what, long exchanges, double wall, double cpu, double pe
               100 * cpu / wall);
 }
 
+// Text and status go nowhere: the figures are those of the link and the procedures.
+class QuietView : public TransferView {
+ public:
+  void WriteLine(std::string_view) override {}
+  void SetStatus(std::string_view) override {}
+  std::optional<int> TakeKey() override { return std::nullopt; }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,36 +88,40 @@ int main(int argc, char** argv) {
   bench::Simulator sim({"--image", imagePath, "--latency-ms", std::to_string(latency)});
   std::ofstream("FT_BENCH.CSV", std::ios::binary) << table;
   bench::NullWindow window;
-  window.fileToSelect = (sim.Dir() / "FT_BENCH.CSV").string();
   SystemClock clock;
   QtSerialDevice serial;
-  bench::AbortOnEnd process;
-  InstallPlatform({&window, &clock, &serial, &process});
-  State().PortNumber = 1;
-  State().CatSpeed = speed;
-  State().PortChosen = State().SpeedChosen = true;
+  CatLink link(serial, clock, window, nullptr);
+  QuietView view;
+  const PortSettings port{1, std::atoi(speed)};
   // The pause and the answer overlap; an exchange cannot be shorter than either.
   const double perExchange = std::max(55.0, latency + bench::WireMs(std::atoi(speed)));
-  const double prepareMs = 990 + 1980 + 550;
+  const double prepareMs =
+      std::chrono::duration<double, std::milli>(ShowPortWait + SelectPortWait + 2 * ClosePortWait)
+          .count();
 
   double wall0 = bench::Now(), cpu0 = bench::CpuSeconds();
-  long before = ExchangeCount();
-  PrepareLink();
-  ReadAllChannels();
-  CloseTableFile();
-  Report("readout", ExchangeCount() - before, bench::Now() - wall0, bench::CpuSeconds() - cpu0,
+  long before = link.ExchangeCount();
+  if (PrepareLink(link, window, port, [] {}).status != OpenStatus::Ok) return 1;
+  TableFile tableFile;
+  if (!tableFile.Create().empty()) return 1;
+  if (ReadAllChannels(link, tableFile, view).end != TransferEnd::Done) return 1;
+  tableFile.Close();
+  Report("readout", link.ExchangeCount() - before, bench::Now() - wall0, bench::CpuSeconds() - cpu0,
          perExchange, prepareMs);
-  ClosePort();
-  ResetPortState();
+  link.Close();
 
   wall0 = bench::Now(), cpu0 = bench::CpuSeconds();
-  before = ExchangeCount();
-  SendAllChannels();
-  Report("upload", ExchangeCount() - before, bench::Now() - wall0, bench::CpuSeconds() - cpu0,
+  before = link.ExchangeCount();
+  if (PrepareLink(link, window, port, [] {}).status != OpenStatus::Ok) return 1;
+  InputFile source;
+  if (!OpenTableSource("FT_BENCH.CSV", source).empty()) return 1;
+  if (SendAllChannels(link, source, CountLines("FT_BENCH.CSV"), view).end != TransferEnd::Done)
+    return 1;
+  Report("upload", link.ExchangeCount() - before, bench::Now() - wall0, bench::CpuSeconds() - cpu0,
          perExchange, prepareMs);
-  ClosePort();
+  link.Close();
   std::printf("peak memory     %.1f MB (target < 60 MB)\n", bench::PeakMegabytes());
-  std::printf("(the end of the program, 990 + 550 ms, is not run here; text is not drawn)\n");
+  std::printf("(the end of the program is not run here; text is not drawn)\n");
   std::filesystem::remove(imagePath);
   return 0;
 }

@@ -9,25 +9,32 @@ namespace kanalkit::fuzz {
 
 namespace {
 
-constexpr int FirstMapRead = 1294;      // obtains map byte 0 (channels 1 to 8)
-constexpr int LastMapRead = 1320;       // obtains map byte 26 (channels 209 and 210)
-constexpr int FirstRecordWrite = 1349;  // record bytes 0 and 1 of channel 1
+constexpr int FirstMapByte = 1295;     // where map byte 0 (channels 1 to 8) is stored
+constexpr int LastMapByte = 1321;      // map byte 26 (channels 209 and 210)
+constexpr int FirstRecordByte = 1349;  // record byte 0 of channel 1
 constexpr int Channels = 210;
 constexpr std::array<int, 11> Pairs = {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26};
 constexpr int ReadOpcode = 0xBB;
 constexpr int WriteOpcode = 0xBC;
 
 int RecordWriteAddress(int channel, int pair) {
-  return FirstRecordWrite + 28 * (channel - 1) + pair;
+  return FirstRecordByte + 28 * (channel - 1) + pair;
 }
-int MapReadOf(int channel) { return FirstMapRead + (channel - 1) / 8; }
-int MapBitOf(int channel) { return 1 << ((channel - 1) % 8); }
 
-// The map bits of one map byte that belong to a channel (the last byte has only two).
-int ChannelBitsOf(int mapRead) {
+// The pair of map bytes a channel's map writes store, and its bit within the pair (bits 0 to 7
+// in the first byte, 8 to 15 in the second). The last map byte is the second of its pair, so
+// that no write stores past the map.
+int MapByteOf(int channel) { return (channel - 1) / 8; }
+int PairAddressOf(int channel) {
+  return MapByteOf(channel) == 26 ? LastMapByte - 1 : FirstMapByte + MapByteOf(channel);
+}
+int PairBitOf(int channel) { return (MapByteOf(channel) == 26 ? 0x100 : 1) << ((channel - 1) % 8); }
+
+// The channels whose bit lies in the pair written at this address.
+int ChannelBitsOf(int pairAddress) {
   int bits = 0;
-  for (int b = 0; b < 8; ++b) {
-    if (8 * (mapRead - FirstMapRead) + b + 1 <= Channels) bits |= 1 << b;
+  for (int channel = 1; channel <= Channels; ++channel) {
+    if (PairAddressOf(channel) == pairAddress) bits |= PairBitOf(channel);
   }
   return bits;
 }
@@ -39,18 +46,16 @@ std::string Describe(int address, int d1, int d2, int opcode) {
 
 }  // namespace
 
-bool MayWrite(int address) {
-  if (address >= FirstMapRead + 1 && address <= LastMapRead + 1) return true;
-  const int offset = address - FirstRecordWrite;
+bool MayStore(int address) {
+  if (address >= FirstMapByte && address <= LastMapByte) return true;
+  const int offset = address - FirstRecordByte;
   if (offset < 0 || offset >= 28 * Channels) return false;
   const int k = offset % 28;
-  for (int pair : Pairs) {
-    if (k == pair) return true;
-  }
-  return false;
+  return k <= 5 || k >= 12;
 }
 
-void FrameCheckingRadio::StartRun() {
+void FrameCheckingRadio::StartRun(bool fast) {
+  fast_ = fast;
   step_ = Step::RowStart;
   rowsCleared = rowsWritten = 0;
 }
@@ -62,17 +67,34 @@ void FrameCheckingRadio::FinishRun() const {
 void FrameCheckingRadio::Write(std::string_view bytes) {
   Require(isOpen, "a frame was sent while the port was closed");
   Require(bytes.size() == 5, "a write that is not one whole frame");
-  const auto byte = [&](int i) { return static_cast<int>(static_cast<unsigned char>(bytes[i])); };
+  const auto byte = [&](std::size_t i) {
+    return static_cast<int>(static_cast<unsigned char>(bytes[i]));
+  };
   Check(byte(0) * 256 + byte(1), byte(2), byte(3), byte(4));
   FakeRadio::Write(bytes);
 }
 
 void FrameCheckingRadio::StartRow(int address, int opcode) {
-  Require(opcode == ReadOpcode && address >= FirstMapRead && address <= LastMapRead,
-          "a row does not start with a map read", std::to_string(address));
-  mapAddress_ = address;
-  x1_ = memory[address + 1];  // what this read obtains
-  step_ = Step::SecondMapRead;
+  Require(opcode == ReadOpcode, "a row does not start with a map read", std::to_string(address));
+  // Normal mode reads the two map bytes one by one (a read yields the byte after its address);
+  // fast mode reads both with one read at the pair's address.
+  pairAddress_ = fast_ ? address : address + 1;
+  Require(ChannelBitsOf(pairAddress_) != 0, "a row does not start with a map read",
+          std::to_string(address));
+  x1_ = memory[static_cast<std::size_t>(pairAddress_)];
+  x2_ = memory[static_cast<std::size_t>(pairAddress_ + 1)];
+  step_ = fast_ ? Step::AfterReads : Step::SecondMapRead;
+}
+
+void FrameCheckingRadio::FirstRecordWrite(int address, const std::string& frame) {
+  Require(address >= FirstRecordByte && (address - FirstRecordByte) % 28 == 0 &&
+              address < FirstRecordByte + 28 * Channels,
+          "the first record write is not for bytes 0 and 1", frame);
+  channel_ = (address - FirstRecordByte) / 28 + 1;
+  Require(PairAddressOf(channel_) == pairAddress_ && (PairBitOf(channel_) & candidates_) != 0,
+          "the record written is not the channel the map reads were for", frame);
+  pair_ = 1;
+  step_ = Step::RecordPairs;
 }
 
 void FrameCheckingRadio::Check(int address, int d1, int d2, int opcode) {
@@ -80,27 +102,44 @@ void FrameCheckingRadio::Check(int address, int d1, int d2, int opcode) {
   Require(opcode == ReadOpcode || opcode == WriteOpcode, "an opcode that is neither read nor write",
           frame);
   if (opcode == ReadOpcode) Require(d1 == 0 && d2 == 0, "a read with data bytes", frame);
-  if (opcode == WriteOpcode) Require(MayWrite(address), "a write outside channel memory", frame);
+  if (opcode == WriteOpcode) {
+    Require(MayStore(address) && MayStore(address + 1), "a write stores outside channel memory",
+            frame);
+    // Channel 1's bit: map byte 0, bit 0. These radios are known to fail with no memory in use.
+    const bool storesChannelOneBit = address == FirstMapByte || address + 1 == FirstMapByte;
+    const int stored = address == FirstMapByte ? d1 : d2;
+    Require(!storesChannelOneBit || (stored & 1) != 0 || (memory[FirstMapByte] & 1) == 0,
+            "channel 1 was marked empty", frame);
+  }
 
+  const int pairBefore = x1_ | x2_ << 8;
+  const int pairWritten = d1 | d2 << 8;
   switch (step_) {
     case Step::RowStart:
       StartRow(address, opcode);
       return;
     case Step::SecondMapRead:
-      Require(opcode == ReadOpcode && address == mapAddress_ + 1, "the second map read is missing",
+      Require(opcode == ReadOpcode && address == pairAddress_, "the second map read is missing",
               frame);
-      x2_ = memory[address + 1];
-      step_ = Step::ClearingWrite;
+      step_ = Step::AfterReads;
       return;
-    case Step::ClearingWrite: {
-      Require(opcode == WriteOpcode && address == mapAddress_ + 1,
-              "the clearing map write is missing", frame);
-      Require(d2 == x2_, "the clearing write changes the next map byte", frame);
-      const int changed = d1 ^ x1_;
-      Require((changed & (changed - 1)) == 0 && (d1 & changed) == 0,
+    case Step::AfterReads: {
+      Require(opcode == WriteOpcode, "map reads without a write", frame);
+      if (address != pairAddress_) {
+        // Only channel 1 goes without the clearing write.
+        candidates_ = PairBitOf(1);
+        Require(pairAddress_ == PairAddressOf(1), "a record write without the clearing map write",
+                frame);
+        FirstRecordWrite(address, frame);
+        Require(channel_ == 1, "a record write without the clearing map write", frame);
+        return;
+      }
+      const int changed = pairWritten ^ pairBefore;
+      Require((changed & (changed - 1)) == 0 && (pairWritten & changed) == 0,
               "the clearing write changes more than one bit, or sets one", frame);
-      candidateBits_ = (changed != 0 ? changed : ~x1_ & 0xFF) & ChannelBitsOf(mapAddress_);
-      Require(candidateBits_ != 0, "the clearing write is for no channel", frame);
+      candidates_ = (changed != 0 ? changed : ~pairBefore & 0xFFFF) & ChannelBitsOf(pairAddress_);
+      if (pairAddress_ == PairAddressOf(1)) candidates_ &= ~PairBitOf(1);
+      Require(candidates_ != 0, "the clearing write is for no channel but channel 1", frame);
       ++rowsCleared;
       step_ = Step::AfterClear;
       return;
@@ -110,23 +149,18 @@ void FrameCheckingRadio::Check(int address, int d1, int d2, int opcode) {
         StartRow(address, opcode);
         return;
       }
-      Require(address >= FirstRecordWrite && (address - FirstRecordWrite) % 28 == 0,
-              "the first record write is not for bytes 0 and 1", frame);
-      channel_ = (address - FirstRecordWrite) / 28 + 1;
-      Require(MapReadOf(channel_) == mapAddress_ && (MapBitOf(channel_) & candidateBits_) != 0,
-              "the record written is not the channel whose bit was cleared", frame);
-      pair_ = 1;
-      step_ = Step::RecordPairs;
+      FirstRecordWrite(address, frame);
       return;
     case Step::RecordPairs:
-      Require(opcode == WriteOpcode && address == RecordWriteAddress(channel_, Pairs[pair_]),
+      Require(opcode == WriteOpcode &&
+                  address == RecordWriteAddress(channel_, Pairs[static_cast<std::size_t>(pair_)]),
               "record pairs out of order", frame);
       if (++pair_ == static_cast<int>(Pairs.size())) step_ = Step::SettingWrite;
       return;
     case Step::SettingWrite:
-      Require(opcode == WriteOpcode && address == mapAddress_ + 1,
-              "the setting map write is missing", frame);
-      Require(d1 == (x1_ | MapBitOf(channel_)) && d2 == x2_,
+      Require(opcode == WriteOpcode && address == pairAddress_, "the setting map write is missing",
+              frame);
+      Require(pairWritten == (pairBefore | PairBitOf(channel_)),
               "the setting write changes more than the channel's bit", frame);
       ++rowsWritten;
       step_ = Step::RowStart;

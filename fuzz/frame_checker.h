@@ -1,6 +1,7 @@
-// A fake radio that checks every frame the upload sends before carrying it out: writes only to
-// the channel-used map and to the record pairs of channels 1 to 210, a map write that changes
-// nothing but the row's own channel bit, and the order of the frames of every row. Any breach
+// A fake radio that checks every frame the upload sends before carrying it out: both bytes of
+// every write stored in the channel-used map or in a record byte of channels 1 to 210 that the
+// upload may write, a map write that changes nothing but the row's own channel bit, channel 1
+// never marked empty, and the order of the frames of every row in either mode. Any breach
 // aborts with its reason.
 #pragma once
 
@@ -10,18 +11,18 @@
 
 namespace kanalkit::fuzz {
 
-// True for the addresses a write may be sent with: the map (1295 to 1321) and, for each channel
-// 1 to 210, the pairs of record bytes 0 to 5 and 12 to 27. Written out here on its own, not
+// True for the addresses a write may store a byte at: the 27 map bytes (1295 to 1321) and, for
+// each channel 1 to 210, its record bytes 0 to 5 and 12 to 27. Written out here on its own, not
 // taken from the program, so that the two can disagree.
-bool MayWrite(int address);
+bool MayStore(int address);
 
 class FrameCheckingRadio : public fakes::FakeRadio {
  public:
   using FakeRadio::FakeRadio;
   void Write(std::string_view bytes) override;
 
-  // Back to the start of a run; the radio's memory is left as the caller set it.
-  void StartRun();
+  // Back to the start of a run in the given mode; the radio's memory is left as the caller set it.
+  void StartRun(bool fast);
   // The upload has returned or ended: no row may be left half sent.
   void FinishRun() const;
 
@@ -29,14 +30,16 @@ class FrameCheckingRadio : public fakes::FakeRadio {
   long rowsWritten = 0;
 
  private:
-  enum class Step { RowStart, SecondMapRead, ClearingWrite, AfterClear, RecordPairs, SettingWrite };
+  enum class Step { RowStart, SecondMapRead, AfterReads, AfterClear, RecordPairs, SettingWrite };
   void Check(int address, int d1, int d2, int opcode);
   void StartRow(int address, int opcode);
+  void FirstRecordWrite(int address, const std::string& frame);
 
+  bool fast_ = false;
   Step step_ = Step::RowStart;
-  int mapAddress_ = 0;  // the address of the first map read of the row
-  int x1_ = 0, x2_ = 0;
-  int candidateBits_ = 0;  // bits of x1 the clearing write may have been for
+  int pairAddress_ = 0;  // where the row's map writes go
+  int x1_ = 0, x2_ = 0;  // the two map bytes there, as the row's reads obtained them
+  int candidates_ = 0;   // channel bits (bit 0: first byte, bit 8: second) the row may be for
   int channel_ = 0;
   int pair_ = 0;
 };

@@ -49,16 +49,12 @@ void LoadSettings(Settings& settings, Window& window, Clock& clock) {
     BoundedLineReader reader(file, SettingsLineLimit);
     std::string line;
     if (reader.ReadLine(line) && TrimBlanks(line) == SettingsFileName) {
-      bool port = false;
-      bool speed = false;
-      // The file holds three lines; a file of thousands is read only as far as it is used.
-      for (int taken = 1; taken < MaxSettingsLines && !(port && speed) && reader.ReadLine(line); ++taken) {
+      // The file holds three lines; of a file of thousands only the first are read, each shown.
+      for (int taken = 0; taken < MaxSettingsLines && reader.ReadLine(line); ++taken) {
         std::string_view setting = TrimBlanks(line);
         window.WriteText(setting);
         window.EndLine();
         TakeSettingLine(setting, settings, window);
-        port = port || setting.substr(0, 3) == "COM";
-        speed = speed || setting.substr(0, 3) == "CAT";
       }
     }
     file.Close();

@@ -22,14 +22,15 @@ struct Settings {
   PortSettings Port() const { return {portNumber, std::stoi(catSpeed)}; }
 };
 
-// Lines read after the first at most, when no COM and CAT line ends the reading earlier.
+// Lines read after the first at most: the program writes two, a hand-made file may hold a few
+// more; a file of a million lines starts as fast as one of a hundred.
 inline constexpr int MaxSettingsLines = 100;
 
 // How long the lines of the settings file stay on screen at the start.
 inline constexpr Ticks ShowSettingsWait{18};
 
-// Takes port and speed from the file and shows its lines for about a second. Reading stops
-// once a COM and a CAT line were taken, or after MaxSettingsLines lines.
+// Takes port and speed from the file and shows its lines for about a second. Lines after the
+// first MaxSettingsLines are not read.
 void LoadSettings(Settings& settings, Window& window, Clock& clock);
 // Writes the file when it is missing or a menu choice changed port or speed; a file that
 // cannot be written is reported, and the run goes on.

@@ -5,10 +5,11 @@
 #include <random>
 #include <string>
 
+#include "codec/channel.h"
 #include "codec/record_encoding.h"
-#include "codec/record_layout.h"
-#include "readout/channel_table.h"
-#include "upload/table_reader.h"
+#include "table/row_plan.h"
+#include "table/table_format.h"
+#include "table/table_reader.h"
 
 namespace kanalkit {
 namespace {
@@ -28,8 +29,29 @@ bool InSubBand(std::int32_t f) {
 
 bool IsFm(const std::string& mod) { return mod == "FM " || mod == "FMN" || mod == "WFM"; }
 
-// The columns the round trip gives back for a row in use with a frequency; c as decoded.
-ChannelColumns ExpectedBack(ChannelColumns c) {
+// The seven value columns of a row, at their fixed places.
+struct Columns {
+  std::string s, mod, frequenz, duplex, secondMod, name, n;
+};
+
+Columns ColumnsOf(const std::string& row) {
+  return {row.substr(2, 1),  row.substr(8, 3),  row.substr(12, 8), row.substr(21, 8),
+          row.substr(30, 3), row.substr(34, 8), row.substr(43, 1)};
+}
+
+std::string WithColumns(std::string row, const Columns& c) {
+  row.replace(2, 1, c.s);
+  row.replace(8, 3, c.mod);
+  row.replace(12, 8, c.frequenz);
+  row.replace(21, 8, c.duplex);
+  row.replace(30, 3, c.secondMod);
+  row.replace(34, 8, c.name);
+  row.replace(43, 1, c.n);
+  return row;
+}
+
+// The columns the round trip gives back for a row in use with a frequency; c as read.
+Columns ExpectedBack(Columns c) {
   const std::int32_t f = std::stoi(Trim(c.frequenz));
   // The band code is recomputed from the frequency, and only "FMN" sets the narrow flag.
   if (IsFm(c.mod)) {
@@ -67,19 +89,19 @@ ChannelColumns ExpectedBack(ChannelColumns c) {
 }
 
 std::string RowOf(const ChannelRecord& record, int n) {
-  const ChannelColumns columns = DecodeChannelRecord(record);
-  return ComposeChannelRow(n, &columns);
+  const Channel channel = DecodeChannelRecord(record);
+  return ComposeChannelRow(n, &channel);
 }
 
 struct Trip {
-  RowFields fields;
-  std::string rowBack;
+  RowPlan plan;
+  std::string rowBack;  // when the row was written
 };
 
 Trip SendBack(const std::string& row, int n) {
   char separator = '\0';
-  Trip trip{SplitTableLine(row, separator), ""};
-  if (!trip.fields.Incomplete) trip.rowBack = RowOf(EncodeChannelRecord(trip.fields), n);
+  Trip trip{PlanRow(row, separator), ""};
+  if (trip.plan.action == RowAction::Write) trip.rowBack = RowOf(trip.plan.image, n);
   return trip;
 }
 
@@ -129,39 +151,37 @@ ChannelRecord RandomRecord(std::mt19937& random) {
   return record;
 }
 
-bool HasWidths(const ChannelColumns& c) {
-  return c.s.size() == 1 && c.mod.size() == 3 && c.frequenz.size() == 8 && c.duplex.size() == 8 &&
-         c.secondMod.size() == 3 && c.name.size() == 8 && c.n.size() == 1;
-}
-
 TEST(RoundTripTest, GeneratedRecordsComeBackAsTheirRows) {
   std::mt19937 random(857);
   int unchanged = 0;
   for (int i = 0; i < 50000; ++i) {
     const ChannelRecord record = RandomRecord(random);
     const int n = 1 + i % ChannelCount;
-    const ChannelColumns columns = DecodeChannelRecord(record);
-    ASSERT_TRUE(HasWidths(columns));
-    const std::string row = ComposeChannelRow(n, &columns);
+    const std::string row = RowOf(record, n);
     ASSERT_EQ(row.size(), RowLength);
     SCOPED_TRACE(row);
+    const Columns columns = ColumnsOf(row);
 
-    Trip trip = SendBack(row, n);
-    EXPECT_EQ(trip.fields.separators, 8);
-    EXPECT_EQ(trip.fields.field[2], row.substr(4, 3));
+    const Trip trip = SendBack(row, n);
+    EXPECT_EQ(trip.plan.fields.separators, 8);
+    EXPECT_EQ(trip.plan.fields.fields[2], row.substr(4, 3));
     // Mod is never blank, so only a frequency outside the limits leaves the row incomplete;
-    // the upload then clears the channel.
-    ASSERT_EQ(trip.fields.Incomplete, Trim(columns.frequenz).empty());
-    if (trip.fields.Incomplete) continue;
+    // the upload then clears the channel, except channel 1, which it never clears.
+    const bool noFrequency = Trim(columns.frequenz).empty();
+    ASSERT_EQ(trip.plan.fields.incomplete, noFrequency);
+    if (noFrequency) {
+      EXPECT_EQ(trip.plan.action, n == 1 ? RowAction::Refuse : RowAction::Clear);
+      continue;
+    }
+    ASSERT_EQ(trip.plan.action, RowAction::Write) << trip.plan.reason;
 
-    ChannelColumns expected = ExpectedBack(columns);
-    ASSERT_EQ(trip.rowBack, ComposeChannelRow(n, &expected));
+    Columns expected = ExpectedBack(columns);
+    ASSERT_EQ(trip.rowBack, WithColumns(row, expected));
     if (trip.rowBack == row) ++unchanged;
     // The row that came back travels by the same rules (a split in a repeater sub-band comes
     // back simplex, and then with the sub-band's "-R").
-    const ChannelColumns backColumns = DecodeChannelRecord(EncodeChannelRecord(trip.fields));
-    expected = ExpectedBack(backColumns);
-    ASSERT_EQ(SendBack(trip.rowBack, n).rowBack, ComposeChannelRow(n, &expected));
+    expected = ExpectedBack(ColumnsOf(trip.rowBack));
+    ASSERT_EQ(SendBack(trip.rowBack, n).rowBack, WithColumns(trip.rowBack, expected));
   }
   // The generator must mostly produce rows that come back unchanged, or it tests little.
   EXPECT_GT(unchanged, 5000);
@@ -183,7 +203,7 @@ TEST(RoundTripTest, WhatTheRowDoesNotCarry) {
   const std::string shiftRow = RowOf(shift, 12);
   EXPECT_EQ(shiftRow, "M; ;012;FM ;14550000;      -R;   ;        ; ");
   char separator = '\0';
-  const ChannelRecord shiftBack = EncodeChannelRecord(SplitTableLine(shiftRow, separator));
+  const ChannelRecord shiftBack = PlanRow(shiftRow, separator).image;
   EXPECT_EQ(LoadBig32(shiftBack, record_field::SecondValue), 60000u);
   EXPECT_EQ(RowOf(shiftBack, 12), shiftRow);
 
@@ -191,7 +211,7 @@ TEST(RoundTripTest, WhatTheRowDoesNotCarry) {
   const ChannelRecord wideNarrow = record(0x45, 0x0A, 10000000, 0);
   const std::string wideRow = RowOf(wideNarrow, 3);
   EXPECT_EQ(wideRow.substr(8, 3), "WFM");
-  const ChannelRecord wideBack = EncodeChannelRecord(SplitTableLine(wideRow, separator));
+  const ChannelRecord wideBack = PlanRow(wideRow, separator).image;
   EXPECT_EQ(record_field::NarrowFlag.Get(wideBack), 0u);
   EXPECT_EQ(RowOf(wideBack, 3), wideRow);
 
@@ -202,9 +222,10 @@ TEST(RoundTripTest, WhatTheRowDoesNotCarry) {
   const std::string semicolonRow = RowOf(semicolon, 7);
   EXPECT_EQ(semicolonRow, "M; ;007;FM ;14550000;        ;   ;AB;CD   ;*");
   const RowFields fields = SplitTableLine(semicolonRow, separator);
-  EXPECT_EQ(fields.field[7], "AB");
-  EXPECT_EQ(fields.field[8], "CD   ;*");
-  EXPECT_EQ(RowOf(EncodeChannelRecord(fields), 7), "M; ;007;FM ;14550000;        ;   ;AB      ; ");
+  EXPECT_EQ(fields.fields[7], "AB");
+  EXPECT_EQ(fields.fields[8], "CD   ;*");
+  EXPECT_EQ(RowOf(PlanRow(semicolonRow, separator).image, 7),
+            "M; ;007;FM ;14550000;        ;   ;AB      ; ");
 }
 
 }  // namespace

@@ -4,16 +4,17 @@
 
 namespace kanalkit::fakes {
 
-void FakePlatformTest::SetUp() {
-  InstallFakes(window, clock, radio, process);
+void FakesTest::SetUp() {
+  fakes.Reset();
   if (previousDir_.empty()) previousDir_ = std::filesystem::current_path();
-  static std::mt19937_64 names{std::random_device{}()};
+  std::random_device seed;
+  std::mt19937_64 names{(static_cast<std::uint64_t>(seed()) << 32) | seed()};
   workDir = std::filesystem::temp_directory_path() / ("kanalkit-test-" + std::to_string(names()));
   std::filesystem::create_directories(workDir);
   std::filesystem::current_path(workDir);
 }
 
-void FakePlatformTest::TearDown() {
+void FakesTest::TearDown() {
   std::filesystem::current_path(previousDir_);
   std::error_code ec;
   std::filesystem::permissions(workDir, std::filesystem::perms::owner_all,
@@ -21,11 +22,16 @@ void FakePlatformTest::TearDown() {
   std::filesystem::remove_all(workDir, ec);
 }
 
-bool FakePlatformTest::EndsProgram(const std::function<void()>& action) {
+void FakesTest::Fresh() {
+  TearDown();
+  SetUp();
+}
+
+bool FakesTest::EndsProgram(const std::function<void()>& action, int expectedCode) {
   try {
     action();
   } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.code, 0);
+    EXPECT_EQ(ended.code, expectedCode);
     return true;
   }
   return false;

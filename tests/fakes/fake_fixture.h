@@ -1,30 +1,34 @@
-// A test fixture that runs each test with the fakes installed, in a fresh working folder.
+// A test fixture with one set of fakes and a fresh working folder for each test.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "fakes/fake_platform.h"
 
 namespace kanalkit::fakes {
 
-// Installs the fakes, resets the program's state and runs each test in a fresh working folder.
-class FakePlatformTest : public ::testing::Test {
+class FakesTest : public ::testing::Test {
  protected:
-  // Also usable inside a test, TearDown() then SetUp(), to start a case afresh.
   void SetUp() override;
   void TearDown() override;
+  // Starts a case of a table afresh: new fakes, a new empty working folder.
+  void Fresh();
 
-  // Runs the action; true when it ended the program (exit code 0 is checked).
-  bool EndsProgram(const std::function<void()>& action);
+  // Runs the action; true when it ended the program, whose exit code must then be the one given.
+  bool EndsProgram(const std::function<void()>& action, int expectedCode = 0);
+
+  std::vector<std::string>& Transcript() { return fakes.transcript.entries; }
 
   std::filesystem::path workDir;
-  FakeClock clock;
-  FakeWindow window;
-  FakeRadio radio{clock};
-  FakeProcess process;
+  FakeSet fakes;
+  FakeClock& clock = fakes.clock;
+  FakeWindow& window = fakes.window;
+  FakeRadio& radio = fakes.radio;
+  FakeProcess& process = fakes.process;
 
  private:
   std::filesystem::path previousDir_;

@@ -1,27 +1,21 @@
 #include "fakes/fake_platform.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
-#include "link/serial_port.h"
-#include "shell/menus.h"
-#include "shell/program_state.h"
+#include "codec/record_layout.h"
 
 namespace kanalkit::fakes {
 
-std::vector<std::string>& Transcript() {
-  static std::vector<std::string> transcript;
-  return transcript;
+std::string Waited(std::chrono::milliseconds time) {
+  return "wait " + std::to_string(time.count());
 }
 
-namespace {
-void Note(std::string entry) { Transcript().push_back(std::move(entry)); }
-}  // namespace
-
-void FakeClock::Wait(int periods) {
-  now += 55 * periods;
-  waited += 55 * periods;
-  Note("wait " + std::to_string(55 * periods));
+void FakeClock::Sleep(std::chrono::milliseconds time) {
+  now += time.count();
+  waited += time.count();
+  if (transcript_ != nullptr) transcript_->Note(Waited(time));
 }
 
 void FakeWindow::Open(int left, int top, int width, int height) {
@@ -55,7 +49,8 @@ void FakeWindow::WaitForKey(int idleMs) {
 std::string FakeWindow::ReadLine(std::string_view prompt, int maxLength) {
   std::string answer = answers.empty() ? std::string() : answers.front();
   if (!answers.empty()) answers.pop_front();
-  if (static_cast<int>(answer.size()) > maxLength) answer.resize(maxLength);
+  if (static_cast<int>(answer.size()) > maxLength)
+    answer.resize(static_cast<std::size_t>(maxLength));
   current += std::string(prompt) + answer;
   EndLine();
   return answer;
@@ -65,7 +60,10 @@ void FakeWindow::ShowMessage(std::string_view text, MessageIcon icon) {
   messageIcons.push_back(icon);
   Note("message " + std::string(text));
 }
-void FakeWindow::SetStatus(std::string_view text) { statuses.emplace_back(text); }
+void FakeWindow::SetStatus(std::string_view text) {
+  statuses.emplace_back(text);
+  Note("status " + std::string(text));
+}
 void FakeWindow::BuildMenuBar(const std::vector<MenuSpec>& built) {
   menus = built;
   Note("menubar");
@@ -78,7 +76,7 @@ void FakeWindow::Close() {
   closed = true;
   Note("closewindow");
 }
-void FakeWindow::RunEventLoop(MenuHandler handler) {
+void FakeWindow::RunEventLoop(const MenuHandler& handler) {
   Note("eventloop");
   for (int slot : menuScript) handler(slot);
 }
@@ -112,12 +110,14 @@ void FakeRadio::Close() {
   Note("closeport");
 }
 void FakeRadio::Write(std::string_view bytes) {
+  clock_->now += writeTakesMs;
   partial_ += bytes;
   while (partial_.size() >= 5) {
     CommandFrame frame;
-    for (int i = 0; i < 5; ++i) frame[i] = static_cast<std::uint8_t>(partial_[i]);
+    for (std::size_t i = 0; i < 5; ++i) frame[i] = static_cast<std::uint8_t>(partial_[i]);
     partial_.erase(0, 5);
     frames.push_back(frame);
+    frameTimes.push_back(clock_->now);
     Answer(frame);
   }
 }
@@ -125,43 +125,37 @@ void FakeRadio::Answer(const CommandFrame& frame) {
   if (fault == RadioFault::Silent) return;
   if (silentFromFrame > 0 && static_cast<int>(frames.size()) >= silentFromFrame) return;
   const int a = frame[0] * 256 + frame[1];
-  const std::int64_t at = clock_.now + latencyMs;
-  auto at_ = [&](int offset) { return memory[(a + offset) & 0xFFFF]; };
+  const std::int64_t at = clock_->now + latencyMs;
+  auto stored = [&](int offset) -> std::uint8_t {
+    if (fault == RadioFault::Garbage) {
+      noise_ = noise_ * 1664525u + 1013904223u;
+      return static_cast<std::uint8_t>(noise_ >> 24);
+    }
+    return memory[static_cast<std::size_t>((a + offset) & 0xFFFF)];
+  };
+  std::int64_t last = at;
   if (frame[4] == WriteEeprom.opcode) {
-    memory[a] = frame[2];
-    memory[(a + 1) & 0xFFFF] = frame[3];
-    Send(0x00, at);
+    memory[static_cast<std::size_t>(a)] = frame[2];
+    memory[static_cast<std::size_t>((a + 1) & 0xFFFF)] = frame[3];
+    Send(fault == RadioFault::Garbage ? stored(0) : 0x00, at);
   } else if (frame[4] == ReadEeprom.opcode) {
-    Send(at_(0), at);
+    Send(stored(0), at);
     switch (fault) {
       case RadioFault::OneByte:
         break;
       case RadioFault::ThreeBytes:
-        Send(at_(1), at);
-        Send(at_(2), at);
+        Send(stored(1), at);
+        Send(stored(2), at);
         break;
-      case RadioFault::LateSecondByte:
-        // Still on its way when the reply is taken after the pause.
-        Send(at_(1), at + 100);
+      case RadioFault::Split:
+        last = at + splitMs;
+        Send(stored(1), last);
         break;
       default:
-        Send(at_(1), at);
+        Send(stored(1), at);
     }
   }
-}
-void FakeRadio::Reset() {
-  memory.fill(0);
-  fault = RadioFault::None;
-  silentFromFrame = 0;
-  latencyMs = 5;
-  openFails = applyFails = false;
-  frames.clear();
-  applied.clear();
-  openedName.clear();
-  isOpen = false;
-  closes = 0;
-  partial_.clear();
-  queue_.clear();
+  if (fault == RadioFault::LateByte) Send(0xEE, last + lateMs);
 }
 
 void FakeRadio::Send(std::uint8_t byte, std::int64_t at) {
@@ -171,33 +165,41 @@ void FakeRadio::Send(std::uint8_t byte, std::int64_t at) {
 }
 int FakeRadio::ReadByte(unsigned char& byte) {
   if (!isOpen) return -1;
-  if (queue_.empty() || queue_.front().first > clock_.now) return 0;
+  if (queue_.empty() || queue_.front().first > clock_->now) return 0;
   byte = queue_.front().second;
   queue_.pop_front();
   return 1;
 }
 void FakeRadio::WaitForInput(std::int32_t ms) {
-  std::int64_t until = clock_.now + ms;
-  if (!queue_.empty() && queue_.front().first < until)
-    until = std::max(clock_.now, queue_.front().first);
-  clock_.now = until;
+  std::int64_t until = clock_->now + ms;
+  if (!queue_.empty() && queue_.front().first < until) {
+    until = std::max(clock_->now, queue_.front().first);
+  }
+  clock_->now = until;
 }
 
 void FakeProcess::Exit(int code) {
-  Note("exit " + std::to_string(code));
+  if (transcript_ != nullptr) transcript_->Note("exit " + std::to_string(code));
   throw ProgramEnded{code};
 }
 
-void InstallFakes(FakeWindow& window, FakeClock& clock, FakeRadio& radio, FakeProcess& process) {
-  Transcript().clear();
-  ResetProgramState();
-  ResetPortState();
-  Replies() = ReplyCollectors{};
-  MenuTexts() = MenuTextSlots{};
-  clock = FakeClock{};
-  window = FakeWindow{};
-  radio.Reset();
-  InstallPlatform(Platform{&window, &clock, &radio, &process});
+void PutChannel(FakeRadio& radio, int n, const std::array<std::uint8_t, 28>& record) {
+  for (int i = 0; i < RecordLength; ++i) {
+    radio.memory[static_cast<std::size_t>(ChannelRecordAddress(n) + i + 1)] =
+        record[static_cast<std::size_t>(i)];
+  }
+  const UsedLocation where = ChannelUsedLocation(n);
+  radio.memory[static_cast<std::size_t>(where.address + 1)] |=
+      static_cast<std::uint8_t>(1 << where.bit);
+}
+
+int StoredByte(const FakeRadio& radio, int n, int k) {
+  return radio.memory[static_cast<std::size_t>(ChannelRecordAddress(n) + k + 1)];
+}
+
+bool MarkedInUse(const FakeRadio& radio, int n) {
+  const UsedLocation where = ChannelUsedLocation(n);
+  return (radio.memory[static_cast<std::size_t>(where.address + 1)] >> where.bit) & 1;
 }
 
 void WriteFile(const std::string& name, const std::string& bytes) {

@@ -1,34 +1,50 @@
 // Fakes of the platform seams for fast tests: a virtual clock, a window that records what it is
-// asked to do and holds scripted keys, a radio behind the serial interface that answers from a
-// memory image on virtual time, and a process end that throws instead of ending the test.
+// asked to do and holds scripted keys, a family of radios behind the serial interface that answer
+// from a memory image on virtual time, a process end that throws instead of ending the test, and
+// a termination flag. No GoogleTest here: the fuzz targets link the same fakes.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "link/cat_exchange.h"
+#include "link/cat_command.h"
 #include "platform/platform.h"
 
 namespace kanalkit::fakes {
 
-// One transcript shared by all fakes, so that a test can check the order of what happened.
-std::vector<std::string>& Transcript();
+// What the fakes did, in order, so that a test can check the sequence across them.
+struct Transcript {
+  std::vector<std::string> entries;
+  void Note(std::string entry) { entries.push_back(std::move(entry)); }
+};
+
+// The transcript entry of a wait of this length, e.g. Waited(ShowPortWait) == "wait 990".
+std::string Waited(std::chrono::milliseconds time);
 
 class FakeClock : public Clock {
  public:
-  void Wait(int periods) override;
+  explicit FakeClock(Transcript* transcript = nullptr) : transcript_(transcript) {}
+  // Advances virtual time at once and notes "wait N".
+  void Sleep(std::chrono::milliseconds time) override;
   std::int32_t ClockMs() override { return static_cast<std::int32_t>(now + offset); }
+
   std::int64_t now = 0;     // virtual milliseconds
   std::int64_t offset = 0;  // shifts ClockMs, e.g. close to the 32-bit wrap
-  std::int64_t waited = 0;  // sum of all Wait() calls in ms
+  std::int64_t waited = 0;  // sum of all Sleep() calls in ms
+
+ private:
+  Transcript* transcript_;
 };
 
 class FakeWindow : public Window {
  public:
+  explicit FakeWindow(Transcript* transcript = nullptr) : transcript_(transcript) {}
+
   ScreenSize Screen() override { return screen; }
   void Open(int left, int top, int width, int height) override;
   void SetTitle(std::string_view title) override;
@@ -39,11 +55,13 @@ class FakeWindow : public Window {
   void WaitForKey(int idleMs) override;
   std::string ReadLine(std::string_view prompt, int maxLength) override;
   void ShowMessage(std::string_view text, MessageIcon icon) override;
+  // Notes "status <text>".
   void SetStatus(std::string_view text) override;
   void BuildMenuBar(const std::vector<MenuSpec>& menus) override;
   void RemoveMenuBar() override;
   void Close() override;
-  void RunEventLoop(MenuHandler handler) override;
+  // Hands each slot of menuScript to the handler, then returns.
+  void RunEventLoop(const MenuHandler& handler) override;
   std::string SelectFile(std::string_view title, std::string_view filter,
                          std::string_view initialDir) override;
 
@@ -69,36 +87,59 @@ class FakeWindow : public Window {
   std::function<void(int call)> onTakeKey;
   // Called when WaitForKey starts waiting.
   std::function<void()> onWaitForKey;
+
+ protected:
+  void Note(std::string entry) {
+    if (transcript_ != nullptr) transcript_->Note(std::move(entry));
+  }
+
+ private:
+  Transcript* transcript_;
 };
 
-// The radio's answers, as the fault families of the tests need them.
-enum class RadioFault { None, Silent, OneByte, ThreeBytes, LateSecondByte };
+// How a fake radio answers. A read answers the byte at its address and the byte after it; a
+// write stores its two data bytes at its address and the one after, and answers one byte.
+enum class RadioFault {
+  None,        // the whole answer at once, latencyMs after the command
+  Silent,      // no answer at all
+  OneByte,     // a read gets only its first byte
+  ThreeBytes,  // a read gets a third byte (the byte after the two) with the answer
+  Split,       // the second byte of a read comes splitMs after the first
+  LateByte,    // one more byte lateMs after the whole answer (an echo arriving late)
+  Garbage,     // answers of the right length, but noise instead of the memory's bytes
+};
 
 class FakeRadio : public SerialDevice {
  public:
-  explicit FakeRadio(FakeClock& clock) : clock_(clock) {}
+  explicit FakeRadio(FakeClock& clock, Transcript* transcript = nullptr)
+      : clock_(&clock), transcript_(transcript) {}
 
   bool Open(std::string_view portName, int receiveQueue, int transmitQueue) override;
+  SerialOpenFailure LastOpenFailure() const override { return openFailure; }
   bool Apply(const LineSettings& settings) override;
   void Close() override;
   void Write(std::string_view bytes) override;
   int ReadByte(unsigned char& byte) override;
   void WaitForInput(std::int32_t ms) override;
 
-  // Back to the state of a new radio: empty memory, no fault, nothing queued.
-  void Reset();
-
   // Queues a byte as if the radio had sent it at the given virtual time.
   void Send(std::uint8_t byte, std::int64_t at);
+  // Bytes sent but not yet taken.
+  std::size_t Queued() const { return queue_.size(); }
 
   std::array<std::uint8_t, 65536> memory{};
   RadioFault fault = RadioFault::None;
   int silentFromFrame = 0;  // frames from this number on (1-based) get no answer; 0: never
   int latencyMs = 5;
+  int splitMs = 100;     // RadioFault::Split
+  int lateMs = 2;        // RadioFault::LateByte
+  int writeTakesMs = 0;  // how long Write blocks, in virtual time
   bool openFails = false;
+  SerialOpenFailure openFailure;  // what LastOpenFailure reports
   bool applyFails = false;
 
   std::vector<CommandFrame> frames;
+  std::vector<std::int64_t> frameTimes;  // virtual time at which each frame was written
   std::vector<LineSettings> applied;
   std::string openedName;
   bool isOpen = false;
@@ -106,10 +147,15 @@ class FakeRadio : public SerialDevice {
 
  private:
   void Answer(const CommandFrame& frame);
+  void Note(std::string entry) {
+    if (transcript_ != nullptr) transcript_->Note(std::move(entry));
+  }
 
-  FakeClock& clock_;
+  FakeClock* clock_;
+  Transcript* transcript_;
   std::string partial_;
   std::deque<std::pair<std::int64_t, std::uint8_t>> queue_;
+  std::uint32_t noise_ = 857;
 };
 
 struct ProgramEnded {
@@ -118,11 +164,55 @@ struct ProgramEnded {
 
 class FakeProcess : public Process {
  public:
+  explicit FakeProcess(Transcript* transcript = nullptr) : transcript_(transcript) {}
+  // Notes "exit N" and throws ProgramEnded{N}.
   [[noreturn]] void Exit(int code) override;
+
+ private:
+  Transcript* transcript_;
 };
 
-// Installs the given fakes and resets the program's state to that of a new run.
-void InstallFakes(FakeWindow& window, FakeClock& clock, FakeRadio& radio, FakeProcess& process);
+class FakeTermination : public Termination {
+ public:
+  int Pending() const override { return pending; }
+  int pending = 0;
+};
+
+// One set of fakes wired to one transcript; a test builds the program's objects on it.
+struct FakeSet {
+  FakeSet() = default;
+  FakeSet(const FakeSet&) = delete;
+  FakeSet& operator=(const FakeSet&) = delete;
+
+  // Back to the fakes of a new run: empty transcript, memory, window and clock.
+  void Reset() {
+    transcript = Transcript{};
+    clock = FakeClock{&transcript};
+    window = FakeWindow{&transcript};
+    radio = FakeRadio{clock, &transcript};
+    process = FakeProcess{&transcript};
+    termination = FakeTermination{};
+  }
+
+  // The platform with these fakes; withTermination hands the termination flag on as well.
+  Platform Get(bool withTermination = false) {
+    return Platform{&window, &clock, &radio, &process, withTermination ? &termination : nullptr};
+  }
+
+  Transcript transcript;
+  FakeClock clock{&transcript};
+  FakeWindow window{&transcript};
+  FakeRadio radio{clock, &transcript};
+  FakeProcess process{&transcript};
+  FakeTermination termination;
+};
+
+// Stores a record where the radio keeps it (record byte i at the read address of byte i + 1)
+// and marks the channel in use.
+void PutChannel(FakeRadio& radio, int n, const std::array<std::uint8_t, 28>& record);
+// Record byte k of channel n as the radio holds it, and the channel's map bit.
+int StoredByte(const FakeRadio& radio, int n, int k);
+bool MarkedInUse(const FakeRadio& radio, int n);
 
 // Writes a file in the working folder with exactly these bytes.
 void WriteFile(const std::string& name, const std::string& bytes);

@@ -13,11 +13,12 @@ TEST(SystemClock, WaitSleepsWholePeriodsMeasuredOnClockMs) {
   SystemClock clock;
   const auto start = std::chrono::steady_clock::now();
   const int32_t before = clock.ClockMs();
-  clock.Wait(2);
+  clock.Wait(Ticks{2});
   const int32_t elapsed = clock.ClockMs() - before;
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(110));
   EXPECT_GE(elapsed, 109);  // the millisecond count may lag the steady clock by a tick
-  clock.Wait(0);
+  clock.Wait(Ticks{0});
+  clock.Sleep(std::chrono::milliseconds(0));
 }
 
 TEST(ProcessExitDeathTest, EndsAtOnceWithTheCodeAndFlushesOutput) {

@@ -55,7 +55,7 @@ TEST(SignalTerminationTest, ASignalFromOutsideCutsTheClocksWaitShort) {
   clock.WakeOn(&termination);
   std::thread sender = SendLater(SIGHUP, 50);
   const auto start = Steady::now();
-  clock.Wait(40);  // 2.2 s without the signal
+  clock.Wait(Ticks{40});  // 2.2 s without the signal
   sender.join();
   EXPECT_LT(MsSince(start), 1500);
   EXPECT_EQ(termination.Pending(), SIGHUP);

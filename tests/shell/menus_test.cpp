@@ -2,42 +2,43 @@
 
 #include "fakes/fake_fixture.h"
 #include "platform/files.h"
-#include "shell/program_state.h"
+#include "shell/program.h"
 
 namespace kanalkit {
 namespace {
 
-TEST(MenuTextsTest, FixedDataFillsTheSlotsAndBuildsFourMenus) {
-  FillMenuTexts();
-  const MenuTextSlots expected = {"CA&T",
-                                  "&4800",
-                                  "&9600",
-                                  "&38400",
-                                  "&Ende",
-                                  "",
-                                  "&COM",
-                                  "COM&1",
-                                  "COM&2",
-                                  "COM&3",
-                                  "COM&4",
-                                  "COM&5",
-                                  "&Ende",
-                                  "",
-                                  "&Daten",
-                                  "&Vom FT857D lesen",
-                                  "&Zum FT857D senden",
-                                  "&Ende",
-                                  "",
-                                  "&Info",
-                                  "&Info",
-                                  "&Ende",
-                                  "",
-                                  "",
-                                  "",
-                                  ""};
-  EXPECT_EQ(MenuTexts(), expected);
+TEST(MenuTableTest, TheTableBuildsFourMenusWithTheirLabelsAndSlots) {
+  const std::vector<std::string> labels = {"CA&T",
+                                           "&4800",
+                                           "&9600",
+                                           "&38400",
+                                           "&Ende",
+                                           "",
+                                           "&COM",
+                                           "COM&1",
+                                           "COM&2",
+                                           "COM&3",
+                                           "COM&4",
+                                           "COM&5",
+                                           "&Ende",
+                                           "",
+                                           "&Daten",
+                                           "&Vom FT857D lesen",
+                                           "&Zum FT857D senden",
+                                           "&Ende",
+                                           "",
+                                           "&Info",
+                                           "&Info",
+                                           "&Ende",
+                                           "",
+                                           "",
+                                           "",
+                                           ""};
+  std::vector<std::string> table;
+  for (const MenuEntry& entry : MenuTable) table.emplace_back(entry.label);
+  EXPECT_EQ(table, labels);
 
-  std::vector<MenuSpec> menus = BuildMenus(MenuTexts());
+  const std::vector<MenuSpec> menus = BuildMenus();
   ASSERT_EQ(menus.size(), 4u);
   EXPECT_EQ(menus[0].title, "CA&T");
   EXPECT_EQ(menus[1].title, "&COM");
@@ -47,21 +48,34 @@ TEST(MenuTextsTest, FixedDataFillsTheSlotsAndBuildsFourMenus) {
   for (const MenuSpec& menu : menus) {
     for (const MenuItemSpec& item : menu.items) {
       slots.push_back(item.slot);
-      EXPECT_EQ(item.text, MenuTexts()[item.slot]);
+      EXPECT_EQ(item.text, MenuTable[static_cast<std::size_t>(item.slot)].label);
     }
   }
   EXPECT_EQ(slots, (std::vector<int>{1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 15, 16, 17, 20, 21}));
+
+  // Each item stands for its action; relabelling one cannot change what it does.
+  struct Item {
+    int slot;
+    MenuAction action;
+    int value;
+  } const items[] = {
+      {1, MenuAction::Speed, 4800}, {3, MenuAction::Speed, 38400}, {4, MenuAction::End, 0},
+      {7, MenuAction::Port, 1},     {11, MenuAction::Port, 5},     {15, MenuAction::Read, 0},
+      {16, MenuAction::Send, 0},    {20, MenuAction::Info, 0},     {21, MenuAction::End, 0}};
+  for (const Item& item : items) {
+    SCOPED_TRACE(item.slot);
+    EXPECT_EQ(MenuTable[static_cast<std::size_t>(item.slot)].action, item.action);
+    EXPECT_EQ(MenuTable[static_cast<std::size_t>(item.slot)].value, item.value);
+  }
 }
 
-class MenuDispatchTest : public fakes::FakePlatformTest {
+class MenuDispatchTest : public fakes::FakesTest {
  protected:
-  void SetUp() override {
-    FakePlatformTest::SetUp();
-    FillMenuTexts();
-  }
+  Program& NewProgram() { return program.emplace(fakes.Get(), ProgramOptions{}); }
+  std::optional<Program> program;
 };
 
-TEST_F(MenuDispatchTest, SpeedAndPortChoicesOnlyChangeTheState) {
+TEST_F(MenuDispatchTest, SpeedAndPortChoicesOnlyChangeTheSettings) {
   struct Case {
     int slot;
     const char* speed;
@@ -69,28 +83,31 @@ TEST_F(MenuDispatchTest, SpeedAndPortChoicesOnlyChangeTheState) {
     bool speedChosen, portChosen, changed;
   } cases[] = {
       {1, "4800", 1, true, false, false},  // the preset speed: chosen now, but no change
-      {2, "9600", 1, true, false, true},   {3, "38400", 1, true, false, true},
+      {2, "9600", 1, true, false, true},    {3, "38400", 1, true, false, true},
       {7, "4800", 1, false, true, false},  // the preset port
-      {8, "4800", 2, false, true, true},   {11, "4800", 5, false, true, true},
-      {5, "4800", 1, false, false, false},  // an empty slot does nothing
+      {8, "4800", 2, false, true, true},    {11, "4800", 5, false, true, true},
+      {5, "4800", 1, false, false, false},   // an empty slot does nothing
+      {14, "4800", 1, false, false, false},  // nor does a title
+      {26, "4800", 1, false, false, false},  // nor a slot beyond the table
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.slot);
-    ResetProgramState();
-    OnMenuChoice(c.slot);
-    EXPECT_EQ(State().CatSpeed, c.speed);
-    EXPECT_EQ(State().PortNumber, c.port);
-    EXPECT_EQ(State().SpeedChosen, c.speedChosen);
-    EXPECT_EQ(State().PortChosen, c.portChosen);
-    EXPECT_EQ(State().SettingsChanged, c.changed);
+    Program& p = NewProgram();
+    p.OnMenuChoice(c.slot);
+    EXPECT_EQ(p.settings().catSpeed, c.speed);
+    EXPECT_EQ(p.settings().portNumber, c.port);
+    EXPECT_EQ(p.settings().speedChosen, c.speedChosen);
+    EXPECT_EQ(p.settings().portChosen, c.portChosen);
+    EXPECT_EQ(p.settings().changed, c.changed);
   }
   EXPECT_TRUE(window.messages.empty());
   EXPECT_TRUE(window.lines.empty());
 
   // Choosing again what is already set leaves an earlier change noted.
-  OnMenuChoice(2);
-  OnMenuChoice(2);
-  EXPECT_TRUE(State().SettingsChanged);
+  Program& p = NewProgram();
+  p.OnMenuChoice(2);
+  p.OnMenuChoice(2);
+  EXPECT_TRUE(p.settings().changed);
 }
 
 TEST_F(MenuDispatchTest, TransfersWithoutSpeedOrPortShowWhatIsMissing) {
@@ -106,12 +123,13 @@ TEST_F(MenuDispatchTest, TransfersWithoutSpeedOrPortShowWhatIsMissing) {
     for (const Case& c : cases) {
       SCOPED_TRACE(slot);
       window.messages.clear();
-      State().SpeedChosen = c.speedChosen;
-      State().PortChosen = c.portChosen;
-      EXPECT_FALSE(EndsProgram([slot] { OnMenuChoice(slot); }));
+      window.messageIcons.clear();
+      Program& p = NewProgram();
+      p.settings().speedChosen = c.speedChosen;
+      p.settings().portChosen = c.portChosen;
+      EXPECT_FALSE(EndsProgram([&] { p.OnMenuChoice(slot); }));
       EXPECT_EQ(window.messages, c.messages);
-      EXPECT_TRUE(window.messageIcons.empty() ||
-                  window.messageIcons.back() == MessageIcon::Warning);
+      for (MessageIcon icon : window.messageIcons) EXPECT_EQ(icon, MessageIcon::Warning);
     }
   }
   EXPECT_TRUE(radio.frames.empty());
@@ -121,10 +139,11 @@ TEST_F(MenuDispatchTest, TransfersWithoutSpeedOrPortShowWhatIsMissing) {
 TEST_F(MenuDispatchTest, EveryEndItemEndsWithoutTouchingTheSettings) {
   for (int slot : {4, 12, 17, 21}) {
     SCOPED_TRACE(slot);
-    OnMenuChoice(8);  // a changed port must not reach the file through "Ende"
-    EXPECT_TRUE(EndsProgram([slot] { OnMenuChoice(slot); }));
+    Program& p = NewProgram();
+    p.OnMenuChoice(8);  // a changed port must not reach the file through "Ende"
+    EXPECT_TRUE(EndsProgram([&] { p.OnMenuChoice(slot); }, ExitDone));
     EXPECT_FALSE(FileExists(SettingsFileName));
-    EXPECT_EQ(fakes::Transcript().back(), "exit 0");
+    EXPECT_EQ(Transcript().back(), "exit 0");
   }
 }
 

@@ -12,6 +12,7 @@
 #include "conversions.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
+#include "table/bounded_line_reader.h"
 #include "table/row_plan.h"
 #include "table/table_reader.h"
 
@@ -43,12 +44,13 @@ std::map<long, std::string> Verdicts(const std::string& report) {
 std::map<long, std::string> UploadVerdicts(const std::string& table) {
   std::map<long, std::string> verdicts;
   StringSource source(table);
-  LineReader reader(source);
+  BoundedLineReader reader(source, TableLineLimit);
   std::string line;
   reader.ReadLine(line);
   char separator = '\0';
-  for (long number = 2; reader.ReadLine(line); ++number) {
-    const RowPlan plan = PlanRow(line, separator, line.size() > LongestTableLine);
+  long number = 2;
+  for (LineStatus status = reader.ReadLine(line); status; status = reader.ReadLine(line), ++number) {
+    const RowPlan plan = PlanRow(line, separator, status.cut);
     switch (plan.action) {
       case RowAction::Skip:
         verdicts[number] = "skip (blank line)";

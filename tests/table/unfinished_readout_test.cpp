@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "readout/channel_table.h"
+#include "table/table_format.h"
 
 namespace kanalkit {
 namespace {
@@ -13,9 +13,14 @@ namespace {
 std::string Readout(int rows, std::string_view lineEnd = "\r\n") {
   std::string text = std::string(TableHeader) + std::string(lineEnd);
   for (int n = 1; n <= rows; ++n) {
-    ChannelColumns columns{"*", "FM ", "14550000", "      -R", "   ", "RPT;DL\x7F ", "*"};
+    Channel channel;
+    channel.skipMark = true;
+    channel.frequency = 14550000;
+    channel.duplex = Duplex::ShiftDown;
+    channel.name = "RPT;DL\x7F ";
+    channel.nameMark = true;
     const bool inUse = n % 7 == 3;
-    text += ComposeChannelRow(n, inUse ? &columns : nullptr) + std::string(lineEnd);
+    text += ComposeChannelRow(n, inUse ? &channel : nullptr) + std::string(lineEnd);
   }
   return text;
 }

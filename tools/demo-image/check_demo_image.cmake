@@ -77,8 +77,9 @@ foreach(line IN LISTS lines)
 
   string(SUBSTRING "${line}" 34 8 name)
   string(STRIP "${name}" trimmed)
+  # A channel without a name carries blanks, never the 0xFF label the radio's firmware fails on.
   if(trimmed STREQUAL "")
-    set(name_hex "ffffffffffffffff")
+    set(name_hex "2020202020202020")
   else()
     string(HEX "${name}" name_hex)
   endif()

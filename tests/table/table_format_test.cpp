@@ -1,4 +1,4 @@
-#include "readout/channel_table.h"
+#include "table/table_format.h"
 
 #include <gtest/gtest.h>
 
@@ -16,19 +16,19 @@ ChannelRecord Record(std::uint8_t b0, std::uint8_t b1, std::uint8_t b5, std::uin
   return record;
 }
 
-TEST(ChannelTableTest, ComposesTheWorkedExamples) {
-  const ChannelColumns fmShift = DecodeChannelRecord(Record(0x45, 0x44, 0x00, 14550000, 0));
-  const ChannelColumns usbSplit = DecodeChannelRecord(Record(0x41, 0xC0, 0x08, 1420000, 1423000));
-  const ChannelColumns splitToZero = DecodeChannelRecord(Record(0x41, 0xC0, 0x08, 365000, 0));
+TEST(TableFormatTest, ComposesTheWorkedExamples) {
+  const Channel fmShift = DecodeChannelRecord(Record(0x45, 0x44, 0x00, 14550000, 0));
+  const Channel usbSplit = DecodeChannelRecord(Record(0x41, 0xC0, 0x08, 1420000, 1423000));
+  const Channel splitToZero = DecodeChannelRecord(Record(0x41, 0xC0, 0x08, 365000, 0));
   ChannelRecord marked = Record(0x85, 0x04, 0x00, 12345, 0);
   marked[2] = 0x80;
   const std::string name = "REL;AIS ";
   std::copy(name.begin(), name.end(), marked.begin() + record_field::Name);
-  const ChannelColumns markedColumns = DecodeChannelRecord(marked);
+  const Channel markedColumns = DecodeChannelRecord(marked);
 
   struct Case {
     int n;
-    const ChannelColumns* columns;
+    const Channel* columns;
     const char* row;
   } const cases[] = {
       {5, nullptr, "M; ;005;   ;        ;        ;   ;        ; "},
@@ -50,7 +50,7 @@ TEST(ChannelTableTest, ComposesTheWorkedExamples) {
   }
 }
 
-TEST(ChannelTableTest, EmptyRadioRowsDifferOnlyInKindAndNumber) {
+TEST(TableFormatTest, EmptyRadioRowsDifferOnlyInKindAndNumber) {
   for (int n = 1; n <= ChannelCount; ++n) {
     SCOPED_TRACE(n);
     const std::string row = ComposeChannelRow(n, nullptr);
@@ -61,9 +61,19 @@ TEST(ChannelTableTest, EmptyRadioRowsDifferOnlyInKindAndNumber) {
   }
 }
 
-TEST(ChannelTableTest, ColumnsOfTheWrongWidthCannotShiftTheRow) {
-  const ChannelColumns odd{"", "WFMN", "123456789", "", "AMX", "LONGNAME1", "**"};
-  EXPECT_EQ(ComposeChannelRow(7, &odd), "M; ;007;WFM;12345678;        ;AMX;LONGNAME;*");
+TEST(TableFormatTest, ValuesTooWideForTheirColumnsCannotShiftTheRow) {
+  Channel odd;
+  odd.wide = odd.narrow = true;  // "WFMN"
+  odd.frequency = 123456789;     // the last eight digits
+  odd.name = "LONGNAME1";
+  odd.nameMark = true;
+  EXPECT_EQ(ComposeChannelRow(7, &odd), "M; ;007;WFM;23456789;        ;   ;LONGNAME;*");
+}
+
+TEST(TableFormatTest, HeaderAndNames) {
+  EXPECT_EQ(TableHeader, "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n");
+  EXPECT_STREQ(TableFileName, "KANALKIT.CSV");
+  EXPECT_STREQ(TableBackupName, "KANALKIT.BAK");
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "upload/table_reader.h"
+#include "table/table_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "readout/channel_table.h"
+#include "table/table_format.h"
 
 namespace kanalkit {
 namespace {
@@ -144,8 +144,8 @@ TEST(SplitTableLineTest, SplitsRowsOfEveryForm) {
     SCOPED_TRACE(c.what);
     char separator = '\0';
     const RowFields row = SplitTableLine(c.line, separator);
-    EXPECT_EQ(row.field, c.fields);
-    EXPECT_EQ(row.Incomplete, c.incomplete);
+    EXPECT_EQ(row.fields, c.fields);
+    EXPECT_EQ(row.incomplete, c.incomplete);
     EXPECT_EQ(row.separators, c.separators);
   }
 }
@@ -154,21 +154,21 @@ TEST(SplitTableLineTest, TheSeparatorCarriesFromLineToLine) {
   char separator = '\0';
   RowFields row = SplitTableLine("no separator yet", separator);
   EXPECT_EQ(separator, '\0');
-  EXPECT_EQ(row.field[0], "no separator yet");
+  EXPECT_EQ(row.fields[0], "no separator yet");
   EXPECT_EQ(row.separators, 0);
 
   SplitTableLine("a;b", separator);
   EXPECT_EQ(separator, ';');
   row = SplitTableLine("x\ty", separator);
   EXPECT_EQ(separator, '\t');
-  EXPECT_EQ(row.field[0], "x");
-  EXPECT_EQ(row.field[1], "y");
+  EXPECT_EQ(row.fields[0], "x");
+  EXPECT_EQ(row.fields[1], "y");
 
   // A line with neither keeps the tab, so its commas split nothing.
   row = SplitTableLine("M,,012,FM", separator);
   EXPECT_EQ(separator, '\t');
   EXPECT_EQ(row.separators, 0);
-  EXPECT_EQ(row.field[0], "M,,012,FM");
+  EXPECT_EQ(row.fields[0], "M,,012,FM");
 
   SplitTableLine("back;to;semicolons", separator);
   EXPECT_EQ(separator, ';');
@@ -179,9 +179,9 @@ TEST(SplitTableLineTest, ReadsTheReadoutsOwnTable) {
   for (int n = 1; n <= ChannelCount; ++n) {
     SCOPED_TRACE(n);
     const RowFields row = SplitTableLine(ComposeChannelRow(n, nullptr), separator);
-    EXPECT_EQ(row.field[0], n > 200 ? "P" : "M");
-    EXPECT_EQ(std::stoi(row.field[2]), n);
-    EXPECT_TRUE(row.Incomplete);
+    EXPECT_EQ(row.fields[0], n > 200 ? "P" : "M");
+    EXPECT_EQ(std::stoi(row.fields[2]), n);
+    EXPECT_TRUE(row.incomplete);
     EXPECT_EQ(row.separators, 8);
   }
 }
@@ -191,13 +191,13 @@ TEST(SplitTableLineTest, LongLinesWithNulBytes) {
   char separator = '\0';
   RowFields row = SplitTableLine(std::string(10'000'000, '\0'), separator);
   EXPECT_EQ(row.separators, 0);
-  EXPECT_EQ(row.field[0].size(), 10'000'000u);
+  EXPECT_EQ(row.fields[0].size(), 10'000'000u);
 
   std::string line;
   for (int i = 0; i < 2'000'000; ++i) line += "\0;\"x "[i % 5];
   row = SplitTableLine(line, separator);
   EXPECT_EQ(row.separators, 8);
-  EXPECT_GT(row.field[8].size(), 1'000'000u);
+  EXPECT_GT(row.fields[8].size(), 1'000'000u);
 }
 
 }  // namespace

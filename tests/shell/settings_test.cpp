@@ -1,15 +1,28 @@
-#include "shell/settings_file.h"
+#include "shell/settings.h"
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 
 #include "fakes/fake_fixture.h"
-#include "link/serial_port.h"
-#include "shell/program_state.h"
+#include "link/prepare_link.h"
 
 namespace kanalkit {
 namespace {
 
-using SettingsFileTest = fakes::FakePlatformTest;
+using fakes::Waited;
+
+class SettingsFileTest : public fakes::FakesTest {
+ protected:
+  // Prepares a link as a transfer does, saving the settings when needed.
+  OpenResult Prepare() {
+    CatLink link(radio, clock, window, nullptr);
+    return PrepareLink(link, window, settings.Port(),
+                       [this] { SaveSettingsIfNeeded(settings, window); });
+  }
+  Settings settings;
+};
 
 TEST_F(SettingsFileTest, LoadSettingsTakesPortAndSpeedByTheLineRules) {
   struct Case {
@@ -90,54 +103,62 @@ TEST_F(SettingsFileTest, LoadSettingsTakesPortAndSpeedByTheLineRules) {
        {"CAT:9600", "CAT:1200", "COM:2", "COM:3"},
        0},
       {"a foreign file", "[settings]\r\nCOM:3\r\n", 1, "4800", false, false, {}, 0},
+      {"lines beyond the first hundred are not read",
+       "KANALKIT.INI\r\n" + std::string(99, '\n') + "COM:4\r\nCOM:5\r\n", 4, "4800", true, false,
+       [] {
+         std::vector<std::string> shown(99);
+         shown.push_back("COM:4");
+         return shown;
+       }(),
+       0},
       {"an empty file", "", 1, "4800", false, false, {}, 0},
       {"binary garbage", std::string("\0\xFF\x1A\r\n\n\x80", 7), 1, "4800", false, false, {}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
+    Fresh();
     fakes::WriteFile(SettingsFileName, c.file);
-    LoadSettings();
-    EXPECT_EQ(State().PortNumber, c.port);
-    EXPECT_EQ(State().CatSpeed, c.speed);
-    EXPECT_EQ(State().PortChosen, c.portChosen);
-    EXPECT_EQ(State().SpeedChosen, c.speedChosen);
+    Settings loaded;
+    LoadSettings(loaded, window, clock);
+    EXPECT_EQ(loaded.portNumber, c.port);
+    EXPECT_EQ(loaded.catSpeed, c.speed);
+    EXPECT_EQ(loaded.portChosen, c.portChosen);
+    EXPECT_EQ(loaded.speedChosen, c.speedChosen);
+    EXPECT_FALSE(loaded.changed);
     EXPECT_EQ(window.lines, c.shown);
     EXPECT_EQ(window.messages.size(), static_cast<std::size_t>(c.messages));
     if (c.messages) {
       EXPECT_EQ(window.messages[0], "COM: 1...5 !");
     }
-    EXPECT_EQ(clock.waited, 990);
-    EXPECT_EQ(fakes::Transcript().back(), "clear");
+    EXPECT_EQ(clock.waited, std::chrono::milliseconds(ShowSettingsWait).count());
+    EXPECT_EQ(Transcript().back(), "clear");
+    EXPECT_EQ(Transcript().at(Transcript().size() - 2), Waited(ShowSettingsWait));
   }
 }
 
 TEST_F(SettingsFileTest, SettingsNameLinkedToADeviceIsNotReadForever) {
   std::filesystem::create_symlink("/dev/zero", SettingsFileName);
-  LoadSettings();
-  EXPECT_FALSE(State().PortChosen);
-  EXPECT_FALSE(State().SpeedChosen);
+  LoadSettings(settings, window, clock);
+  EXPECT_FALSE(settings.portChosen);
+  EXPECT_FALSE(settings.speedChosen);
   EXPECT_TRUE(window.lines.empty());
 }
 
 TEST_F(SettingsFileTest, FileIsWrittenOnlyWhenMissingOrChanged) {
-  State().PortNumber = 2;
-  State().CatSpeed = "9600";
-  PrepareLink();
+  settings.portNumber = 2;
+  settings.catSpeed = "9600";
+  EXPECT_EQ(Prepare().status, OpenStatus::Ok);
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:2\r\nCAT:9600\r\n");
 
   // Present and unchanged: left as it is, even in a form the program would not write.
   const std::string own = "KANALKIT.INI\r\nCOM:2\r\nCAT:9600\r\n; mine\r\n";
   fakes::WriteFile(SettingsFileName, own);
-  ResetPortState();
-  PrepareLink();
+  EXPECT_EQ(Prepare().status, OpenStatus::Ok);
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), own);
 
-  State().SettingsChanged = true;
-  State().CatSpeed = "38400";
-  ResetPortState();
-  PrepareLink();
+  settings.changed = true;
+  settings.catSpeed = "38400";
+  EXPECT_EQ(Prepare().status, OpenStatus::Ok);
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:2\r\nCAT:38400\r\n");
 }
 
@@ -147,18 +168,31 @@ TEST_F(SettingsFileTest, SettingsThatCannotBeWrittenAreReportedAndTheLinkStillOp
     void (*prepare)();
   } cases[] = {
       {"a folder of that name", [] { std::filesystem::create_directory(SettingsFileName); }},
-      {"a full disk", [] { std::filesystem::create_symlink("/dev/full", SettingsFileName); }},
+      {"a full disk",
+       [] {
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit limit{};
+         getrlimit(RLIMIT_FSIZE, &limit);
+         limit.rlim_cur = 10;
+         setrlimit(RLIMIT_FSIZE, &limit);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TearDown();
-    SetUp();
+    Fresh();
     c.prepare();
-    State().SettingsChanged = true;
-    PrepareLink();
+    settings.changed = true;
+    const OpenStatus status = Prepare().status;
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(status, OpenStatus::Ok);
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_NE(window.messages[0].find("KANALKIT.INI"), std::string::npos);
-    EXPECT_TRUE(Port().PortOpen);
+    // Nothing half-written is left to pass for settings at the next start.
+    EXPECT_FALSE(std::filesystem::is_regular_file(SettingsFileName));
   }
 }
 

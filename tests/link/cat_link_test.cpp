@@ -1,0 +1,279 @@
+#include "link/cat_link.h"
+
+#include <climits>
+#include <optional>
+
+#include "fakes/fake_fixture.h"
+
+namespace kanalkit {
+namespace {
+
+using fakes::RadioFault;
+using fakes::Waited;
+using std::chrono::milliseconds;
+
+constexpr std::int64_t Pause = milliseconds(PauseAfterCommand).count();
+// The deadline of an answer, counted from the write: the pause, then the reply time-out.
+constexpr std::int64_t Deadline = Pause + ReplyTimeout.count();
+
+static_assert(BuildFrame(WriteEeprom, 0x050F, 0x7F, 0xFF) ==
+              CommandFrame{0x05, 0x0F, 0x7F, 0xFF, 0xBC});
+static_assert(BuildFrame(ReadEeprom, 0x1C3B) == CommandFrame{0x1C, 0x3B, 0x00, 0x00, 0xBB});
+static_assert(BuildFrame(ReadEeprom, 1294) == CommandFrame{0x05, 0x0E, 0x00, 0x00, 0xBB});
+
+TEST(CatCommandTest, CommandsKnowTheirAnswers) {
+  EXPECT_EQ(ReadEeprom.opcode, 0xBB);
+  EXPECT_EQ(ReadEeprom.answerLength, 2);
+  EXPECT_EQ(WriteEeprom.opcode, 0xBC);
+  EXPECT_EQ(WriteEeprom.answerLength, 1);
+  EXPECT_EQ(BuildFrame(ReadEeprom, 0x0544), (CommandFrame{0x05, 0x44, 0x00, 0x00, 0xBB}));
+}
+
+class CatLinkTest : public fakes::FakesTest {
+ protected:
+  void SetUp() override {
+    FakesTest::SetUp();
+    radio.memory[0x0100] = 0x12;
+    radio.memory[0x0101] = 0x34;
+    radio.memory[0x0102] = 0x56;
+    radio.memory[0x0200] = 0xA1;
+    radio.memory[0x0201] = 0xA2;
+  }
+  // A link on the open port COM1, with the transcript, the frames and the clock's start taken
+  // after the opening.
+  CatLink& OpenLink(bool fast = false, bool withTermination = false) {
+    link.emplace(radio, clock, window, withTermination ? &fakes.termination : nullptr);
+    link->SetFast(fast);
+    EXPECT_EQ(link->Open({1, 9600}).status, OpenStatus::Ok);
+    Transcript().clear();
+    start = clock.now;
+    return *link;
+  }
+  std::int64_t Elapsed() const { return clock.now - start; }
+
+  std::optional<CatLink> link;
+  std::int64_t start = 0;
+};
+
+// The reply rule: a read's answer is two bytes, a write's one; the link waits for the whole
+// answer up to the deadline, and what comes after a whole answer is dropped before the next
+// command goes out.
+TEST_F(CatLinkTest, ReplyRule) {
+  struct Case {
+    const char* what;
+    RadioFault fault;
+    int splitMs, lateMs;
+    LinkStatus status;
+    std::array<std::uint8_t, 2> bytes;  // when Ok
+    std::int64_t returnsAt;             // after the write
+    std::int64_t idleBeforeNext;        // time the caller spends before the next command
+  } const cases[] = {
+      {"two bytes at once", RadioFault::None, 0, 0, LinkStatus::Ok, {0x12, 0x34}, Pause, 0},
+      {"split inside the pause", RadioFault::Split, 20, 0, LinkStatus::Ok, {0x12, 0x34}, Pause, 0},
+      {"split past the pause", RadioFault::Split, 100, 0, LinkStatus::Ok, {0x12, 0x34}, 5 + 100, 0},
+      {"split past the deadline",
+       RadioFault::Split,
+       1600,
+       0,
+       LinkStatus::NoAnswer,
+       {},
+       Deadline + 1,
+       -1},
+      {"one byte to a read", RadioFault::OneByte, 0, 0, LinkStatus::NoAnswer, {}, Deadline + 1, 0},
+      {"three bytes: the third is dropped",
+       RadioFault::ThreeBytes,
+       0,
+       0,
+       LinkStatus::Ok,
+       {0x12, 0x34},
+       Pause,
+       0},
+      {"a late byte within the pause is dropped",
+       RadioFault::LateByte,
+       0,
+       2,
+       LinkStatus::Ok,
+       {0x12, 0x34},
+       Pause,
+       0},
+      {"a late byte before the next command is dropped",
+       RadioFault::LateByte,
+       0,
+       60,
+       LinkStatus::Ok,
+       {0x12, 0x34},
+       Pause,
+       20},
+      {"silent", RadioFault::Silent, 0, 0, LinkStatus::NoAnswer, {}, Deadline + 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    CatLink& cat = OpenLink();
+    radio.fault = c.fault;
+    radio.splitMs = c.splitMs;
+    radio.lateMs = c.lateMs;
+    const ReadResult first = cat.ReadEeprom(0x0100);
+    EXPECT_EQ(first.status, c.status);
+    if (c.status == LinkStatus::Ok) {
+      EXPECT_EQ(first.bytes, c.bytes);
+    }
+    EXPECT_EQ(Elapsed(), c.returnsAt);
+    EXPECT_EQ(cat.ExchangeCount(), c.status == LinkStatus::Ok ? 1 : 0);
+    if (c.idleBeforeNext < 0 || c.status != LinkStatus::Ok) continue;
+
+    // The next answer is the next command's, whole.
+    clock.Sleep(milliseconds(c.idleBeforeNext));
+    radio.fault = RadioFault::None;
+    const ReadResult second = cat.ReadEeprom(0x0200);
+    EXPECT_EQ(second.status, LinkStatus::Ok);
+    EXPECT_EQ(second.bytes, (std::array<std::uint8_t, 2>{0xA1, 0xA2}));
+    EXPECT_EQ(radio.Queued(), 0u);
+  }
+}
+
+TEST_F(CatLinkTest, WriteStoresTwoBytesAndTakesItsSingleAnswerByte) {
+  CatLink& cat = OpenLink();
+  radio.fault = RadioFault::ThreeBytes;  // a read fault: a write still answers one byte
+  EXPECT_EQ(cat.WriteEeprom(0x050F, 0x7F, 0xFF), LinkStatus::Ok);
+  ASSERT_EQ(radio.frames.size(), 1u);
+  EXPECT_EQ(radio.frames[0], (CommandFrame{0x05, 0x0F, 0x7F, 0xFF, 0xBC}));
+  EXPECT_EQ(radio.memory[0x050F], 0x7F);
+  EXPECT_EQ(radio.memory[0x0510], 0xFF);
+  EXPECT_EQ(Elapsed(), Pause);
+  EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(PauseAfterCommand)});
+
+  radio.fault = RadioFault::Silent;
+  EXPECT_EQ(cat.WriteEeprom(0x050F, 0, 0), LinkStatus::NoAnswer);
+}
+
+TEST_F(CatLinkTest, CommandIsOneFrameThenThePauseCountedFromTheWrite) {
+  CatLink& cat = OpenLink();
+  EXPECT_EQ(cat.ReadEeprom(1294).status, LinkStatus::Ok);
+  ASSERT_EQ(radio.frames.size(), 1u);
+  EXPECT_EQ(radio.frames[0], (CommandFrame{0x05, 0x0E, 0x00, 0x00, 0xBB}));
+  EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(PauseAfterCommand)});
+
+  // A write that takes 20 ms leaves 35 ms of the pause: the next command goes out on time.
+  Transcript().clear();
+  radio.writeTakesMs = 20;
+  EXPECT_EQ(cat.ReadEeprom(1294).status, LinkStatus::Ok);
+  EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(PauseAfterCommand - milliseconds(20))});
+  EXPECT_EQ(radio.frameTimes, (std::vector<std::int64_t>{start, start + Pause + 20}));
+}
+
+TEST_F(CatLinkTest, SilentRadioIsNoAnswerJustAfterTheDeadline) {
+  for (std::int64_t offset : {std::int64_t{0}, std::int64_t{INT32_MAX} - 700}) {
+    SCOPED_TRACE(offset);
+    Fresh();
+    clock.offset = offset;  // the 32-bit clock wraps during the wait
+    CatLink& cat = OpenLink();
+    radio.fault = RadioFault::Silent;
+    EXPECT_EQ(cat.ReadEeprom(0x100).status, LinkStatus::NoAnswer);
+    EXPECT_EQ(Elapsed(), Deadline + 1);
+    EXPECT_EQ(cat.PortLabel(), "COM1");
+    EXPECT_TRUE(window.lines.empty());  // what the user sees is the shell's business
+  }
+}
+
+TEST_F(CatLinkTest, ByteArrivingAfterTheDeadlineIsATimeOut) {
+  radio.latencyMs = static_cast<int>(Deadline) + 1;
+  EXPECT_EQ(OpenLink().ReadEeprom(0x100).status, LinkStatus::NoAnswer);
+
+  Fresh();
+  radio.memory[0x0101] = 0x34;
+  radio.latencyMs = static_cast<int>(Deadline);  // on the deadline itself: still in time
+  const ReadResult onTime = OpenLink().ReadEeprom(0x100);
+  EXPECT_EQ(onTime.status, LinkStatus::Ok);
+  EXPECT_EQ(onTime.bytes[1], 0x34);
+}
+
+TEST_F(CatLinkTest, FastModeSendsAfterTheAnswerAndTheGuardGap) {
+  CatLink& cat = OpenLink(true);
+  for (int i = 0; i < 3; ++i) {
+    const ReadResult result = cat.ReadEeprom(0x0100);
+    EXPECT_EQ(result.status, LinkStatus::Ok);
+    EXPECT_EQ(result.bytes, (std::array<std::uint8_t, 2>{0x12, 0x34}));
+  }
+  // Answers come 5 ms after a command; the next one follows after the guard gap.
+  const std::int64_t step = radio.latencyMs + FastGuardGap.count();
+  EXPECT_EQ(radio.frameTimes, (std::vector<std::int64_t>{start, start + step, start + 2 * step}));
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(FastGuardGap), Waited(FastGuardGap)}));
+
+  // Time the caller spends counts toward the gap; the deadline and its time-out stay.
+  Transcript().clear();
+  clock.Sleep(milliseconds(50));
+  EXPECT_EQ(cat.ReadEeprom(0x0100).status, LinkStatus::Ok);
+  EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(milliseconds(50))});
+  radio.fault = RadioFault::OneByte;
+  const std::int64_t before = clock.now;
+  EXPECT_EQ(cat.ReadEeprom(0x0100).status, LinkStatus::NoAnswer);
+  EXPECT_EQ(clock.now - before, FastGuardGap.count() + ReplyTimeout.count() + 1);
+}
+
+TEST_F(CatLinkTest, OpenNamesClosesOpensAndConfiguresThePort) {
+  CatLink cat(radio, clock, window, nullptr);
+  EXPECT_EQ(cat.Open({5, 38400}).status, OpenStatus::Ok);
+  EXPECT_TRUE(cat.IsOpen());
+  EXPECT_EQ(cat.PortLabel(), "COM5");
+  EXPECT_EQ(radio.openedName, "com5:");
+  ASSERT_EQ(radio.applied.size(), 1u);
+  EXPECT_EQ(radio.applied[0].baud, 38400);
+  EXPECT_EQ(radio.applied[0].dataBits, 8);
+  EXPECT_EQ(radio.applied[0].parity, 'n');
+  EXPECT_EQ(radio.applied[0].stopBits, 2);
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(SelectPortWait), "clear",
+                                                    Waited(ClosePortWait), Waited(ClosePortWait),
+                                                    "openport com5:"}));
+
+  // Opened again: the port this link opened is closed first.
+  Transcript().clear();
+  EXPECT_EQ(cat.Open({2, 4800}).status, OpenStatus::Ok);
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(SelectPortWait), "clear",
+                                                    Waited(ClosePortWait), "closeport",
+                                                    Waited(ClosePortWait), "openport com2:"}));
+}
+
+TEST_F(CatLinkTest, PortThatWillNotOpenReportsTheDeviceAndWhy) {
+  radio.openFails = true;
+  radio.openFailure = {"/dev/ttyS1", OpenProblem::PermissionDenied};
+  CatLink cat(radio, clock, window, nullptr);
+  const OpenResult result = cat.Open({2, 9600});
+  EXPECT_EQ(result.status, OpenStatus::OpenFailed);
+  EXPECT_EQ(result.failure.device, "/dev/ttyS1");
+  EXPECT_EQ(result.failure.problem, OpenProblem::PermissionDenied);
+  EXPECT_FALSE(cat.IsOpen());
+  cat.Close();
+  EXPECT_EQ(radio.closes, 0);  // nothing of ours was open
+}
+
+TEST_F(CatLinkTest, RefusedSettingsLeaveThePortForCloseToClose) {
+  radio.applyFails = true;
+  CatLink cat(radio, clock, window, nullptr);
+  EXPECT_EQ(cat.Open({2, 9600}).status, OpenStatus::SettingsRefused);
+  EXPECT_FALSE(cat.IsOpen());
+  EXPECT_EQ(radio.closes, 0);
+  cat.Close();
+  EXPECT_EQ(radio.closes, 1);
+}
+
+TEST_F(CatLinkTest, CloseWithNoPortOnlyWaits) {
+  CatLink cat(radio, clock, window, nullptr);
+  EXPECT_EQ(cat.Close(), LinkStatus::Ok);
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(ClosePortWait), Waited(ClosePortWait)}));
+  EXPECT_EQ(radio.closes, 0);
+}
+
+TEST_F(CatLinkTest, ATerminationSignalEndsWaitsAndExchanges) {
+  // With a termination flag, long waits run in slices so that a signal ends them soon.
+  CatLink& cat = OpenLink(false, true);
+  EXPECT_EQ(clock.now, milliseconds(SelectPortWait + 2 * ClosePortWait).count());
+  fakes.termination.pending = 15;
+  EXPECT_TRUE(cat.Interrupted());
+  EXPECT_EQ(cat.ReadEeprom(0x100).status, LinkStatus::Interrupted);
+  EXPECT_TRUE(radio.frames.empty());
+  EXPECT_EQ(cat.Open({1, 9600}).status, OpenStatus::Interrupted);
+}
+
+}  // namespace
+}  // namespace kanalkit

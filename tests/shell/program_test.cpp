@@ -1,0 +1,434 @@
+#include "shell/program.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+#include "codec/record_layout.h"
+#include "fakes/fake_fixture.h"
+#include "link/prepare_link.h"
+#include "platform/files.h"
+#include "shell/about.h"
+#include "shell/menus.h"
+#include "shell/settings.h"
+
+namespace kanalkit {
+namespace {
+
+using fakes::RadioFault;
+using fakes::Waited;
+
+constexpr const char* Header = "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\n";
+
+int SlotOf(MenuAction action) {
+  for (std::size_t i = 0; i < MenuTable.size(); ++i) {
+    if (MenuTable[i].action == action) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+TEST(MainWindowGeometryTest, FollowsTheScreenSize) {
+  struct Case {
+    ScreenSize screen;
+    int left, top, width, height;
+  } cases[] = {
+      {{1024, 768}, 171, 10, 682, 576},
+      {{800, 600}, 134, 10, 532, 450},
+      {{1920, 1080}, 320, 10, 1280, 810},
+  };
+  for (const Case& c : cases) {
+    WindowGeometry g = MainWindowGeometry(c.screen);
+    EXPECT_EQ(g.left, c.left);
+    EXPECT_EQ(g.top, c.top);
+    EXPECT_EQ(g.width, c.width);
+    EXPECT_EQ(g.height, c.height);
+  }
+}
+
+class ProgramTest : public fakes::FakesTest {
+ protected:
+  Program& NewProgram(ProgramOptions options = {}, bool withTermination = false) {
+    return program.emplace(fakes.Get(withTermination), options);
+  }
+  // A program whose port and speed are chosen, as after a settings file.
+  Program& ReadyProgram(ProgramOptions options = {}, bool withTermination = false) {
+    Program& p = NewProgram(options, withTermination);
+    p.settings().portChosen = p.settings().speedChosen = true;
+    p.settings().catSpeed = "9600";
+    fakes::WriteFile(SettingsFileName, "KANALKIT.INI\r\nCOM:1\r\nCAT:9600\r\n");
+    return p;
+  }
+  // Runs a menu choice to the end of the program; true when it ended with the code given.
+  bool Choose(MenuAction action, int expectedCode) {
+    return EndsProgram([&] { program->OnMenuChoice(SlotOf(action)); }, expectedCode);
+  }
+  void Select(const std::string& table) {
+    fakes::WriteFile("FT_TEST.CSV", table);
+    window.fileToSelect = (workDir / "FT_TEST.CSV").string();
+  }
+  // The status line was emptied after its last text, before any closing message box and before
+  // the end cleared the window.
+  void ExpectStatusEmptiedBeforeTheEnd() {
+    const auto& t = Transcript();
+    auto last = [&](auto matches) {
+      for (std::size_t i = t.size(); i-- > 0;) {
+        if (matches(t[i])) return static_cast<long>(i);
+      }
+      return -1L;
+    };
+    const long status = last([](const std::string& e) { return e.rfind("status", 0) == 0; });
+    ASSERT_GE(status, 0);
+    EXPECT_EQ(t[static_cast<std::size_t>(status)], "status ");
+    EXPECT_LT(status, last([](const std::string& e) { return e == "clear"; }));
+    const long box = last([](const std::string& e) { return e.rfind("message ", 0) == 0; });
+    if (box >= 0) {
+      EXPECT_LT(status, box);
+    }
+  }
+  std::optional<Program> program;
+};
+
+TEST_F(ProgramTest, OpensTheTitledWindowAndAsksTheDisclaimerWithoutSettings) {
+  window.answers = {"Ja"};
+  NewProgram().StartUp();
+  auto& t = Transcript();
+  EXPECT_EQ(t.at(0), "open 171 10 682 576");
+  EXPECT_EQ(t.at(1), "title KANALKIT.EXE = Testversion de QQ0QQ   20.02.2008");
+  const std::vector<std::string> disclaimer = {
+      "",
+      "  - - - - > Wichtig !  < - - - - -",
+      "",
+      "Benutzung des Programms auf eigene Gefahr",
+      "",
+      "Ist der angeschlossene TRX ein YAESU FT-857D ?",
+      "",
+      "Durch Programmstart wird der Haftungsausschlu\xDF",
+      "ausdr\xFC"
+      "cklich anerkannt!",
+      "",
+      "Sind Sie mit allem einverstanden ?",
+      "",
+      "Tippen Sie \"Nein\" f\xFCr Abbruch",
+      "oder Weitermachen = \"Ja\" : ? Ja",
+  };
+  EXPECT_EQ(window.lines, disclaimer);
+  EXPECT_EQ(window.menus.size(), 4u);
+  EXPECT_EQ(t.back(), "eventloop");
+  EXPECT_EQ(t.at(t.size() - 3), "clear");  // cleared before the menu bar appears
+  EXPECT_FALSE(FileExists(SettingsFileName));
+}
+
+TEST_F(ProgramTest, OnlyJaBeforeTheFirstCommaAcceptsTheDisclaimer) {
+  struct Case {
+    const char* answer;
+    bool accepted;
+  } cases[] = {
+      {"Ja", true},      {"Ja,und weiter", true}, {"Ja,", true},  {"Nein", false},   {"ja", false},
+      {"JA", false},     {" Ja", false},          {"Ja ", false}, {"\"Ja\"", false}, {"", false},
+      {"Jawohl", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    Fresh();
+    window.answers = {c.answer};
+    Program& p = NewProgram();
+    EXPECT_EQ(EndsProgram([&] { p.StartUp(); }, ExitDone), !c.accepted);
+    EXPECT_EQ(window.menus.empty(), !c.accepted);
+  }
+}
+
+TEST_F(ProgramTest, ASettingsFileReplacesTheDisclaimerEvenWhenItIsNotValid) {
+  fakes::WriteFile(SettingsFileName, "nonsense\r\n");
+  Program& p = NewProgram();
+  p.StartUp();
+  EXPECT_TRUE(window.lines.empty());
+  EXPECT_EQ(window.menus.size(), 4u);
+  EXPECT_FALSE(p.settings().portChosen);
+}
+
+TEST_F(ProgramTest, TheEventLoopHandsMenuChoicesToTheirActions) {
+  fakes::WriteFile(SettingsFileName, "KANALKIT.INI\r\n");
+  window.menuScript = {SlotOf(MenuAction::Speed) + 1, 9, SlotOf(MenuAction::End)};
+  Program& p = NewProgram();
+  EXPECT_TRUE(EndsProgram([&] { p.StartUp(); }, ExitDone));
+  EXPECT_EQ(p.settings().catSpeed, "9600");
+  EXPECT_EQ(p.settings().portNumber, 3);
+}
+
+TEST_F(ProgramTest, EndProgramRunsItsStepsInOrder) {
+  fakes::WriteFile(SettingsFileName, "KANALKIT.INI\r\nCOM:2\r\nCAT:9600\r\n");
+  Program& p = NewProgram();
+  p.StartUp();
+  ASSERT_EQ(p.link().Open(p.settings().Port()).status, OpenStatus::Ok);
+  Transcript().clear();
+  EXPECT_TRUE(EndsProgram([&] { p.EndProgram(ExitDone); }, ExitDone));
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(EndWait), Waited(ClosePortWait),
+                                                    "closeport", Waited(ClosePortWait),
+                                                    "removemenubar", "closewindow", "exit 0"}));
+  EXPECT_FALSE(p.link().IsOpen());
+}
+
+TEST_F(ProgramTest, AboutTextStaysUntilAKey) {
+  fakes::WriteFile(SettingsFileName, "KANALKIT.INI\r\n");
+  Program& p = NewProgram();
+  p.StartUp();
+
+  // A key pressed while the menus waited is taken at once, after the pause.
+  window.PressKey('x');
+  Transcript().clear();
+  p.OnMenuChoice(SlotOf(MenuAction::Info));
+  ASSERT_EQ(window.lines.size(), 34u);
+  EXPECT_EQ(window.lines[1], "   Verwendung ausschlie\xDFlich im Amateurfunk");
+  for (std::size_t i : {32u, 33u}) {
+    EXPECT_EQ(window.lines[i].substr(0, 3), "   ");
+    EXPECT_NE(window.lines[i].find("QQ0QQ"), std::string::npos);
+  }
+  EXPECT_EQ(Transcript().back(), "clear");
+  EXPECT_NE(std::find(Transcript().begin(), Transcript().end(), Waited(AboutKeyDelay)),
+            Transcript().end());
+  EXPECT_EQ(std::count(Transcript().begin(), Transcript().end(), "waitforkey 100000"), 0);
+
+  // Without a key the window waits, for at most 100 s without an event.
+  Transcript().clear();
+  window.onWaitForKey = [this] { window.PressKey(' '); };
+  p.OnMenuChoice(SlotOf(MenuAction::Info));
+  auto& t = Transcript();
+  EXPECT_EQ(t.at(t.size() - 2), "waitforkey " + std::to_string(AboutIdleMs));
+  EXPECT_EQ(t.back(), "clear");
+  EXPECT_TRUE(window.keys.empty());
+}
+
+TEST_F(ProgramTest, AFinishedTransferEndsSilentlyWithZero) {
+  ReadyProgram();
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_EQ(window.lines.size(), 1u + 211u);  // the port line and the table
+  ExpectStatusEmptiedBeforeTheEnd();
+
+  Fresh();
+  ReadyProgram();
+  Select(std::string(Header) + "M; ;002;FM ;14550000;;;;\r\n");
+  EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_EQ(radio.frames.size(), 15u);
+  ExpectStatusEmptiedBeforeTheEnd();
+}
+
+// The waits a transfer runs through, by name, from the menu choice to the end of the program.
+TEST_F(ProgramTest, ATransferWaitsForThePortAndTheEnd) {
+  ReadyProgram();
+  radio.memory[UsedMapBase + 1] = 0x02;  // channel 2 in use
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
+  std::vector<std::string> waits;
+  for (const std::string& e : Transcript()) {
+    if (e.rfind("wait ", 0) == 0) waits.push_back(e);
+  }
+  std::vector<std::string> expected = {Waited(ShowPortWait), Waited(SelectPortWait),
+                                       Waited(ClosePortWait), Waited(ClosePortWait)};
+  for (int i = 0; i < 27 + 28; ++i) expected.push_back(Waited(PauseAfterCommand));
+  for (const auto& w : {Waited(EndWait), Waited(ClosePortWait), Waited(ClosePortWait)})
+    expected.push_back(w);
+  EXPECT_EQ(waits, expected);
+}
+
+TEST_F(ProgramTest, FastModeIsChosenAtTheStartAndShownInTheStatus) {
+  ReadyProgram({true});
+  EXPECT_TRUE(program->link().Fast());
+  radio.memory[UsedMapBase + 1] = 0xFF;
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
+  EXPECT_EQ(radio.frames.size(), 14u + 8u * 14u);
+  ASSERT_FALSE(window.statuses.empty());
+  EXPECT_EQ(window.statuses.front().rfind("Schnellmodus \x96 Kanal 1 von 210", 0), 0u)
+      << window.statuses.front();
+}
+
+TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
+  // A readout: the window line stays as it was, the box says what is left.
+  fakes::WriteFile("KANALKIT.CSV", "m;s;MNr\r\nmy table\r\n");
+  ReadyProgram();
+  radio.memory[UsedMapBase + 1] = 0x06;  // channels 2 and 3
+  radio.silentFromFrame = 1 + 28 + 5;    // inside channel 3's record
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
+  EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1");
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0],
+            "798 Kein Empfang an COM1\nKANALKIT.CSV enth\xE4lt 2 Kan\xE4le.\n"
+            "Die vorige Tabelle ist in KANALKIT.BAK.");
+  EXPECT_EQ(window.messageIcons[0], MessageIcon::Stop);
+  ExpectStatusEmptiedBeforeTheEnd();
+  auto box = std::find(Transcript().begin(), Transcript().end(), "message " + window.messages[0]);
+  ASSERT_NE(box, Transcript().end());
+  EXPECT_EQ(*(box - 1), "line 798 Kein Empfang an COM1");
+
+  // An upload: the box names the channel being written.
+  Fresh();
+  ReadyProgram();
+  radio.fault = RadioFault::Silent;
+  Select(std::string(Header) + "M; ;012;FM ;14550000;;;;\r\n");
+  EXPECT_TRUE(Choose(MenuAction::Send, ExitIncomplete));
+  EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1");
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0],
+            "798 Kein Empfang an COM1\nDas Funkger\xE4t antwortete nicht mehr, als Kanal 12 "
+            "geschrieben wurde; er ist jetzt vielleicht leer. Senden Sie die Tabelle noch einmal.");
+  EXPECT_EQ(window.messageIcons[0], MessageIcon::Stop);
+  ExpectStatusEmptiedBeforeTheEnd();
+
+  // An answer that stays short is no answer either.
+  Fresh();
+  ReadyProgram();
+  radio.fault = RadioFault::OneByte;
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(
+      window.messages[0].rfind("798 Kein Empfang an COM1\nKANALKIT.CSV enth\xE4lt 0 Kan\xE4le.", 0),
+      0u);
+}
+
+TEST_F(ProgramTest, EscapeShowsWhereTheTransferStoppedAndEndsWithZero) {
+  fakes::WriteFile("KANALKIT.CSV", "m;s;MNr\r\nmy table\r\n");
+  ReadyProgram();
+  window.onTakeKey = [this](int call) {
+    if (call == 1) window.PressKey(KeyEscape);
+  };
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0],
+            "Das Lesen wurde abgebrochen nach Kanal 8.\nDie vorige Tabelle ist in KANALKIT.BAK.");
+  EXPECT_EQ(window.messageIcons[0], MessageIcon::Warning);
+  ExpectStatusEmptiedBeforeTheEnd();
+
+  Fresh();
+  ReadyProgram();
+  window.PressKey(KeyEscape);
+  Select(std::string(Header) + "M; ;002;;;;;;\r\nM; ;003;;;;;;\r\n");
+  EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0], "Das Senden wurde abgebrochen nach Kanal 2.");
+  EXPECT_EQ(radio.frames.size(), 3u);
+}
+
+TEST_F(ProgramTest, RefusedRowsAreListedWithTheirReasonsAndEndWithOne) {
+  ReadyProgram();
+  Select(std::string(Header) + "M; ;002;FM ;14550000;;;;\r\nM; ;003;usbx;1420000;;;;\r\n" +
+         "M; ;001;;;;;;\r\n");
+  EXPECT_TRUE(Choose(MenuAction::Send, ExitIncomplete));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0],
+            "2 Zeilen der Tabelle nicht gesendet:\nZeile 3: Mod unbekannt: usbx\n"
+            "Zeile 4: Kanal 1 kann nicht gel\xF6scht werden");
+  EXPECT_EQ(radio.frames.size(), 15u);  // the row of channel 2
+  ExpectStatusEmptiedBeforeTheEnd();
+
+  // The first 20, then how many more.
+  Fresh();
+  ReadyProgram();
+  std::string table = Header;
+  for (int i = 0; i < 23; ++i) table += "M; ;000;FM ;14550000;;;;\r\n";
+  Select(table);
+  EXPECT_TRUE(Choose(MenuAction::Send, ExitIncomplete));
+  ASSERT_EQ(window.messages.size(), 1u);
+  const std::string& box = window.messages[0];
+  EXPECT_EQ(box.rfind("23 Zeilen der Tabelle nicht gesendet:\nZeile 2: Kanalnummer", 0), 0u) << box;
+  EXPECT_NE(box.find("\nZeile 21: "), std::string::npos);
+  EXPECT_EQ(box.find("\nZeile 22: "), std::string::npos);
+  const std::string more = "\n... und 3 weitere.";
+  EXPECT_EQ(box.substr(box.size() - more.size()), more);
+}
+
+TEST_F(ProgramTest, PortProblemsShowTheirBoxAndEndWithOne) {
+  ReadyProgram();
+  radio.openFails = true;
+  radio.openFailure = {"/dev/ttyS0", OpenProblem::PermissionDenied};
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(
+      window.messages[0],
+      "178 Kann COM-Port nicht \xF6"
+      "ffnen !\nGer\xE4t: /dev/ttyS0\nKeine Berechtigung: Ihr Benutzer muss zur Gruppe dialout "
+      "geh\xF6ren\n(sudo usermod -aG dialout $USER, danach neu anmelden).");
+  EXPECT_EQ(radio.closes, 0);
+  EXPECT_FALSE(FileExists("KANALKIT.CSV"));
+
+  Fresh();
+  ReadyProgram();
+  radio.openFails = true;
+  radio.openFailure = {"/dev/ttyUSB7", OpenProblem::Missing};
+  Select(std::string(Header));
+  EXPECT_TRUE(Choose(MenuAction::Send, ExitIncomplete));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].rfind("178 Kann COM-Port nicht \xF6"
+                                     "ffnen !\nGer\xE4t: /dev/ttyUSB7\nDas Ger\xE4t gibt es nicht",
+                                     0),
+            0u)
+      << window.messages[0];
+
+  Fresh();
+  ReadyProgram();
+  radio.applyFails = true;
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
+  EXPECT_EQ(window.messages, std::vector<std::string>{"183 Error setting parameters !"});
+  EXPECT_EQ(radio.closes, 1);  // the end closes the port that opened
+}
+
+TEST_F(ProgramTest, TableThatCannotBeCreatedIsReportedBeforeAnyExchange) {
+  ReadyProgram();
+  std::filesystem::create_directory("KANALKIT.CSV");
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_NE(window.messages[0].find("KANALKIT.CSV"), std::string::npos);
+  EXPECT_EQ(window.messageIcons[0], MessageIcon::Stop);
+  EXPECT_TRUE(radio.frames.empty());
+}
+
+TEST_F(ProgramTest, DialogCancelOrEmptyTablesSendNothing) {
+  ReadyProgram();
+  window.fileToSelect = "";
+  EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
+  EXPECT_EQ(window.dialogTitle, "Fileselect");
+  EXPECT_EQ(window.dialogFilter, "FT_*.CSV");
+  EXPECT_EQ(window.dialogDir, workDir.string());
+  EXPECT_TRUE(window.lines.empty());  // not even the port line
+
+  struct Case {
+    const char* what;
+    std::string table;
+    std::size_t messages;  // a file with no line at all says so
+  } const cases[] = {
+      {"the header alone", Header, 0}, {"nothing", "", 1}, {"Ctrl+Z alone", "\x1A", 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    ReadyProgram();
+    Select(c.table);
+    EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
+    EXPECT_TRUE(radio.frames.empty());
+    EXPECT_EQ(window.messages.size(), c.messages);
+  }
+
+  // Not a table at all: a missing name, a folder, a device that never ends.
+  for (const char* path : {"/nonexistent/FT_X.CSV", "/tmp", "/dev/zero"}) {
+    SCOPED_TRACE(path);
+    Fresh();
+    ReadyProgram();
+    window.fileToSelect = path;
+    EXPECT_TRUE(Choose(MenuAction::Send, ExitIncomplete));
+    EXPECT_EQ(window.messages.size(), 1u);
+    EXPECT_TRUE(window.lines.empty());  // the link was not even prepared
+    EXPECT_TRUE(radio.frames.empty());
+  }
+}
+
+TEST_F(ProgramTest, ASignalEndsTheProgramWithItsNumber) {
+  ReadyProgram({}, true);
+  radio.memory[UsedMapBase + 1] = 0x02;
+  window.onTakeKey = [this](int call) {
+    if (call == 3) fakes.termination.pending = 15;
+  };
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitSignalBase + 15));
+  EXPECT_TRUE(window.messages.empty());
+  EXPECT_FALSE(radio.isOpen);
+}
+
+}  // namespace
+}  // namespace kanalkit

@@ -1,0 +1,56 @@
+#include "transfer/progress.h"
+
+#include "fakes/fake_fixture.h"
+
+namespace kanalkit {
+namespace {
+
+TEST(ProgressTextTest, TimeLeftFollowsTheMeasuredExchanges) {
+  struct Case {
+    double left;
+    long done;
+    int elapsedMs;
+    const char* text;
+  } cases[] = {
+      {0, 0, 0, "Kanal 37 von 210"},  // nothing measured yet: no guess
+      {4000, 100, 6250, "Kanal 37 von 210 \x96 noch etwa 4:10 min"},
+      {10, 100, 6000, "Kanal 37 von 210 \x96 noch etwa 0:01 min"},
+      {0, 5907, 400000, "Kanal 37 von 210 \x96 noch etwa 0:00 min"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ProgressText("Kanal 37 von 210", c.left, c.done, c.elapsedMs), c.text);
+  }
+}
+
+// A view that only counts.
+class StatusView : public TransferView {
+ public:
+  void WriteLine(std::string_view) override {}
+  void SetStatus(std::string_view text) override { statuses.emplace_back(text); }
+  std::optional<int> TakeKey() override { return std::nullopt; }
+  std::vector<std::string> statuses;
+};
+
+using ProgressTest = fakes::FakesTest;
+
+TEST_F(ProgressTest, DrawsAtMostOncePerIntervalUnlessForced) {
+  CatLink link(radio, clock, window, nullptr);
+  StatusView view;
+  Progress progress(link, view);
+  progress.Show("a", 0);  // the first is always drawn
+  clock.now += StatusInterval.count() - 1;
+  progress.Show("b", 0);
+  progress.Show("c", 0, true);
+  clock.now += StatusInterval.count() - 1;
+  progress.Show("d", 0);
+  clock.now += 1;
+  progress.Show("e", 0);
+  EXPECT_EQ(view.statuses, (std::vector<std::string>{"a", "c", "e"}));
+
+  link.SetFast(true);
+  progress.Show("f", 0, true);
+  EXPECT_EQ(view.statuses.back(), "Schnellmodus \x96 f");
+}
+
+}  // namespace
+}  // namespace kanalkit

@@ -1,0 +1,273 @@
+#include "transfer/readout.h"
+
+#include <algorithm>
+
+#include "fakes/fake_fixture.h"
+#include "table/table_format.h"
+#include "transfer/table_files.h"
+
+namespace kanalkit {
+namespace {
+
+using fakes::RadioFault;
+
+class ReadoutTest : public fakes::FakesTest {
+ protected:
+  // A readout into a new KANALKIT.CSV over a link opened on COM1, as the shell runs it; the
+  // frames and the transcript start after the opening.
+  TransferOutcome Readout(bool fast = false) {
+    CatLink link(radio, clock, window, nullptr);
+    link.SetFast(fast);
+    EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+    radio.frames.clear();
+    Transcript().clear();
+    TableFile table;
+    EXPECT_EQ(table.Create(), "");
+    WindowView view(window);
+    const TransferOutcome outcome = ReadAllChannels(link, table, view);
+    EXPECT_TRUE(table.Close());
+    return outcome;
+  }
+  std::vector<int> ReadAddresses() const {
+    std::vector<int> addresses;
+    for (const CommandFrame& f : radio.frames) {
+      EXPECT_EQ(f[4], ReadEeprom.opcode);
+      addresses.push_back(f[0] * 256 + f[1]);
+    }
+    return addresses;
+  }
+  std::vector<std::string> TableLines() const {
+    std::string text = fakes::ReadFile("KANALKIT.CSV");
+    std::vector<std::string> lines;
+    for (std::size_t pos = 0; pos < text.size();) {
+      auto end = text.find("\r\n", pos);
+      EXPECT_NE(end, std::string::npos) << "every line ends with CR LF";
+      if (end == std::string::npos) break;
+      lines.push_back(text.substr(pos, end - pos));
+      pos = end + 2;
+    }
+    return lines;
+  }
+  void PutChannel(int n, const ChannelRecord& record) { fakes::PutChannel(radio, n, record); }
+  // 145.500 MHz FM with a shift down, no name.
+  static ChannelRecord SampleRecord() {
+    ChannelRecord r{};
+    r[0] = 0x45;
+    r[1] = 0x64;
+    r[3] = 0x13;
+    r[12] = 0x00, r[13] = 0xDE, r[14] = 0x03, r[15] = 0xF0;
+    return r;
+  }
+  // A few channels of every kind, at both ends of the map and of the records.
+  void PutSmallImage() {
+    std::uint32_t x = 857;
+    for (int n : {1, 2, 8, 9, 100, 200, 201, 209, 210}) {
+      ChannelRecord record{};
+      for (std::uint8_t& byte : record) {
+        x = x * 1664525u + 1013904223u;
+        byte = static_cast<std::uint8_t>(x >> 24);
+      }
+      StoreBig32(record, record_field::Frequency, 14400000 + 1250u * static_cast<std::uint32_t>(n));
+      PutChannel(n, record);
+    }
+  }
+};
+
+TEST_F(ReadoutTest, EmptyRadioGivesTheHeaderAndTwoHundredTenBareRows) {
+  const TransferOutcome outcome = Readout();
+  EXPECT_EQ(outcome.end, TransferEnd::Done);
+  EXPECT_EQ(outcome.channelsDone, 210);
+  EXPECT_EQ(outcome.channel, 210);
+  std::vector<int> expected;
+  for (int a = 1294; a <= 1320; ++a) expected.push_back(a);
+  EXPECT_EQ(ReadAddresses(), expected);
+  std::vector<std::string> lines = TableLines();
+  ASSERT_EQ(lines.size(), 211u);
+  EXPECT_EQ(lines[0], TableHeader);
+  EXPECT_EQ(lines[5], "M; ;005;   ;        ;        ;   ;        ; ");
+  EXPECT_EQ(lines[200], "M; ;200;   ;        ;        ;   ;        ; ");
+  EXPECT_EQ(lines[201], "P; ;201;   ;        ;        ;   ;        ; ");
+  // Each line goes to the file and then into the window.
+  EXPECT_EQ(window.lines, lines);
+}
+
+TEST_F(ReadoutTest, RecordsOfChannelsInUseAreReadInAscendingAddressOrder) {
+  struct Case {
+    int channel;
+    int mapRead;      // the group's map read comes right before the record
+    int firstRecord;  // read address of record byte 0
+  } cases[] = {{1, 1294, 1348}, {9, 1295, 1572}, {210, 1320, 7200}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.channel);
+    Fresh();
+    PutChannel(c.channel, SampleRecord());
+    EXPECT_EQ(Readout().end, TransferEnd::Done);
+    std::vector<int> reads = ReadAddresses();
+    ASSERT_EQ(reads.size(), 27u + 28u);
+    auto map = std::find(reads.begin(), reads.end(), c.mapRead);
+    ASSERT_NE(map, reads.end());
+    for (int i = 0; i < 28; ++i) EXPECT_EQ(*(map + 1 + i), c.firstRecord + i);
+    std::vector<std::string> lines = TableLines();
+    EXPECT_EQ(lines.at(static_cast<std::size_t>(c.channel)).substr(8),
+              "FM ;14550000;      -R;   ;        ; ");
+  }
+}
+
+// Fast mode takes both bytes of each read: a record in 14 reads (at its byte addresses 1, 3,
+// ... 27 below the byte they yield first), the map in 14 reads of two map bytes each.
+TEST_F(ReadoutTest, FastModeReadsTwoBytesAtATimeAndWritesTheSameTable) {
+  PutSmallImage();
+  EXPECT_EQ(Readout().end, TransferEnd::Done);
+  const std::string normalTable = fakes::ReadFile("KANALKIT.CSV");
+  EXPECT_EQ(radio.frames.size(), 27u + 9u * 28u);
+
+  EXPECT_EQ(Readout(true).end, TransferEnd::Done);
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.CSV"), normalTable);
+  EXPECT_EQ(radio.frames.size(), 14u + 9u * 14u);
+  const std::vector<int> reads = ReadAddresses();
+  // Map bytes 0 and 1 first, then channel 1's record.
+  ASSERT_GE(reads.size(), 15u);
+  EXPECT_EQ(reads[0], UsedMapBase + 1);
+  for (int i = 0; i < 14; ++i)
+    EXPECT_EQ(reads[1 + static_cast<std::size_t>(i)], ChannelRecordAddress(1) + 2 * i + 1);
+  std::vector<int> mapReads;
+  for (int address : reads) {
+    if (address >= UsedMapBase && address <= UsedMapBase + UsedMapLength)
+      mapReads.push_back(address);
+  }
+  std::vector<int> expected;
+  for (int g = 0; g < UsedMapLength; g += 2) expected.push_back(UsedMapBase + g + 1);
+  EXPECT_EQ(mapReads, expected);
+}
+
+// Answers that come whole, however late within the deadline or followed by stray bytes, give
+// the table of a radio that answers at once, in both modes.
+TEST_F(ReadoutTest, ItsTableDoesNotDependOnHowTheAnswersArrive) {
+  PutSmallImage();
+  EXPECT_EQ(Readout().end, TransferEnd::Done);
+  const std::string expected = fakes::ReadFile("KANALKIT.CSV");
+  const std::array<std::uint8_t, 65536> image = radio.memory;
+  struct Case {
+    const char* what;
+    RadioFault fault;
+    int splitMs, lateMs;
+  } const cases[] = {
+      {"second byte 20 ms later", RadioFault::Split, 20, 0},
+      {"second byte 100 ms later", RadioFault::Split, 100, 0},
+      {"three bytes", RadioFault::ThreeBytes, 0, 0},
+      {"a late byte", RadioFault::LateByte, 0, 2},
+  };
+  for (const Case& c : cases) {
+    for (bool fast : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (fast ? ", fast" : ""));
+      Fresh();
+      radio.memory = image;
+      radio.fault = c.fault;
+      radio.splitMs = c.splitMs;
+      radio.lateMs = c.lateMs;
+      EXPECT_EQ(Readout(fast).end, TransferEnd::Done);
+      EXPECT_EQ(fakes::ReadFile("KANALKIT.CSV"), expected);
+    }
+  }
+
+  // A radio talking noise still gives a table of whole rows.
+  Fresh();
+  radio.fault = RadioFault::Garbage;
+  EXPECT_EQ(Readout().end, TransferEnd::Done);
+  const std::vector<std::string> lines = TableLines();
+  ASSERT_EQ(lines.size(), 211u);
+  for (const std::string& line : lines) EXPECT_EQ(line.size(), RowLength);
+}
+
+TEST_F(ReadoutTest, KeysEndOrStopTheReadoutByWhereTheyAreTaken) {
+  PutChannel(9, SampleRecord());
+  struct Case {
+    const char* what;
+    int key;
+    int atPoll;  // the key arrives just before this key poll
+    TransferEnd end;
+    std::size_t lines;  // table lines in the file afterwards
+  } cases[] = {
+      // Poll 1 ends group 0 (channels 1 to 8 are empty): only Escape stops there.
+      {"other key after an empty group", 'x', 1, TransferEnd::Done, 211},
+      {"Escape after the first group", KeyEscape, 1, TransferEnd::StoppedByUser, 9},
+      // Polls 2 to 29 follow the exchanges of channel 9's record.
+      {"any key during a record", 'x', 2, TransferEnd::KeyDuringRecord, 9},
+      {"Escape during a record", KeyEscape, 29, TransferEnd::KeyDuringRecord, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window = fakes::FakeWindow{};
+    window.onTakeKey = [this, &c](int call) {
+      if (call == c.atPoll) window.PressKey(c.key);
+    };
+    const TransferOutcome outcome = Readout();
+    EXPECT_EQ(outcome.end, c.end);
+    EXPECT_EQ(TableLines().size(), c.lines);
+    EXPECT_EQ(outcome.channelsDone, static_cast<int>(c.lines) - 1);
+  }
+}
+
+TEST_F(ReadoutTest, KeyPressedBeforeTheStartEndsAtTheFirstRecordExchange) {
+  PutChannel(3, SampleRecord());
+  window.PressKey('a');
+  const TransferOutcome outcome = Readout();
+  EXPECT_EQ(outcome.end, TransferEnd::KeyDuringRecord);
+  EXPECT_EQ(outcome.channel, 2);
+  EXPECT_EQ(radio.frames.size(), 2u);  // the map read and the first record byte
+  EXPECT_EQ(TableLines().size(), 3u);  // header, channels 1 and 2
+}
+
+TEST_F(ReadoutTest, SilentRadioKeepsTheCompletedRowsAndThePreviousTable) {
+  fakes::WriteFile("KANALKIT.CSV", "m;s;MNr\r\nmy edited table\r\n");
+  fakes::WriteFile("KANALKIT.BAK", "an older backup\r\n");
+  PutChannel(2, SampleRecord());
+  radio.silentFromFrame = 1 + 28 + 1 + 10;  // silent inside channel 10's record, of group 1
+  PutChannel(10, SampleRecord());
+  const TransferOutcome outcome = Readout();
+  EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
+  EXPECT_EQ(outcome.portLabel, "COM1");
+  EXPECT_EQ(outcome.channelsDone, 9);
+  std::vector<std::string> lines = TableLines();
+  ASSERT_EQ(lines.size(), 1u + 9u);  // header, channels 1 to 9
+  EXPECT_EQ(lines[2].substr(8, 3), "FM ");
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "m;s;MNr\r\nmy edited table\r\n");
+
+  // Tried again against a silent radio, twice: what the unfinished readouts left never
+  // replaces the backup, which keeps the user's table.
+  radio.fault = RadioFault::Silent;
+  EXPECT_EQ(Readout().end, TransferEnd::NoAnswer);
+  EXPECT_EQ(Readout().channelsDone, 0);
+  EXPECT_EQ(TableLines(), std::vector<std::string>{std::string(TableHeader)});
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "m;s;MNr\r\nmy edited table\r\n");
+}
+
+// A sink that fails after a number of lines, as a full disk would.
+class FailingSink : public TableSink {
+ public:
+  explicit FailingSink(int lines) : left_(lines) {}
+  bool WriteLine(std::string_view) override { return left_-- > 0; }
+  std::string Problem() const override { return "disk full"; }
+
+ private:
+  int left_;
+};
+
+TEST_F(ReadoutTest, ARowThatCannotBeWrittenEndsTheReadoutWithTheProblem) {
+  for (int n = 1; n <= 30; ++n)
+    radio.memory[static_cast<std::size_t>(ChannelUsedLocation(n).address + 1)] = 0xFF;
+  CatLink link(radio, clock, window, nullptr);
+  ASSERT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+  FailingSink sink(4);
+  WindowView view(window);
+  const TransferOutcome outcome = ReadAllChannels(link, sink, view);
+  EXPECT_EQ(outcome.end, TransferEnd::FileError);
+  EXPECT_EQ(outcome.problem, "disk full");
+  EXPECT_EQ(outcome.channelsDone, 3);
+  // No reads for later channels: the map read and four records.
+  EXPECT_EQ(radio.frames.size(), 1u + 4u * 28u);
+  EXPECT_EQ(window.lines.size(), 4u);
+}
+
+}  // namespace
+}  // namespace kanalkit

@@ -1,0 +1,326 @@
+#include "transfer/upload.h"
+
+#include <cstdio>
+
+#include "fakes/fake_fixture.h"
+#include "table/row_plan.h"
+#include "transfer/readout.h"
+#include "transfer/table_files.h"
+
+namespace kanalkit {
+namespace {
+
+using fakes::MarkedInUse;
+using fakes::StoredByte;
+
+constexpr const char* Header = "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\n";
+
+struct Frame {
+  int address;
+  int opcode;
+  int d1, d2;
+  bool operator==(const Frame&) const = default;
+};
+
+std::string RowFor(int n, const char* rest = "FM ;14550000;      -R;   ;        ; ") {
+  char row[96];
+  std::snprintf(row, sizeof row, "M; ;%03d;%s\r\n", n, rest);
+  return row;
+}
+
+class UploadTest : public fakes::FakesTest {
+ protected:
+  // Sends the table from a file over a link opened on COM1, as the shell does; the frames and
+  // the transcript start after the opening.
+  TransferOutcome Upload(const std::string& table, bool fast = false) {
+    fakes::WriteFile("FT_TEST.CSV", table);
+    CatLink link(radio, clock, window, nullptr);
+    link.SetFast(fast);
+    EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+    radio.frames.clear();
+    Transcript().clear();
+    InputFile file;
+    EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
+    WindowView view(window);
+    return SendAllChannels(link, file, CountLines("FT_TEST.CSV"), view);
+  }
+  std::vector<Frame> Frames() const {
+    std::vector<Frame> frames;
+    for (const CommandFrame& f : radio.frames)
+      frames.push_back({f[0] * 256 + f[1], f[4], f[2], f[3]});
+    return frames;
+  }
+  std::vector<std::string> RefusedLines() const {
+    std::vector<std::string> refused;
+    for (const std::string& line : window.lines) {
+      if (line.rfind("Zeile ", 0) == 0 && line.find(" nicht gesendet: ") != std::string::npos) {
+        refused.push_back(line);
+      }
+    }
+    return refused;
+  }
+};
+
+// The frames of one row: the two map bytes the map write stores are read, the channel's bit is
+// cleared, the eleven record pairs are written, the bit is set. Channel 1 skips the clearing
+// write; channels 209 and 210 have their bit in the second byte of the pair.
+TEST_F(UploadTest, RowsClearTheBitWriteTheRecordPairsAndSetTheBit) {
+  struct Case {
+    int channel;
+    std::array<int, 2> reads;  // normal mode
+    int mapWrite;
+    std::array<int, 2> before, cleared, set;  // the map pair
+    bool clears;
+  } const cases[] = {
+      {1, {1294, 1295}, 1295, {0xFE, 0x5A}, {0xFE, 0x5A}, {0xFF, 0x5A}, false},
+      {9, {1295, 1296}, 1296, {0xFF, 0x5A}, {0xFE, 0x5A}, {0xFF, 0x5A}, true},
+      {16, {1295, 1296}, 1296, {0x00, 0x5A}, {0x00, 0x5A}, {0x80, 0x5A}, true},
+      {208, {1319, 1320}, 1320, {0xFF, 0x03}, {0x7F, 0x03}, {0xFF, 0x03}, true},
+      {209, {1319, 1320}, 1320, {0x5A, 0xFF}, {0x5A, 0xFE}, {0x5A, 0xFF}, true},
+      {210, {1319, 1320}, 1320, {0x5A, 0xFF}, {0x5A, 0xFD}, {0x5A, 0xFF}, true},
+  };
+  for (bool fast : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::to_string(c.channel) + (fast ? ", fast" : ""));
+      Fresh();
+      radio.memory[static_cast<std::size_t>(c.mapWrite)] = static_cast<std::uint8_t>(c.before[0]);
+      radio.memory[static_cast<std::size_t>(c.mapWrite + 1)] =
+          static_cast<std::uint8_t>(c.before[1]);
+      radio.memory[1322] = 0x41;  // the first byte after the map
+      EXPECT_EQ(Upload(std::string(Header) + RowFor(c.channel), fast).end, TransferEnd::Done);
+
+      std::vector<Frame> expected;
+      if (fast) {
+        expected.push_back({c.mapWrite, 0xBB, 0, 0});  // both map bytes in one read
+      } else {
+        expected.push_back({c.reads[0], 0xBB, 0, 0});
+        expected.push_back({c.reads[1], 0xBB, 0, 0});
+      }
+      if (c.clears) expected.push_back({c.mapWrite, 0xBC, c.cleared[0], c.cleared[1]});
+      char separator = '\0';
+      const ChannelRecord image = PlanRow(RowFor(c.channel), separator).image;
+      for (int k : {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26}) {
+        expected.push_back({ChannelRecordAddress(c.channel) + k + 1, 0xBC,
+                            image[static_cast<std::size_t>(k)],
+                            image[static_cast<std::size_t>(k + 1)]});
+      }
+      expected.push_back({c.mapWrite, 0xBC, c.set[0], c.set[1]});
+      EXPECT_EQ(Frames(), expected);
+
+      // Bytes 0 to 5, 12 to 27 as planned; 6 to 11 untouched; nothing after the map.
+      for (int k = 0; k < 28; ++k) {
+        EXPECT_EQ(StoredByte(radio, c.channel, k),
+                  k >= 6 && k <= 11 ? 0 : image[static_cast<std::size_t>(k)])
+            << k;
+      }
+      EXPECT_EQ(radio.memory[1322], 0x41);
+    }
+  }
+}
+
+TEST_F(UploadTest, BothModesLeaveTheSameImage) {
+  std::array<std::uint8_t, 65536> start{};
+  std::uint32_t x = 857;
+  for (std::uint8_t& byte : start) {
+    x = x * 1664525u + 1013904223u;
+    byte = static_cast<std::uint8_t>(x >> 24);
+  }
+  const std::string table = std::string(Header) + RowFor(1) + RowFor(2, ";;;;;") +
+                            RowFor(9, "USB; 1420000; 1423000;USB;DL0ABC  ;*") +
+                            RowFor(200, "AM ;12000000;;;;") + RowFor(209, ";;;;;") +
+                            RowFor(210, "WFM;10000000;;;RADIO;");
+  radio.memory = start;
+  EXPECT_EQ(Upload(table).end, TransferEnd::Done);
+  const std::array<std::uint8_t, 65536> normal = radio.memory;
+  EXPECT_EQ(radio.frames.size(), 14u + 3u + 15u + 15u + 3u + 15u);
+
+  Fresh();
+  radio.memory = start;
+  EXPECT_EQ(Upload(table, true).end, TransferEnd::Done);
+  EXPECT_EQ(radio.frames.size(), 13u + 2u + 14u + 14u + 2u + 14u);
+  EXPECT_TRUE(radio.memory == normal);
+}
+
+TEST_F(UploadTest, IncompleteRowOnlyClearsTheChannelBit) {
+  radio.memory[1295] = 0x03;
+  EXPECT_EQ(Upload(std::string(Header) + "M; ;002;   ;        ;        ;   ;        ; \r\n").end,
+            TransferEnd::Done);
+  EXPECT_EQ(Frames().size(), 3u);
+  EXPECT_EQ(radio.memory[1295], 0x01);
+}
+
+TEST_F(UploadTest, RowsTheRadioMustNotGetSendNothingAndAreReportedWithTheirReasons) {
+  const std::string rows[] = {
+      "M; ;000;FM ;14550000;        ;   ;        ; ",     // no channel 0
+      "M; ;211;FM ;14550000;        ;   ;        ; ",     // nor 211
+      "M; ;012;FM ;14550000",                             // fewer than eight separators
+      "M; ;012;FM ;9999;        ;   ;        ; ",         // below 100 kHz
+      "M; ;012;FM ;47000001;        ;   ;        ; ",     // above 470 MHz
+      "M; ;012;usbx;14550000;        ;   ;        ; ",    // no mode the radio knows
+      "M; ;012;FM ;14550000;99999999999;FM ;        ; ",  // a Duplex number with no 32-bit value
+      "M; ;001;   ;        ;        ;   ;        ; ",     // clearing channel 1
+  };
+  std::string table = Header;
+  for (const std::string& row : rows) table += row + "\r\n";
+  table += "\r\n";  // a blank line is no row at all
+  const TransferOutcome outcome = Upload(table);
+  EXPECT_EQ(outcome.end, TransferEnd::Done);
+  EXPECT_TRUE(radio.frames.empty());
+  const std::vector<std::string> reasons = {
+      "Kanalnummer ist keine ganze Zahl von 1 bis 210",
+      "Kanalnummer ist keine ganze Zahl von 1 bis 210",
+      "weniger als neun Felder",
+      "Frequenz au\xDF"
+      "erhalb 10000 bis 47000000",
+      "Frequenz au\xDF"
+      "erhalb 10000 bis 47000000",
+      "Mod unbekannt: usbx",
+      "Duplex-Zahl zu gro\xDF",
+      "Kanal 1 kann nicht gel\xF6scht werden",
+  };
+  ASSERT_EQ(outcome.refused.size(), reasons.size());
+  std::vector<std::string> expectedLines;
+  for (std::size_t i = 0; i < reasons.size(); ++i) {
+    EXPECT_EQ(outcome.refused[i].line, static_cast<long>(i) + 2);
+    EXPECT_EQ(outcome.refused[i].reason, reasons[i]);
+    expectedLines.push_back("Zeile " + std::to_string(i + 2) + " nicht gesendet: " + reasons[i]);
+  }
+  EXPECT_EQ(RefusedLines(), expectedLines);
+}
+
+TEST_F(UploadTest, RowsAreWrittenInFileOrderAndTheLaterOfTwoWins) {
+  EXPECT_EQ(Upload(std::string(Header) +
+                   "P; ;012;FM ;14550000;        ;   ;        ; \r\n"  // P with number 12
+                   "M; ;005;USB; 1420000;        ;   ;        ; \r\n"
+                   "M; ;012;AM ;12000000;        ;   ;        ; \r\n"
+                   "M; ;005;   ;        ;        ;   ;        ; \r\n")
+                .channelsDone,
+            4);
+  std::vector<int> maps;
+  for (const Frame& f : Frames()) {
+    if (f.opcode == 0xBB) maps.push_back(f.address);
+  }
+  EXPECT_EQ(maps, (std::vector<int>{1295, 1296, 1294, 1295, 1295, 1296, 1294, 1295}));
+  EXPECT_EQ(StoredByte(radio, 12, 0) & 0x07, 4);  // AM won
+  EXPECT_TRUE(MarkedInUse(radio, 12));
+  EXPECT_FALSE(MarkedInUse(radio, 5));  // channel 5 ended empty
+}
+
+TEST_F(UploadTest, EscapeStopsAfterTheRowAtWhichItIsTaken) {
+  window.PressKey('x');
+  window.PressKey(KeyEscape);
+  std::string table = Header;
+  for (int n = 2; n <= 5; ++n) table += "M; ;00" + std::to_string(n) + ";   ;;;;;\r\n";
+  const TransferOutcome outcome = Upload(table);
+  EXPECT_EQ(outcome.end, TransferEnd::StoppedByUser);
+  EXPECT_EQ(outcome.channel, 3);
+  EXPECT_EQ(Frames().size(), 2u * 3u);  // two incomplete rows, then Escape
+}
+
+TEST_F(UploadTest, SilentRadioInTheMiddleOfARowLeavesTheChannelMarkedEmptyButNeverChannelOne) {
+  radio.memory[1295] = 0x03;
+  radio.silentFromFrame = 8;
+  TransferOutcome outcome = Upload(std::string(Header) + RowFor(2));
+  EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
+  EXPECT_EQ(outcome.portLabel, "COM1");
+  EXPECT_EQ(outcome.channel, 2);
+  EXPECT_EQ(radio.memory[1295], 0x01);
+
+  Fresh();
+  radio.memory[1295] = 0x01;
+  radio.silentFromFrame = 8;
+  outcome = Upload(std::string(Header) + RowFor(1));
+  EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
+  EXPECT_EQ(outcome.channel, 1);
+  EXPECT_TRUE(MarkedInUse(radio, 1));
+}
+
+TEST_F(UploadTest, NameBytesTheRadioCannotShowAreSentAsBlanks) {
+  EXPECT_EQ(Upload(std::string(Header) +
+                   "M; ;001;FM ;14550000;        ;   ;M\xFC"
+                   "n\x01\xFF"
+                   ";*\r\n" +
+                   RowFor(2, "FM ;14550000;        ;   ;        ; "))
+                .channelsDone,
+            2);
+  std::string name(reinterpret_cast<const char*>(
+                       &radio.memory[static_cast<std::size_t>(ChannelRecordAddress(1) + 21)]),
+                   8);
+  EXPECT_EQ(name, "M n     ");
+  // Unnamed: blanks as well, with the flag that says there is no name.
+  std::string unnamed(reinterpret_cast<const char*>(
+                          &radio.memory[static_cast<std::size_t>(ChannelRecordAddress(2) + 21)]),
+                      8);
+  EXPECT_EQ(unnamed, "        ");
+  EXPECT_EQ(StoredByte(radio, 2, 0) & 0x40, 0x40);
+}
+
+TEST_F(UploadTest, StatusNamesTheChannelAndTheFileLine) {
+  const TransferOutcome outcome =
+      Upload(std::string(Header) + RowFor(5) + "M; ;012;FM ;9999;;;;\r\n" + RowFor(12));
+  EXPECT_EQ(outcome.refused.size(), 1u);
+  std::vector<std::string> starts;
+  for (const std::string& status : window.statuses)
+    starts.push_back(status.substr(0, status.find(" \x96")));
+  // The refused row sends nothing, so its status comes too soon after the last to be drawn.
+  EXPECT_EQ(starts,
+            (std::vector<std::string>{"Kanal 5, Zeile 2 von 4", "Kanal 12, Zeile 4 von 4"}));
+}
+
+// What the upload writes at the limits of the range reads back as it was written.
+TEST_F(UploadTest, FrequenciesAtTheLimitsComeBackThroughARadio) {
+  const std::string low = "M; ;005;LSB;   10000;        ;   ;        ; ";
+  const std::string high = "M; ;006;FM ;47000000;        ;   ;        ; ";
+  EXPECT_EQ(Upload(std::string(Header) + low + "\r\n" + high + "\r\n").channelsDone, 2);
+
+  CatLink link(radio, clock, window, nullptr);
+  ASSERT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+  TableFile table;
+  ASSERT_EQ(table.Create(), "");
+  WindowView view(window);
+  EXPECT_EQ(ReadAllChannels(link, table, view).end, TransferEnd::Done);
+  ASSERT_TRUE(table.Close());
+  const std::string readBack = fakes::ReadFile("KANALKIT.CSV");
+  EXPECT_NE(readBack.find("\r\n" + low + "\r\n" + high + "\r\n"), std::string::npos) << readBack;
+}
+
+TEST(WriteBoundTest, BothBytesOfAWriteMustBeMapOrWrittenRecordBytes) {
+  struct Case {
+    int address;
+    bool allowed;
+  } const cases[] = {
+      {1294, false},                               // the byte before the map
+      {1295, true},  {1320, true}, {1321, false},  // the last map byte and the byte after the map
+      {1348, false}, {1349, true}, {1353, true},   // bytes 4, 5
+      {1354, false},                               // bytes 5, 6
+      {1355, false},                               // bytes 6, 7
+      {1359, false},                               // bytes 10, 11
+      {1360, false},                               // bytes 11, 12
+      {1361, true},                                // bytes 12, 13
+      {1376, true},                                // channel 1 byte 27, channel 2 byte 0
+      {7227, true},                                // channel 210, bytes 26, 27
+      {7228, false},                               // channel 210 byte 27 and past the records
+      {0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(IsChannelMemoryWrite(c.address), c.allowed);
+  }
+  // Every write the upload makes passes.
+  for (int n = 1; n <= ChannelCount; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(IsChannelMemoryWrite(MapWriteOf(n).address));
+    for (int k : {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26}) {
+      EXPECT_TRUE(IsChannelMemoryWrite(ChannelRecordAddress(n) + k + 1));
+    }
+  }
+  EXPECT_EQ(MapWriteOf(1).address, 1295);
+  EXPECT_EQ(MapWriteOf(1).bitByte, 0);
+  EXPECT_EQ(MapWriteOf(208).address, 1320);
+  EXPECT_EQ(MapWriteOf(208).bitByte, 0);
+  EXPECT_EQ(MapWriteOf(210).address, 1320);
+  EXPECT_EQ(MapWriteOf(210).bitByte, 1);
+}
+
+}  // namespace
+}  // namespace kanalkit
