@@ -7,7 +7,7 @@
 #
 #   bench/window_bench.sh [--build DIR] [--channels N | --quick] [--latency-ms N]
 #                         [--no-baud-pace] [--speed 4800|9600|38400] [--guard-ms N]
-#                         [--transfers "readout upload"] [--modes "normal fast"]
+#                         [--split-ms N] [--transfers "readout upload"] [--modes "normal fast"]
 #
 # Defaults: a full image of 210 channels in use, 2 ms latency, answers at the line speed
 # (--baud-pace) of 38400 bit/s, a fast-mode guard of 5 ms, both transfers, both modes. The
@@ -18,7 +18,7 @@ root=$(dirname "$here")
 
 build=$root/build
 kanalkit="" sim="" make_image=""
-channels=210 latency=2 pace=1 speed=38400 guard=5
+channels=210 latency=2 pace=1 speed=38400 guard=5 split=0
 transfers="readout upload" modes="normal fast"
 usage() { sed -n '8,14p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while (($#)); do
@@ -33,6 +33,7 @@ while (($#)); do
     --no-baud-pace) pace=0 ;;
     --speed) speed=$2; shift ;;
     --guard-ms) guard=$2; shift ;;
+    --split-ms) split=$2; shift ;;
     --transfers) transfers=$2; shift ;;
     --modes) modes=$2; shift ;;
     *) usage ;;
@@ -51,7 +52,8 @@ done
 # The display, the simulator, keys and the settings file: the end-to-end tests' own steps.
 source "$root/tests/e2e/e2e_lib.sh" "$kanalkit" "$sim" "" "$make_image"
 
-# 210 rows; channels 1 to N in use: FM simplex from 144 MHz, 12.5 kHz apart, each named.
+# 210 rows; channels 1 to N in use: FM simplex from 144.005 MHz, 5 kHz apart, each named,
+# all below the repeater sub-band (145.600 MHz up), which would add a shift.
 make_table() {
   local n kind
   printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\n'
@@ -59,7 +61,7 @@ make_table() {
     kind=M
     ((n <= 200)) || kind=P
     if ((n <= channels)); then
-      printf '%s; ;%03d;FM ;%8d;        ;   ;KANAL%03d;*\r\n' $kind "$n" $((14400000 + 1250 * n)) "$n"
+      printf '%s; ;%03d;FM ;%8d;        ;   ;KANAL%03d;*\r\n' $kind "$n" $((14400000 + 500 * n)) "$n"
     else
       printf '%s; ;%03d;   ;        ;        ;   ;        ; \r\n' $kind "$n"
     fi
@@ -120,10 +122,13 @@ wait_run() {
 }
 
 wire_ms=$(awk -v s="$speed" -v p="$pace" 'BEGIN { printf "%.3f", p ? 7 * 11 * 1000 / s : 0 }')
-normal_floor=$(awk -v l="$latency" -v w="$wire_ms" 'BEGIN { f = l + w; printf "%.3f", (f > 55 ? f : 55) }')
-fast_floor=$(awk -v g="$guard" -v l="$latency" -v w="$wire_ms" 'BEGIN { printf "%.3f", g + l + w }')
+# A whole answer is in after the latency, the split and the wire time.
+answer_ms=$(awk -v l="$latency" -v s="$split" -v w="$wire_ms" 'BEGIN { printf "%.3f", l + s + w }')
+normal_floor=$(awk -v a="$answer_ms" 'BEGIN { printf "%.3f", (a > 55 ? a : 55) }')
+fast_floor=$(awk -v g="$guard" -v a="$answer_ms" 'BEGIN { printf "%.3f", g + a }')
 sim_options=(--latency-ms "$latency")
 ((pace)) && sim_options+=(--baud-pace)
+((split)) && sim_options+=(--split-ms "$split")
 
 make_table >"$WORK/FT_BENCH.CSV"
 "$MAKE_IMAGE" "$WORK/FT_BENCH.CSV" "$WORK/radio.img"
@@ -131,9 +136,11 @@ start_display
 settings 1 "$speed"
 echo "kanalkit $KANALKIT"
 echo "radio: $channels of 210 channels in use, latency $latency ms," \
-  "$( ((pace)) && echo "answers at the line speed" || echo "answers at once"), $speed bit/s 8N2"
-echo "floor per frame: normal $normal_floor ms (the 55 ms pause, or latency + wire time if" \
-  "longer); fast $fast_floor ms (guard $guard ms + latency + wire time of 7 bytes $wire_ms ms)"
+  "$( ((pace)) && echo "answers at the line speed" || echo "answers at once")," \
+  "$( ((split)) && echo "second byte $split ms after the first, ")$speed bit/s 8N2"
+echo "floor per frame: normal $normal_floor ms (the 55 ms pause, or the answer time if longer);" \
+  "fast $fast_floor ms (guard $guard ms + latency$( ((split)) && echo " + split")" \
+  "+ wire time of 7 bytes $wire_ms ms)"
 echo
 
 results=$WORK/results
