@@ -10,10 +10,12 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -244,6 +246,128 @@ TEST(RadioSim, FaultModes) {
     const std::string saved = ReadFile(sim.Dir() / "image");
     ASSERT_EQ(saved.size(), ImageSize);
     EXPECT_EQ(static_cast<std::uint8_t>(saved[0x0600]), c.replies[2][0] == 0 ? image[0x0600] : 1);
+  }
+}
+
+struct TimedByte {
+  std::uint8_t byte;
+  Clock::time_point at;
+};
+
+// The bytes that arrive, each with the moment it was read: waits up to 2 s for each of the
+// count expected, then 200 ms for any more.
+std::vector<TimedByte> CollectTimed(int fd, std::size_t count) {
+  std::vector<TimedByte> got;
+  for (;;) {
+    pollfd pfd{fd, POLLIN, 0};
+    const int timeout = got.size() < count ? 2000 : 200;
+    if (poll(&pfd, 1, timeout) <= 0 || (pfd.revents & POLLIN) == 0) break;
+    std::uint8_t buffer[64];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    const auto now = Clock::now();
+    for (ssize_t i = 0; i < n; ++i) got.push_back({buffer[i], now});
+  }
+  return got;
+}
+
+Bytes Values(const std::vector<TimedByte>& timed) {
+  Bytes bytes;
+  for (const TimedByte& t : timed) bytes.push_back(t.byte);
+  return bytes;
+}
+
+double MsBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Answers that take time: delayed, split and paced. Timing is checked only where the simulator
+// guarantees it (no byte before its time), with upper bounds far off for a busy machine.
+TEST(RadioSim, AnswerTiming) {
+  const MemoryImage image = TestImage();
+  const Bytes two = {image[0x0544], image[0x0545]};
+  const Bytes frames = [] {
+    Bytes all;
+    for (unsigned address : {0x0544u, 0x0544u, 0x0544u}) {
+      const Bytes frame = ReadFrame(address);
+      all.insert(all.end(), frame.begin(), frame.end());
+    }
+    return all;
+  }();
+  const Bytes expected = {two[0], two[1], two[0], two[1], two[0], two[1]};
+  const double char1200 = 11 * 1000.0 / 1200;
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    speed_t speed;
+    int frameGapMs;       // between the three frames; 0: all in one write
+    double firstAfterMs;  // earliest first answer byte, from the first write
+    double lastAfterMs;   // earliest sixth byte
+    double splitMs;       // least gap between the two bytes of each answer
+  };
+  const Case cases[] = {
+      // Frames 2 and 3 arrive while the first answer is still held back.
+      {"latency 60", {"--latency-ms", "60"}, B38400, 10, 60, 80, 0},
+      {"latency 200", {"--latency-ms", "200"}, B38400, 10, 200, 220, 0},
+      {"split 150", {"--split-ms", "150"}, B38400, 0, 0, 450, 100},
+      // 1200 bit/s, 8N2: 9.2 ms a character. Frame 3 is in after 15 characters, and its second
+      // answer byte after 17.
+      {"baud pace", {"--baud-pace"}, B1200, 0, 6 * char1200, 17 * char1200, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SimProcess sim;
+    WriteImage(sim.Dir() / "image", image);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--image", (sim.Dir() / "image").string(), "--frame-times",
+                             (sim.Dir() / "times").string()});
+    sim.Start(args);
+    const int fd = OpenPort(sim.Link(), c.speed, true);
+    ASSERT_GE(fd, 0);
+    const auto start = Clock::now();
+    if (c.frameGapMs == 0) {
+      ASSERT_EQ(write(fd, frames.data(), frames.size()), static_cast<ssize_t>(frames.size()));
+    } else {
+      for (std::size_t at = 0; at < frames.size(); at += 5) {
+        ASSERT_EQ(write(fd, frames.data() + at, 5), 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.frameGapMs));
+      }
+    }
+    const auto got = CollectTimed(fd, expected.size());
+    const auto end = Clock::now();
+    close(fd);
+    ASSERT_EQ(Hex(Values(got)), Hex(expected)) << "each answer whole and in turn";
+    EXPECT_GE(MsBetween(start, got.front().at), c.firstAfterMs);
+    EXPECT_GE(MsBetween(start, got.back().at), c.lastAfterMs);
+    EXPECT_LT(MsBetween(start, got.back().at), c.lastAfterMs + 1000);
+    for (std::size_t i = 0; i + 1 < got.size(); i += 2) {
+      EXPECT_GE(MsBetween(got[i].at, got[i + 1].at), c.splitMs) << "answer " << i / 2 + 1;
+    }
+    ASSERT_EQ(sim.Stop(), 0);
+
+    // Each frame's time of arrival, on the same monotonic clock as ours.
+    std::istringstream times(ReadFile(sim.Dir() / "times"));
+    std::string line;
+    double previous = 0;
+    for (int index = 1; index <= 3; ++index) {
+      ASSERT_TRUE(std::getline(times, line));
+      long number = 0;
+      double seconds = 0;
+      char bytes[32] = {};
+      ASSERT_EQ(std::sscanf(line.c_str(), "%ld %lf %31[0-9A-F ]", &number, &seconds, bytes), 3)
+          << line;
+      EXPECT_EQ(number, index);
+      EXPECT_EQ(std::string(bytes), "05 44 00 00 BB");
+      EXPECT_NE(line.find('.'), std::string::npos);
+      EXPECT_EQ(line.size() - line.find('.') - 1, 6 + 1 + 14u) << "six decimals: " << line;
+      const double ours = std::chrono::duration<double>(start.time_since_epoch()).count();
+      const double last = std::chrono::duration<double>(end.time_since_epoch()).count();
+      EXPECT_GE(seconds, ours);
+      EXPECT_LE(seconds, last);
+      EXPECT_GE(seconds, previous);
+      previous = seconds;
+    }
+    EXPECT_FALSE(std::getline(times, line));
   }
 }
 

@@ -25,6 +25,13 @@ std::string SpeedText(speed_t code) {
   return "code" + std::to_string(static_cast<unsigned long>(code));
 }
 
+long BitsPerSecond(speed_t code) {
+  for (const SpeedName& speed : SpeedNames) {
+    if (speed.code == code) return speed.bitsPerSecond;
+  }
+  return 0;
+}
+
 char DataBits(tcflag_t cflag) {
   switch (cflag & CSIZE) {
     case CS5:
@@ -62,6 +69,15 @@ std::string DescribeLineSettings(const termios& settings) {
   // An input speed of 0 means "same as output" to termios.
   if (in != out && in != B0) text += " in=" + SpeedText(in);
   return text;
+}
+
+long long CharacterTimeUs(const termios& settings) {
+  const long speed = BitsPerSecond(cfgetospeed(&settings));
+  if (speed <= 0) return 0;
+  const long long bits = 1 + (DataBits(settings.c_cflag) - '0') +
+                         ((settings.c_cflag & PARENB) != 0 ? 1 : 0) +
+                         ((settings.c_cflag & CSTOPB) != 0 ? 2 : 1);
+  return (bits * 1000000 + speed - 1) / speed;
 }
 
 }  // namespace kanalkit::sim

@@ -14,4 +14,9 @@ namespace kanalkit::sim {
 // the program asked for, so there only speed, stop bits and flow control show its choice.
 std::string DescribeLineSettings(const termios& settings);
 
+// How long one character takes on a line with these settings, in microseconds rounded up:
+// start bit, data bits, parity bit if any, stop bits (11 bits for 8N2). 0 when the output
+// speed is 0 or not a standard one.
+long long CharacterTimeUs(const termios& settings);
+
 }  // namespace kanalkit::sim

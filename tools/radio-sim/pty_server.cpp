@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -45,9 +46,10 @@ long long NowUs() {
 
 std::string ErrnoText(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-struct PendingReply {
+// One answer byte and the moment it is to be written to the device.
+struct PendingByte {
   long long dueUs;
-  std::string bytes;
+  char byte;
 };
 
 class Simulator {
@@ -66,7 +68,8 @@ class Simulator {
   void Log(const std::string& line);
   void CheckLineSettings();
   void OnInput();
-  void HandleFrame(const Frame& frame);
+  void HandleFrame(const Frame& frame, long long arrivedUs, long long completeUs);
+  void QueueReply(const std::string& bytes, bool isRead, long long completeUs);
   void SendDueReplies();
   void HangUp();
   void RemoveLink();
@@ -75,6 +78,7 @@ class Simulator {
   SimOptions options_;
   std::unique_ptr<MemoryImage> image_;
   std::FILE* log_ = nullptr;
+  std::FILE* frameTimes_ = nullptr;
   int master_ = -1;
   int slave_ = -1;
   std::string slavePath_;
@@ -84,7 +88,12 @@ class Simulator {
   long long nextSettingsCheckUs_ = 0;
   FrameAssembler assembler_;
   long frameIndex_ = 0;
-  std::deque<PendingReply> pending_;
+  std::deque<PendingByte> pending_;
+  // With --baud-pace: one character time at the current line settings (0 without pacing), and
+  // when the last byte received and the last byte queued for sending are through the line.
+  long long characterUs_ = 0;
+  long long receivedThroughUs_ = 0;
+  long long lastDueUs_ = 0;
 };
 
 void Simulator::Say(const std::string& line) {
@@ -105,6 +114,13 @@ bool Simulator::SetUp(std::string& error) {
     log_ = std::fopen(options_.logPath.c_str(), "w");
     if (log_ == nullptr) {
       error = ErrnoText("cannot create log " + options_.logPath);
+      return false;
+    }
+  }
+  if (!options_.frameTimesPath.empty()) {
+    frameTimes_ = std::fopen(options_.frameTimesPath.c_str(), "w");
+    if (frameTimes_ == nullptr) {
+      error = ErrnoText("cannot create " + options_.frameTimesPath);
       return false;
     }
   }
@@ -185,6 +201,7 @@ void Simulator::CheckLineSettings() {
   if (slave_ < 0) return;
   termios settings{};
   if (tcgetattr(slave_, &settings) != 0) return;
+  if (options_.baudPace) characterUs_ = CharacterTimeUs(settings);
   std::string text = DescribeLineSettings(settings);
   if (text == lastSettings_) return;
   lastSettings_ = text;
@@ -193,15 +210,20 @@ void Simulator::CheckLineSettings() {
 
 void Simulator::Run() {
   for (;;) {
-    int timeout = -1;
+    // Microsecond waits: at 38400 bit/s a character takes 286 us, and the answers of a
+    // benchmark must not be rounded up to whole milliseconds.
+    timespec wait{};
+    const timespec* timeout = nullptr;
     if (master_ >= 0) {
       long long wake = nextSettingsCheckUs_;
       if (!pending_.empty() && pending_.front().dueUs < wake) wake = pending_.front().dueUs;
-      const long long left = wake - NowUs();
-      timeout = left <= 0 ? 0 : static_cast<int>((left + 999) / 1000);
+      const long long left = std::max(0LL, wake - NowUs());
+      wait.tv_sec = static_cast<time_t>(left / 1000000);
+      wait.tv_nsec = static_cast<long>(left % 1000000 * 1000);
+      timeout = &wait;
     }
     pollfd fds[2] = {{SignalPipe[0], POLLIN, 0}, {master_, POLLIN, 0}};
-    const int ready = poll(fds, master_ >= 0 ? 2 : 1, timeout);
+    const int ready = ppoll(fds, master_ >= 0 ? 2 : 1, timeout, nullptr);
     if (ready < 0 && errno != EINTR) {
       Say(ErrnoText("poll failed"));
       return;
@@ -225,17 +247,27 @@ void Simulator::OnInput() {
     HangUp();
     return;
   }
+  const long long arrivedUs = NowUs();
   // The program sets the line before it writes: look first, so the report precedes the frame.
   CheckLineSettings();
   for (ssize_t i = 0; i < got && master_ >= 0; ++i) {
-    if (const auto frame = assembler_.Push(buffer[i])) HandleFrame(*frame);
+    // A pty passes bytes on at once; on a real line each takes a character time to arrive.
+    receivedThroughUs_ = std::max(receivedThroughUs_, arrivedUs) + characterUs_;
+    if (const auto frame = assembler_.Push(buffer[i])) {
+      HandleFrame(*frame, arrivedUs, receivedThroughUs_);
+    }
   }
 }
 
-void Simulator::HandleFrame(const Frame& frame) {
+void Simulator::HandleFrame(const Frame& frame, long long arrivedUs, long long completeUs) {
   ++frameIndex_;
-  const std::string head =
-      "frame " + std::to_string(frameIndex_) + ": " + HexBytes(frame.data(), frame.size()) + ": ";
+  const std::string bytes = HexBytes(frame.data(), frame.size());
+  if (frameTimes_ != nullptr) {
+    std::fprintf(frameTimes_, "%ld %lld.%06lld %s\n", frameIndex_, arrivedUs / 1000000,
+                 arrivedUs % 1000000, bytes.c_str());
+    std::fflush(frameTimes_);
+  }
+  const std::string head = "frame " + std::to_string(frameIndex_) + ": " + bytes + ": ";
   if (options_.hangupAt > 0 && frameIndex_ >= options_.hangupAt) {
     Log(head + "hangup, not carried out");
     HangUp();
@@ -248,21 +280,40 @@ void Simulator::HandleFrame(const Frame& frame) {
   }
   FrameResult result = ApplyFrame(*image_, frame, options_.readAnswer);
   Log(head + result.action);
-  if (!result.reply.empty()) {
-    pending_.push_back({NowUs() + options_.latencyMs * 1000LL, std::move(result.reply)});
+  QueueReply(result.reply, frame[4] == ReadEeprom, completeUs);
+}
+
+void Simulator::QueueReply(const std::string& bytes, bool isRead, long long completeUs) {
+  // Each byte is written once it is wholly through the line: a character time after the line
+  // is free and, for the first, after the radio's latency. Without pacing the bytes of an
+  // answer share one moment and go out in one write.
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    long long gapUs = characterUs_;
+    if (i == 1 && isRead && options_.splitMs > 0) {
+      gapUs = std::max(gapUs, options_.splitMs * 1000LL);
+    }
+    long long dueUs = lastDueUs_ + gapUs;
+    if (i == 0) {
+      dueUs = std::max(dueUs, completeUs + options_.latencyMs * 1000LL + characterUs_);
+    }
+    lastDueUs_ = dueUs;
+    pending_.push_back({dueUs, bytes[i]});
   }
 }
 
 void Simulator::SendDueReplies() {
   const long long now = NowUs();
+  // Everything due goes out in one write, so the bytes of an answer that is neither paced nor
+  // split arrive together.
+  std::string bytes;
   while (!pending_.empty() && pending_.front().dueUs <= now) {
-    const std::string& bytes = pending_.front().bytes;
-    // One write per answer: the program's reply rule depends on both bytes arriving together.
-    const ssize_t sent = write(master_, bytes.data(), bytes.size());
-    if (sent != static_cast<ssize_t>(bytes.size())) {
-      Log(sent < 0 ? ErrnoText("answer not sent") : "answer sent in part");
-    }
+    bytes += pending_.front().byte;
     pending_.pop_front();
+  }
+  if (bytes.empty()) return;
+  const ssize_t sent = write(master_, bytes.data(), bytes.size());
+  if (sent != static_cast<ssize_t>(bytes.size())) {
+    Log(sent < 0 ? ErrnoText("answer not sent") : "answer sent in part");
   }
 }
 
@@ -297,6 +348,8 @@ void Simulator::Shutdown() {
   slave_ = -1;
   if (log_ != nullptr) std::fclose(log_);
   log_ = nullptr;
+  if (frameTimes_ != nullptr) std::fclose(frameTimes_);
+  frameTimes_ = nullptr;
 }
 
 bool Simulator::Finish(std::string& error) {

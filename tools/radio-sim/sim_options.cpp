@@ -13,11 +13,14 @@ enum OptionCode {
   OptImage = 1000,
   OptSave,
   OptLatency,
+  OptSplit,
+  OptBaudPace,
   OptSilentFrom,
   OptOneByte,
   OptThreeBytes,
   OptHangupAt,
   OptLog,
+  OptFrameTimes,
   OptLinkDir,
   OptLinkName,
   OptReadyFile,
@@ -38,7 +41,11 @@ std::string SimUsage() {
          "  --image FILE       memory image of 65536 bytes to load (missing: all zero); saved on "
          "exit\n"
          "  --save FILE        save the image here on exit instead\n"
-         "  --latency-ms N     wait N ms before each answer\n"
+         "  --latency-ms N     wait N ms before each answer; frames that arrive meanwhile are\n"
+         "                     answered in turn\n"
+         "  --split-ms N       send the second byte of each read answer N ms after the first\n"
+         "  --baud-pace        take frames and send answers at the line speed the port is set\n"
+         "                     to: one byte per character time (11 bits at 8N2)\n"
          "  --silent-from N    frames N and later (counted from 1) are neither answered nor "
          "carried out\n"
          "  --one-byte         read answers carry only the byte at the address\n"
@@ -46,6 +53,8 @@ std::string SimUsage() {
          "  --hangup-at N      when frame N arrives, close the device and remove the link (cable\n"
          "                     pulled); runs on until SIGINT or SIGTERM\n"
          "  --log FILE         one line per frame: index, bytes, what was done\n"
+         "  --frame-times FILE one line per frame: index, seconds on the monotonic clock\n"
+         "                     (6 decimals) when it arrived, bytes\n"
          "  --link-dir DIR     create the link DIR/NAME to the device\n"
          "  --link-name NAME   name of that link (default com1)\n"
          "  --ready-file FILE  written once the device can be opened: lines pid=, slave=, link=\n"
@@ -59,11 +68,14 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
       {"image", required_argument, nullptr, OptImage},
       {"save", required_argument, nullptr, OptSave},
       {"latency-ms", required_argument, nullptr, OptLatency},
+      {"split-ms", required_argument, nullptr, OptSplit},
+      {"baud-pace", no_argument, nullptr, OptBaudPace},
       {"silent-from", required_argument, nullptr, OptSilentFrom},
       {"one-byte", no_argument, nullptr, OptOneByte},
       {"three-bytes", no_argument, nullptr, OptThreeBytes},
       {"hangup-at", required_argument, nullptr, OptHangupAt},
       {"log", required_argument, nullptr, OptLog},
+      {"frame-times", required_argument, nullptr, OptFrameTimes},
       {"link-dir", required_argument, nullptr, OptLinkDir},
       {"link-name", required_argument, nullptr, OptLinkName},
       {"ready-file", required_argument, nullptr, OptReadyFile},
@@ -93,6 +105,16 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
         }
         options.latencyMs = static_cast<int>(number);
         break;
+      case OptSplit:
+        if (!ParseNumber(optarg, 1, 60000, number)) {
+          error = "--split-ms needs a number of 1 to 60000";
+          return false;
+        }
+        options.splitMs = static_cast<int>(number);
+        break;
+      case OptBaudPace:
+        options.baudPace = true;
+        break;
       case OptSilentFrom:
       case OptHangupAt:
         if (!ParseNumber(optarg, 1, 1L << 40, number)) {
@@ -112,6 +134,9 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
         break;
       case OptLog:
         options.logPath = optarg;
+        break;
+      case OptFrameTimes:
+        options.frameTimesPath = optarg;
         break;
       case OptLinkDir:
         options.linkDir = optarg;

@@ -11,11 +11,14 @@ struct SimOptions {
   std::string imagePath;  // loaded at start; empty: all zero
   std::string savePath;   // written on exit; empty: imagePath (nothing saved when both are empty)
   int latencyMs = 0;      // delay before each answer
+  int splitMs = 0;        // the second byte of a read answer follows the first this much later
+  bool baudPace = false;  // bytes of the answers spaced one character time at the line speed
   long silentFrom = 0;    // frames from this one on (counted from 1) get no answer; 0: never
   long hangupAt = 0;      // the master is closed when this frame arrives; 0: never
   ReadAnswer readAnswer = ReadAnswer::TwoBytes;
-  std::string logPath;  // one line per frame; empty: no log
-  std::string linkDir;  // where the link to the slave device is made; empty: no link
+  std::string logPath;         // one line per frame; empty: no log
+  std::string frameTimesPath;  // one line per frame with its time of arrival; empty: none
+  std::string linkDir;         // where the link to the slave device is made; empty: no link
   std::string linkName = "com1";
   std::string readyFile;  // written once the device (and link) can be opened
   bool help = false;

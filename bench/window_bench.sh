@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# What the user runs, measured: the real kanalkit (its window under Xvfb, its serial code),
+# driven by keys against kanalkit-radio-sim, for the readout and the upload of a table chosen
+# in the file dialog, in the normal mode and with --fast. Reports the frames and their spacing
+# as the simulator received them, against the floor of the mode, and the CPU time and peak
+# memory of the kanalkit process. Prints figures; asserts nothing.
+#
+#   bench/window_bench.sh [--build DIR] [--channels N | --quick] [--latency-ms N]
+#                         [--no-baud-pace] [--speed 4800|9600|38400] [--guard-ms N]
+#                         [--split-ms N] [--transfers "readout upload"] [--modes "normal fast"]
+#
+# Defaults: a full image of 210 channels in use, 2 ms latency, answers at the line speed
+# (--baud-pace) of 38400 bit/s, a fast-mode guard of 5 ms, both transfers, both modes. The
+# full normal-mode readout takes about six minutes. KEEP_E2E=1 keeps the work folder.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
+
+build=$root/build
+kanalkit="" sim="" make_image=""
+channels=210 latency=2 pace=1 speed=38400 guard=5 split=0
+transfers="readout upload" modes="normal fast"
+usage() { sed -n '8,14p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+while (($#)); do
+  case $1 in
+    --build) build=$2; shift ;;
+    --kanalkit) kanalkit=$2; shift ;;
+    --sim) sim=$2; shift ;;
+    --make-image) make_image=$2; shift ;;
+    --channels) channels=$2; shift ;;
+    --quick) channels=4 ;;
+    --latency-ms) latency=$2; shift ;;
+    --no-baud-pace) pace=0 ;;
+    --speed) speed=$2; shift ;;
+    --guard-ms) guard=$2; shift ;;
+    --split-ms) split=$2; shift ;;
+    --transfers) transfers=$2; shift ;;
+    --modes) modes=$2; shift ;;
+    *) usage ;;
+  esac
+  shift
+done
+[[ $channels =~ ^[0-9]+$ ]] && ((channels <= 210)) || usage
+[[ $speed == 4800 || $speed == 9600 || $speed == 38400 ]] || usage
+kanalkit=${kanalkit:-$build/kanalkit}
+sim=${sim:-$build/tools/radio-sim/kanalkit-radio-sim}
+make_image=${make_image:-$build/tools/demo-image/kanalkit-make-image}
+for tool in "$kanalkit" "$sim" "$make_image"; do
+  [[ -x $tool ]] || { echo "not built: $tool" >&2; exit 1; }
+done
+
+# The display, the simulator, keys and the settings file: the end-to-end tests' own steps.
+source "$root/tests/e2e/e2e_lib.sh" "$kanalkit" "$sim" "" "$make_image"
+
+# 210 rows; channels 1 to N in use: FM simplex from 144.005 MHz, 5 kHz apart, each named,
+# all below the repeater sub-band (145.600 MHz up), which would add a shift.
+make_table() {
+  local n kind
+  printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\n'
+  for n in $(seq 1 210); do
+    kind=M
+    ((n <= 200)) || kind=P
+    if ((n <= channels)); then
+      printf '%s; ;%03d;FM ;%8d;        ;   ;KANAL%03d;*\r\n' $kind "$n" $((14400000 + 500 * n)) "$n"
+    else
+      printf '%s; ;%03d;   ;        ;        ;   ;        ; \r\n' $kind "$n"
+    fi
+  done
+}
+
+# launch ARGS...: kanalkit in $WORK under run_measured.py; false when no window appears.
+launch() {
+  rm -f "$WORK/rusage"
+  (cd "$WORK" && exec python3 "$here/run_measured.py" "$WORK/rusage" "$KANALKIT" "$@") \
+    >"$WORK/kanalkit.out" 2>&1 &
+  KANALKIT_PID=$!
+  PIDS+=("$KANALKIT_PID")
+  local deadline=$((SECONDS + 20))
+  WINDOW=""
+  until [[ -n $WINDOW ]]; do
+    kill -0 "$KANALKIT_PID" 2>/dev/null && ((SECONDS < deadline)) || return 1
+    sleep 0.1
+    WINDOW=$(xdotool search --name "KANALKIT.EXE" 2>/dev/null | head -n 1) || true
+  done
+  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
+  sleep 0.5
+}
+
+# looks_normal TIMES: true when the first frames were sent as the normal mode sends them:
+# reads of one byte each at consecutive addresses (the fast mode uses both bytes of a read,
+# so its reads step by two), or frames 55 ms apart where the fast mode's floor is far below.
+looks_normal() {
+  python3 - "$1" "$fast_floor" <<'PY'
+import sys
+frames = [line.split() for line in open(sys.argv[1])][:25]
+reads = [int(f[2] + f[3], 16) for f in frames if f[6] == "BB"]
+steps_of_one = sum(b - a == 1 for a, b in zip(reads, reads[1:]))
+times = [float(f[1]) for f in frames[4:]]
+mean_ms = (times[-1] - times[0]) * 1000 / (len(times) - 1)
+sys.exit(0 if steps_of_one >= 10 or (float(sys.argv[2]) < 30 and mean_ms >= 45) else 1)
+PY
+}
+
+# wait_run SECONDS: waits for kanalkit to end; 2 when --fast turned out not to be the fast mode.
+wait_run() {
+  local deadline=$((SECONDS + $1)) checked=0
+  while kill -0 "$KANALKIT_PID" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "kanalkit did not end within $1 s"
+    if [[ $mode == fast && $checked == 0 && -e $times ]] && (($(wc -l <"$times") >= 25)); then
+      checked=1
+      if looks_normal "$times"; then
+        kill -TERM "$KANALKIT_PID" 2>/dev/null || true
+        wait "$KANALKIT_PID" 2>/dev/null || true
+        return 2
+      fi
+    fi
+    sleep 0.2
+  done
+  local code=0
+  wait "$KANALKIT_PID" || code=$?
+  [[ $code -eq 0 ]] || fail "kanalkit ended with exit code $code: $(cat "$WORK/kanalkit.out")"
+}
+
+wire_ms=$(awk -v s="$speed" -v p="$pace" 'BEGIN { printf "%.3f", p ? 7 * 11 * 1000 / s : 0 }')
+# A whole answer is in after the latency, the split and the wire time.
+answer_ms=$(awk -v l="$latency" -v s="$split" -v w="$wire_ms" 'BEGIN { printf "%.3f", l + s + w }')
+normal_floor=$(awk -v a="$answer_ms" 'BEGIN { printf "%.3f", (a > 55 ? a : 55) }')
+fast_floor=$(awk -v g="$guard" -v a="$answer_ms" 'BEGIN { printf "%.3f", g + a }')
+sim_options=(--latency-ms "$latency")
+((pace)) && sim_options+=(--baud-pace)
+((split)) && sim_options+=(--split-ms "$split")
+
+make_table >"$WORK/FT_BENCH.CSV"
+"$MAKE_IMAGE" "$WORK/FT_BENCH.CSV" "$WORK/radio.img"
+start_display
+settings 1 "$speed"
+echo "kanalkit $KANALKIT"
+echo "radio: $channels of 210 channels in use, latency $latency ms," \
+  "$( ((pace)) && echo "answers at the line speed" || echo "answers at once")," \
+  "$( ((split)) && echo "second byte $split ms after the first, ")$speed bit/s 8N2"
+echo "floor per frame: normal $normal_floor ms (the 55 ms pause, or the answer time if longer);" \
+  "fast $fast_floor ms (guard $guard ms + latency$( ((split)) && echo " + split")" \
+  "+ wire time of 7 bytes $wire_ms ms)"
+echo
+
+results=$WORK/results
+: >"$results"
+fast_available=1
+for mode in $modes; do
+  for transfer in $transfers; do
+    if [[ $mode == fast && $fast_available == 0 ]]; then continue; fi
+    times=$WORK/times.$transfer.$mode
+    floor=$normal_floor args=()
+    if [[ $mode == fast ]]; then floor=$fast_floor args=(--fast); fi
+    rm -f "$WORK/KANALKIT.CSV" "$WORK/after.img"
+    start_sim --image "$WORK/radio.img" --save "$WORK/after.img" --frame-times "$times" \
+      "${sim_options[@]}"
+    echo "running: $transfer, $mode mode ..."
+    if ! launch "${args[@]}"; then
+      stop_sim
+      [[ $mode == fast ]] || fail "the main window did not appear: $(cat "$WORK/kanalkit.out")"
+      fast_available=0
+      echo "fast mode unavailable: kanalkit --fast did not open its window" \
+        "($(head -c 200 "$WORK/kanalkit.out"))"
+      continue
+    fi
+    if [[ $transfer == readout ]]; then
+      keys alt+d v
+    else
+      keys alt+d z
+      sleep 1
+      type_text "$WORK/FT_BENCH.CSV"
+      keys Return
+    fi
+    code=0
+    wait_run $((channels * 6 + 21 * 15 + 120)) || code=$?
+    stop_sim
+    if ((code == 2)); then
+      fast_available=0
+      echo "fast mode unavailable: this kanalkit accepts --fast but runs the normal mode"
+      continue
+    fi
+    if [[ $transfer == readout ]]; then
+      cmp -s "$WORK/KANALKIT.CSV" "$WORK/FT_BENCH.CSV" && check="table as in the radio" ||
+        check="TABLE DIFFERS"
+    else
+      # The radio already held the table, so a correct upload leaves every byte as it was.
+      cmp -s "$WORK/after.img" "$WORK/radio.img" && check="radio image unchanged" ||
+        check="IMAGE CHANGED: $(cmp -l "$WORK/after.img" "$WORK/radio.img" | wc -l) bytes"
+    fi
+    python3 - "$times" "$WORK/rusage" "$floor" "$transfer $mode" "$check" >>"$results" <<'PY'
+import statistics, sys
+times_path, usage_path, floor, name, check = sys.argv[1:6]
+floor = float(floor)
+times = [float(line.split()[1]) for line in open(times_path)]
+gaps = [(b - a) * 1000 for a, b in zip(times, times[1:])]
+user, system, rss_kib, start, end, code = open(usage_path).read().split()
+cpu, wall = float(user) + float(system), float(end) - float(start)
+mean = statistics.fmean(gaps)
+print(f"{name:15} {len(times):6} {mean:8.2f} {statistics.median(gaps):7.2f} {max(gaps):8.1f}"
+      f" {floor:6.2f} {mean / floor:6.3f} {times[-1] - times[0]:7.1f} {wall:7.1f}"
+      f" {user:>6}+{system:<6} {100 * cpu / wall:6.2f} {int(rss_kib) / 1024:6.1f}  {check}")
+PY
+    tail -n 1 "$results"
+  done
+done
+
+echo
+echo "frames: as the simulator received them; spacing in ms from one frame to the next;"
+echo "ratio: mean spacing / floor; transfer: first to last frame; run: the kanalkit process from"
+echo "start to end; CPU: user+system seconds of kanalkit; core: CPU / run; RSS: peak, MiB"
+printf '%-15s %6s %8s %7s %8s %6s %6s %7s %7s %13s %6s %6s  %s\n' run frames mean median max \
+  floor ratio "xfer s" "run s" "CPU s" "core%" RSS check
+cat "$results"
+((fast_available)) || echo "fast mode: unavailable in this kanalkit (the normal mode ran instead)"
