@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# A radio whose two answer bytes arrive apart, the second one after the program's pause: the
+# program waits for the whole answer, so the table comes out right (taking the first byte and
+# leaving the second for the next exchange would shift every later reply by one address).
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_lib.sh"
+
+printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\nM; ;002;USB; 1420000;        ;   ;DX      ; \r\n' \
+  >"$WORK/channels.csv"
+"$MAKE_IMAGE" "$WORK/channels.csv" "$WORK/radio.img"
+python3 - "$WORK/channels.csv" >"$WORK/expected.csv" <<'PY'
+import sys
+lines = open(sys.argv[1], "rb").read().split(b"\r\n")[:3]
+out = lines + [(b"M" if n <= 200 else b"P") + b"; ;%03d;   ;        ;        ;   ;        ; " % n for n in range(3, 211)]
+sys.stdout.buffer.write(b"\r\n".join(out) + b"\r\n")
+PY
+
+start_display
+settings 1 38400
+# The first byte 40 ms after the command, the second 30 ms later: past the 55 ms pause.
+start_sim --image "$WORK/radio.img" --latency-ms 40 --split-ms 30
+start_kanalkit
+keys alt+d v
+wait_exit 60
+stop_sim
+cmp "$WORK/KANALKIT.CSV" "$WORK/expected.csv" || {
+  diff <(tr -d '\r' <"$WORK/KANALKIT.CSV") <(tr -d '\r' <"$WORK/expected.csv") | head
+  fail "split answers: the table is not the radio's"
+}
+echo "split answers: the table as in the radio"
