@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Configures and builds one of the builds: normal (default), --sanitize or --fuzz.
-# Prints the build folder as its last line.
+# Configures and builds one of the builds: normal (default), --sanitize or --fuzz; with target
+# names after that, only those targets. Prints the build folder as its last line.
+#   scripts/build.sh [--sanitize | --fuzz] [TARGET...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
 kind=normal
-[[ "${1:-}" == "--sanitize" ]] && kind=sanitize
-[[ "${1:-}" == "--fuzz" ]] && kind=fuzz
+case "${1:-}" in
+  --sanitize) kind=sanitize; shift ;;
+  --fuzz) kind=fuzz; shift ;;
+esac
+targets=()
+(($# > 0)) && targets=(--target "$@")
 
 case $kind in
   normal) dir=$root/build; flags=() ;;
@@ -18,5 +23,5 @@ esac
 [[ "${CI:-}" == "true" ]] && flags+=(-DKANALKIT_WERROR=ON)
 
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$(nproc)" >&2
+cmake --build "$dir" -j "$(nproc)" "${targets[@]}" >&2
 echo "$dir"

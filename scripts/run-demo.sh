@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts kanalkit in the folder demo/ against the radio
-# simulator, which serves a demo memory image there as COM1.
+# Installs what is missing, builds the program, the simulator and the image maker (not the
+# tests), and starts kanalkit in the folder demo/ against the radio simulator, which serves a
+# demo memory image there as COM1.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-dir=$("$root/scripts/build.sh" | tail -n 1)
+dir=$("$root/scripts/build.sh" kanalkit kanalkit-radio-sim kanalkit-make-image | tail -n 1)
 demo=$root/demo
 sim=$("$root/tools/demo-image/start-demo-radio.sh" "$dir" "$demo")
 trap 'kill "$sim" 2>/dev/null || true' EXIT

@@ -6,6 +6,8 @@ namespace kanalkit {
 
 OpenResult PrepareLink(CatLink& link, Window& window, const PortSettings& settings,
                        const std::function<void()>& saveSettings) {
+  // The chosen menu closes and the window is drawn again before the first wait.
+  window.Repaint();
   window.WriteText("COM" + std::to_string(settings.portNumber) + ":" + std::to_string(settings.baud));
   window.EndLine();
   link.clock().Wait(ShowPortWait);

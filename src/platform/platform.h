@@ -25,6 +25,9 @@ inline constexpr int KeyOther = 0x100;
 struct MenuItemSpec {
   std::string text;  // with its "&" access mark
   int slot;          // slot in MenuTexts, handed back on choice
+  // Items with the same non-zero group are choices of which one is marked (SetChecked);
+  // none is marked until then.
+  int group = 0;
 };
 struct MenuSpec {
   std::string title;  // with its "&" access mark
@@ -53,9 +56,14 @@ class Window {
   // Handles waiting events (repaint, key presses; never a menu choice), then takes the oldest
   // key from the 48-key buffer, if any.
   virtual std::optional<int> TakeKey() = 0;
-  // Waits until a key is in the buffer, the keyboard focus leaves the window, or idleMs pass
-  // without an event (mouse events do not count). Menu choices are not acted upon meanwhile.
+  // Waits until a key is in the buffer, the keyboard focus is not in the window (also when it
+  // was not there at the start), or idleMs pass without an event (mouse events do not count).
+  // Menu choices are not acted upon meanwhile.
   virtual void WaitForKey(int idleMs) = 0;
+
+  // Lets a menu that was just chosen from close and the window repaint, before the program
+  // waits without handling events; no input is taken and no menu choice is acted upon.
+  virtual void Repaint() {}
 
   // One-line input at the text position after the prompt; ends with Enter.
   virtual std::string ReadLine(std::string_view prompt, int maxLength) = 0;
@@ -67,6 +75,9 @@ class Window {
   virtual void SetStatus(std::string_view text) = 0;
 
   virtual void BuildMenuBar(const std::vector<MenuSpec>& menus) = 0;
+  // Marks the item of the slot as the chosen one of its group and unmarks the others; a slot
+  // without a group is ignored. A choice is marked only this way, never by the menu itself.
+  virtual void SetChecked(int /*slot*/) {}
   virtual void RemoveMenuBar() = 0;
   virtual void Close() = 0;
 

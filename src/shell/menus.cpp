@@ -4,6 +4,24 @@
 
 namespace kanalkit {
 
+int MenuGroupOf(MenuAction action) {
+  switch (action) {
+    case MenuAction::Speed:
+      return 1;
+    case MenuAction::Port:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+int MenuSlotOf(MenuAction action, int value) {
+  for (int slot = 0; slot < MenuSlotCount; ++slot) {
+    if (MenuTable[slot].action == action && MenuTable[slot].value == value) return slot;
+  }
+  return -1;
+}
+
 std::vector<MenuSpec> BuildMenus() {
   std::vector<MenuSpec> menus;
   int slot = 0;
@@ -11,7 +29,7 @@ std::vector<MenuSpec> BuildMenus() {
     MenuSpec menu{std::string(MenuTable[slot].label), {}};
     ++slot;
     while (slot < MenuSlotCount && MenuTable[slot].action != MenuAction::None) {
-      menu.items.push_back({std::string(MenuTable[slot].label), slot});
+      menu.items.push_back({std::string(MenuTable[slot].label), slot, MenuGroupOf(MenuTable[slot].action)});
       ++slot;
     }
     menus.push_back(std::move(menu));

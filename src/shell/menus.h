@@ -59,6 +59,11 @@ inline constexpr std::array<MenuEntry, MenuSlotCount> MenuTable{{
 }};
 static_assert(MenuTable.size() == MenuSlotCount);
 
+// The speeds are one group of choices and the ports another: the chosen one is marked.
+int MenuGroupOf(MenuAction action);
+// The slot of the item with this action and value, or -1.
+int MenuSlotOf(MenuAction action, int value);
+
 // The drop-down menus the table describes: a title, its items up to the next empty slot; an
 // empty slot where a title is expected ends the bar.
 std::vector<MenuSpec> BuildMenus();

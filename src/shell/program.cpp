@@ -105,6 +105,9 @@ void Program::StartUp() {
   window_.ClearWindow();
 
   window_.BuildMenuBar(BuildMenus());
+  // The preset speed is no choice, so only what the settings file gave is marked.
+  if (settings_.speedChosen) window_.SetChecked(MenuSlotOf(MenuAction::Speed, std::stoi(settings_.catSpeed)));
+  if (settings_.portChosen) window_.SetChecked(MenuSlotOf(MenuAction::Port, settings_.portNumber));
   window_.RunEventLoop([this](int slot) { OnMenuChoice(slot); });
 }
 
@@ -129,12 +132,14 @@ void Program::OnMenuChoice(int slot) {
       if (speed != settings_.catSpeed) settings_.changed = true;
       settings_.catSpeed = speed;
       settings_.speedChosen = true;
+      window_.SetChecked(slot);
       break;
     }
     case MenuAction::Port:
       if (entry.value != settings_.portNumber) settings_.changed = true;
       settings_.portNumber = entry.value;
       settings_.portChosen = true;
+      window_.SetChecked(slot);
       break;
     case MenuAction::Read:
       if (ChoicesMade()) Read();

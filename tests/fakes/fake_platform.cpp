@@ -46,6 +46,7 @@ void FakeWindow::WaitForKey(int idleMs) {
   Note("waitforkey " + std::to_string(idleMs));
   if (onWaitForKey) onWaitForKey();
 }
+void FakeWindow::Repaint() { Note("repaint"); }
 std::string FakeWindow::ReadLine(std::string_view prompt, int maxLength) {
   std::string answer = answers.empty() ? std::string() : answers.front();
   if (!answers.empty()) answers.pop_front();
@@ -68,6 +69,7 @@ void FakeWindow::BuildMenuBar(const std::vector<MenuSpec>& built) {
   menus = built;
   Note("menubar");
 }
+void FakeWindow::SetChecked(int slot) { checkedSlots.push_back(slot); }
 void FakeWindow::RemoveMenuBar() {
   menus.clear();
   Note("removemenubar");

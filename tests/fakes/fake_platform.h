@@ -53,11 +53,13 @@ class FakeWindow : public Window {
   void ClearWindow() override;
   std::optional<int> TakeKey() override;
   void WaitForKey(int idleMs) override;
+  void Repaint() override;
   std::string ReadLine(std::string_view prompt, int maxLength) override;
   void ShowMessage(std::string_view text, MessageIcon icon) override;
   // Notes "status <text>".
   void SetStatus(std::string_view text) override;
   void BuildMenuBar(const std::vector<MenuSpec>& menus) override;
+  void SetChecked(int slot) override;
   void RemoveMenuBar() override;
   void Close() override;
   // Hands each slot of menuScript to the handler, then returns.
@@ -76,6 +78,7 @@ class FakeWindow : public Window {
   std::vector<MessageIcon> messageIcons;
   std::vector<std::string> statuses;
   std::vector<MenuSpec> menus;
+  std::vector<int> checkedSlots;    // every SetChecked, in order
   std::deque<std::string> answers;  // what ReadLine returns, in order
   std::vector<int> menuScript;      // slots the event loop hands on
   std::string fileToSelect;         // what SelectFile returns

@@ -18,7 +18,8 @@ TEST_F(PrepareLinkTest, ShowsPortAndSpeedSavesThenOpens) {
   ASSERT_EQ(radio.applied.size(), 1u);
   EXPECT_EQ(radio.applied[0].baud, 38400);
   EXPECT_EQ(window.lines, std::vector<std::string>{"COM5:38400"});
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{"line COM5:38400", Waited(ShowPortWait), "save",
+  // The menu closes and the window is drawn before the first wait.
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{"repaint", "line COM5:38400", Waited(ShowPortWait), "save",
                                                     "clear", "clear", Waited(SelectPortWait),
                                                     "clear", Waited(ClosePortWait),
                                                     Waited(ClosePortWait), "openport com5:"}));

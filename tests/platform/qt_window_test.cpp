@@ -1,14 +1,19 @@
 // The Qt main window offscreen: key buffer, text grid and scrolling, the ignored close, the
-// Windows-1252 texts in title, message boxes and line input, menus while busy, the key wait.
+// Windows-1252 texts in title, message boxes and line input, menus while busy and their marks,
+// the key wait, the repaint after a menu choice, Qt's German texts and the file dialog.
 #include "platform/qt/qt_window.h"
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,10 +25,14 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTranslator>
+#include <QTreeView>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "platform/cp1252.h"
+#include "platform/qt/qt_translation.h"
 
 namespace kanalkit {
 namespace {
@@ -311,6 +320,144 @@ TEST_F(QtWindowTest, KeyWaitEndsOnKeyOnDeactivationOrWhenIdle) {
   window_.WaitForKey(10000);
   EXPECT_LT(timer.elapsed(), 5000);
   EXPECT_TRUE(TakeAllKeys().empty());
+}
+
+TEST_F(QtWindowTest, KeyWaitEndsAtOnceWithoutTheKeyboardFocus) {
+  QWidget other;
+  other.setGeometry(700, 10, 200, 100);
+  other.show();
+  other.activateWindow();
+  QElapsedTimer waited;
+  waited.start();
+  while (window_.MainWidget()->isActiveWindow() && waited.elapsed() < 3000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  ASSERT_FALSE(window_.MainWidget()->isActiveWindow());
+  QElapsedTimer timer;
+  timer.start();
+  window_.WaitForKey(10000);
+  EXPECT_LT(timer.elapsed(), 1000);
+}
+
+// What the repaint test's handler sees of the window: whether the menu was still open and
+// which parts were painted during Repaint.
+bool menuStillOpen = true;
+QMenu* openMenu = nullptr;
+std::vector<QObject*> painted;
+
+struct PaintSpy : QObject {
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted.push_back(watched);
+    return false;
+  }
+};
+
+void RepaintAndLook(int) {
+  PaintSpy spy;
+  handlerWindow->TextArea()
+      ->findChild<QWidget*>("qt_scrollarea_viewport")
+      ->installEventFilter(&spy);
+  handlerWindow->MainWidget()->menuBar()->installEventFilter(&spy);
+  handlerWindow->Repaint();
+  menuStillOpen = openMenu->isVisible();
+  QCoreApplication::exit(0);
+}
+
+TEST_F(QtWindowTest, RepaintAfterAMenuChoiceDrawsTheWindowWithTheMenuClosed) {
+  window_.BuildMenuBar({{"&Daten", {{"&Vom FT857D lesen", 15}, {"&Ende", 17}}}});
+  openMenu = window_.MainWidget()->menuBar()->actions()[0]->menu();
+  handlerWindow = &window_;
+  menuStillOpen = true;
+  painted.clear();
+  QTimer::singleShot(0, [] {
+    // The user picks the item in the open drop-down.
+    openMenu->popup(handlerWindow->MainWidget()->mapToGlobal(QPoint(10, 30)));
+    openMenu->setActiveAction(openMenu->actions()[0]);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(openMenu, &enter);
+  });
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+  guard.start(5000);
+  window_.RunEventLoop(RepaintAndLook);
+  EXPECT_TRUE(guard.isActive()) << "the choice never reached the handler";
+  EXPECT_FALSE(menuStillOpen);
+  auto wasPainted = [](QObject* part) {
+    return std::count(painted.begin(), painted.end(), part) >= 1;
+  };
+  EXPECT_TRUE(wasPainted(window_.TextArea()->findChild<QWidget*>("qt_scrollarea_viewport")));
+  EXPECT_TRUE(wasPainted(window_.MainWidget()->menuBar()));
+}
+
+TEST_F(QtWindowTest, SpeedAndPortItemsMarkOnlyTheChoiceTheProgramMade) {
+  window_.BuildMenuBar({{"CA&T", {{"&4800", 1, 1}, {"&9600", 2, 1}, {"&Ende", 4}}},
+                        {"&COM", {{"COM&1", 7, 2}, {"COM&2", 8, 2}, {"&Ende", 12}}}});
+  QMenuBar* bar = window_.MainWidget()->menuBar();
+  const QList<QAction*> cat = bar->actions()[0]->menu()->actions();
+  const QList<QAction*> com = bar->actions()[1]->menu()->actions();
+  auto marks = [](const QList<QAction*>& items) {
+    std::vector<bool> checked;
+    for (QAction* item : items) checked.push_back(item->isChecked());
+    return checked;
+  };
+  EXPECT_EQ(cat[0]->text(), "&4800");
+  EXPECT_EQ(com[1]->text(), "COM&2");
+  EXPECT_TRUE(cat[0]->isCheckable());
+  ASSERT_NE(cat[0]->actionGroup(), nullptr);
+  EXPECT_TRUE(cat[0]->actionGroup()->isExclusive());
+  EXPECT_FALSE(cat[2]->isCheckable()) << "Ende is no choice";
+  EXPECT_EQ(marks(cat), (std::vector<bool>{false, false, false})) << "the preset is no choice";
+
+  window_.SetChecked(2);
+  window_.SetChecked(7);
+  EXPECT_EQ(marks(cat), (std::vector<bool>{false, true, false}));
+  EXPECT_EQ(marks(com), (std::vector<bool>{true, false, false}));
+  window_.SetChecked(1);
+  window_.SetChecked(4);  // not a choice: nothing changes
+  EXPECT_EQ(marks(cat), (std::vector<bool>{true, false, false}));
+
+  // A choice the program drops (no handler runs here) leaves the mark where it was.
+  com[1]->trigger();
+  EXPECT_EQ(marks(com), (std::vector<bool>{true, false, false}));
+  com[0]->trigger();
+  EXPECT_EQ(marks(com), (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(QtWindowTest, QtTextsAreGermanAndTheFileDialogShowsItsColumns) {
+  QTranslator german;
+  ASSERT_TRUE(InstallGermanQtTexts(german)) << "qtbase_de missing: run scripts/install-deps.sh";
+  QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), "Abbrechen");
+  EXPECT_EQ(buttons.button(QDialogButtonBox::Ok)->text(), "OK");
+
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    EXPECT_EQ(dialog->windowTitle(), "Fileselect");
+    EXPECT_EQ(dialog->labelText(QFileDialog::LookIn).toStdString(), "Suchen in:");
+    EXPECT_EQ(dialog->labelText(QFileDialog::FileName).toStdString(), "Datei&name:");
+    EXPECT_EQ(dialog->labelText(QFileDialog::FileType).toStdString(), "Dateien des Typs:");
+    EXPECT_EQ(dialog->labelText(QFileDialog::Accept).toStdString(), "Öffnen");
+    EXPECT_EQ(dialog->labelText(QFileDialog::Reject).toStdString(), "Abbrechen");
+    auto* view = dialog->findChild<QTreeView*>();
+    ASSERT_NE(view, nullptr);
+    QHeaderView* header = view->header();
+    ASSERT_GE(header->count(), 4);
+    EXPECT_EQ(header->model()->headerData(1, Qt::Horizontal).toString().toStdString(), "Größe");
+    int widths = 0;
+    for (int column = 0; column < header->count(); ++column) {
+      SCOPED_TRACE(column);
+      EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column));
+      widths += header->sectionSize(column);
+    }
+    EXPECT_LE(widths, view->viewport()->width()) << "the columns do not fit side by side";
+    dialog->reject();
+  });
+  EXPECT_EQ(window_.SelectFile("Fileselect", "FT_*.CSV", "/tmp"), "");
+  EXPECT_TRUE(seen);
 }
 
 }  // namespace

@@ -69,6 +69,17 @@ TEST(MenuTableTest, TheTableBuildsFourMenusWithTheirLabelsAndSlots) {
   }
 }
 
+TEST(MenuTableTest, SpeedsAndPortsAreTwoGroupsOfChoices) {
+  std::vector<std::pair<int, int>> grouped;  // slot, group
+  for (const MenuSpec& menu : BuildMenus()) {
+    for (const MenuItemSpec& item : menu.items) {
+      if (item.group != 0) grouped.emplace_back(item.slot, item.group);
+    }
+  }
+  EXPECT_EQ(grouped, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}, {7, 2}, {8, 2}, {9, 2}, {10, 2},
+                                                       {11, 2}}));
+}
+
 class MenuDispatchTest : public fakes::FakesTest {
  protected:
   Program& NewProgram() { return program.emplace(fakes.Get(), ProgramOptions{}); }
@@ -103,11 +114,38 @@ TEST_F(MenuDispatchTest, SpeedAndPortChoicesOnlyChangeTheSettings) {
   EXPECT_TRUE(window.messages.empty());
   EXPECT_TRUE(window.lines.empty());
 
+  // Every speed and port choice is marked in its menu.
+  window.checkedSlots.clear();
+  Program& marked = NewProgram();
+  marked.OnMenuChoice(3);
+  marked.OnMenuChoice(9);
+  marked.OnMenuChoice(15 - 14);  // 4800 after 38400
+  EXPECT_EQ(window.checkedSlots, (std::vector<int>{3, 9, 1}));
+
   // Choosing again what is already set leaves an earlier change noted.
   Program& p = NewProgram();
   p.OnMenuChoice(2);
   p.OnMenuChoice(2);
   EXPECT_TRUE(p.settings().changed);
+}
+
+TEST_F(MenuDispatchTest, TheSettingsFileMarksItsChoicesButThePresetSpeedIsNone) {
+  struct Case {
+    const char* file;
+    std::vector<int> marked;
+  } const cases[] = {
+      {"KANALKIT.INI\r\nCOM:3\r\nCAT:38400\r\n", {3, 9}},
+      {"KANALKIT.INI\r\nCOM:2\r\n", {8}},
+      {"KANALKIT.INI\r\nCAT:9600\r\nCOM:7\r\n", {2}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Fresh();
+    fakes::WriteFile("KANALKIT.INI", c.file);
+    Program& p = NewProgram();
+    EndsProgram([&] { p.StartUp(); }, ExitDone);
+    EXPECT_EQ(window.checkedSlots, c.marked);
+  }
 }
 
 TEST_F(MenuDispatchTest, TransfersWithoutSpeedOrPortShowWhatIsMissing) {

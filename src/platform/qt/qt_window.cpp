@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -26,6 +28,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <QTreeView>
 #include <QWindow>
 #include <algorithm>
 #include <cstring>
@@ -420,6 +423,9 @@ std::optional<int> QtWindow::TakeKey() {
 
 void QtWindow::WaitForKey(int idleMs) {
   if (!keys_.empty()) return;
+  // Keys reach only the window with the keyboard focus: without it, the wait would last until
+  // the idle time is up.
+  if (!frame_->isActiveWindow()) return;
   LocalLoop local(localLoops_);
   QEventLoop loop;
   QTimer idle;
@@ -433,6 +439,17 @@ void QtWindow::WaitForKey(int idleMs) {
   loop.exec();
   keyWait_ = nullptr;
   qApp->removeEventFilter(&filter);
+}
+
+void QtWindow::Repaint() {
+  // The chosen menu has hidden itself, but what it covered is drawn again only from the event
+  // loop, and the program's next wait handles no events. User input stays queued.
+  LocalLoop local(localLoops_);
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (!frame_->isVisible()) return;
+  // Repainting the frame leaves out the text area; both go to the screen now.
+  frame_->repaint();
+  text_->viewport()->repaint();
 }
 
 std::string QtWindow::ReadLine(std::string_view prompt, int maxLength) {
@@ -507,16 +524,49 @@ void QtWindow::SetStatus(std::string_view text) {
 void QtWindow::BuildMenuBar(const std::vector<MenuSpec>& menus) {
   QMenuBar* bar = frame_->menuBar();
   bar->clear();
+  items_.clear();
+  checked_.clear();
   for (const MenuSpec& menuData : menus) {
     QMenu* menu = bar->addMenu(ToQString(menuData.title));
+    std::map<int, QActionGroup*> groups;
     for (const MenuItemSpec& item : menuData.items) {
       QAction* action = menu->addAction(ToQString(item.text));
+      if (item.group != 0) {
+        QActionGroup*& group = groups[item.group];
+        if (group == nullptr) {
+          group = new QActionGroup(menu);
+          group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        }
+        action->setCheckable(true);
+        action->setActionGroup(group);
+      }
+      items_[item.slot] = {action, item.group};
       const int slot = item.slot;
-      QObject::connect(action, &QAction::triggered, frame_.get(),
-                       [this, slot] { OnMenuTriggered(slot); });
+      const int group = item.group;
+      QObject::connect(action, &QAction::triggered, frame_.get(), [this, slot, group] {
+        // Qt marks a triggered item itself; the mark follows the program's choice instead,
+        // which may drop this one.
+        if (group != 0) ShowChecked(group);
+        OnMenuTriggered(slot);
+      });
     }
   }
   bar->show();
+}
+
+void QtWindow::SetChecked(int slot) {
+  const auto item = items_.find(slot);
+  if (item == items_.end() || item->second.group == 0) return;
+  checked_[item->second.group] = slot;
+  ShowChecked(item->second.group);
+}
+
+void QtWindow::ShowChecked(int group) {
+  const auto marked = checked_.find(group);
+  for (const auto& [slot, item] : items_) {
+    if (item.group != group || item.action.isNull()) continue;
+    item.action->setChecked(marked != checked_.end() && marked->second == slot);
+  }
 }
 
 void QtWindow::OnMenuTriggered(int slot) {
@@ -532,6 +582,8 @@ void QtWindow::OnMenuTriggered(int slot) {
 }
 
 void QtWindow::RemoveMenuBar() {
+  items_.clear();
+  checked_.clear();
   if (frame_->menuWidget() == nullptr) return;
   frame_->menuBar()->clear();
   frame_->menuBar()->hide();
@@ -559,6 +611,15 @@ std::string QtWindow::SelectFile(std::string_view title, std::string_view filter
   dialog.setFileMode(QFileDialog::AnyFile);
   const QString pattern = ToQString(filter);
   dialog.setNameFilter(pattern + QStringLiteral(" (") + pattern + QStringLiteral(")"));
+  // Qt's own size and column widths cut names, types and the German titles short: room for
+  // size, type and date as wide as they are, within the screen, and the rest for the name.
+  const QRect screen = frame_->screen()->availableGeometry();
+  dialog.resize(std::min(860, screen.width() * 9 / 10), std::min(540, screen.height() * 9 / 10));
+  if (auto* view = dialog.findChild<QTreeView*>()) {
+    QHeaderView* header = view->header();
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
   int result = 0;
   {
     LocalLoop local(localLoops_);

@@ -5,7 +5,9 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <deque>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,7 @@
 
 #include "platform/platform.h"
 
+class QAction;
 class QEventLoop;
 class QKeyEvent;
 class QRect;
@@ -41,10 +44,12 @@ class QtWindow final : public Window {
   void ClearWindow() override;
   std::optional<int> TakeKey() override;
   void WaitForKey(int idleMs) override;
+  void Repaint() override;
   std::string ReadLine(std::string_view prompt, int maxLength) override;
   void ShowMessage(std::string_view text, MessageIcon icon) override;
   void SetStatus(std::string_view text) override;
   void BuildMenuBar(const std::vector<MenuSpec>& menus) override;
+  void SetChecked(int slot) override;
   void RemoveMenuBar() override;
   void Close() override;
   void RunEventLoop(const MenuHandler& handler) override;
@@ -68,6 +73,7 @@ class QtWindow final : public Window {
 
   void OnKey(QKeyEvent* event);
   void OnMenuTriggered(int slot);
+  void ShowChecked(int group);
   void OnViewportResized();
   void ShowNow(const QRect& area);
   void ScrollUpOneLine();
@@ -84,6 +90,12 @@ class QtWindow final : public Window {
   int column_ = 0;
   int line_ = 0;
   std::deque<int> keys_;
+  struct MenuItem {
+    QPointer<QAction> action;
+    int group = 0;
+  };
+  std::map<int, MenuItem> items_;  // by slot
+  std::map<int, int> checked_;     // the marked slot of each group
   MenuHandler handler_;
   bool busy_ = false;     // the menu handler is running or about to run
   int localLoops_ = 0;    // inside TakeKey, a key wait, the line input or a dialog

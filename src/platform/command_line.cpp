@@ -1,0 +1,69 @@
+#include "platform/command_line.h"
+
+namespace kanalkit {
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool beforeToolkit) {
+  CommandLine line;
+  bool afterToolkitOption = false;
+  for (const std::string& argument : arguments) {
+    const bool toolkitValue = afterToolkitOption && !argument.starts_with('-');
+    afterToolkitOption = false;
+    if (argument == "--help") {
+      line.action = CommandLine::Action::ShowHelp;
+      return line;
+    }
+    if (argument == "--version") {
+      line.action = CommandLine::Action::ShowVersion;
+      return line;
+    }
+    if (argument == "--fast") {
+      line.fast = true;
+      continue;
+    }
+    if (beforeToolkit && toolkitValue) continue;
+    if (beforeToolkit && argument.size() > 1 && argument[0] == '-' && argument[1] != '-') {
+      afterToolkitOption = true;
+      continue;
+    }
+    line.action = CommandLine::Action::Unknown;
+    line.unknown = argument;
+    return line;
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return "Aufruf: kanalkit [--fast]\n"
+         "        kanalkit --help | --version\n"
+         "\n"
+         "KANALKIT liest die 210 Speicherkanäle eines YAESU FT-857D über das CAT-Kabel in\n"
+         "die Tabelle KANALKIT.CSV und überträgt eine solche Tabelle zurück ins Gerät.\n"
+         "Port und CAT-Geschwindigkeit werden im Fenster in den Menüs CAT und COM gewählt.\n"
+         "\n"
+         "Alle Dateien liegen im Ordner, in dem das Programm gestartet wird:\n"
+         "  KANALKIT.CSV   die beim Lesen erzeugte Tabelle\n"
+         "  KANALKIT.BAK   die vorige Tabelle, vor dem Lesen gesichert\n"
+         "  KANALKIT.INI   gewählter Port und CAT-Geschwindigkeit\n"
+         "  com1 bis com5  Links auf die seriellen Geräte hinter COM1 bis COM5\n"
+         "                 (ohne Link: /dev/ttyS0 bis /dev/ttyS4)\n"
+         "\n"
+         "Optionen:\n"
+         "  --fast     Schnellmodus: jeder Befehl geht hinaus, sobald die vorige Antwort\n"
+         "             vollständig ist\n"
+         "  --help     zeigt diese Hilfe\n"
+         "  --version  zeigt die Version\n";
+}
+
+std::string VersionText(std::string_view version) {
+  return "kanalkit " + std::string(version) + "\n";
+}
+
+std::string UnknownArgumentText(std::string_view argument) {
+  const std::string what =
+      argument.starts_with('-') ? "unbekannte Option" : "unerwartetes Argument";
+  return "kanalkit: " + what + " „" + std::string(argument) +
+         "“\n"
+         "kanalkit --help zeigt die Optionen.\n";
+}
+
+}  // namespace kanalkit

@@ -1,0 +1,74 @@
+// The command line: what each argument list asks for, before and after Qt took its options,
+// and the texts printed for help, version and an unknown argument.
+#include "platform/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace kanalkit {
+namespace {
+
+using Action = CommandLine::Action;
+
+TEST(CommandLineTest, ArgumentsGiveTheirAction) {
+  const struct Case {
+    std::vector<std::string> arguments;
+    bool beforeToolkit;
+    Action action;
+    bool fast;
+    std::string unknown;
+  } cases[] = {
+      {{}, true, Action::Run, false, ""},
+      {{}, false, Action::Run, false, ""},
+      {{"--fast"}, false, Action::Run, true, ""},
+      {{"--fast", "--fast"}, false, Action::Run, true, ""},
+      {{"--help"}, true, Action::ShowHelp, false, ""},
+      {{"--version"}, true, Action::ShowVersion, false, ""},
+      {{"--fast", "--help"}, false, Action::ShowHelp, true, ""},
+      {{"--help", "--bogus"}, false, Action::ShowHelp, false, ""},
+      {{"--bogus", "--help"}, true, Action::Unknown, false, "--bogus"},
+      {{"--Fast"}, true, Action::Unknown, false, "--Fast"},
+      {{"--fast=1"}, true, Action::Unknown, false, "--fast=1"},
+      {{"-h"}, false, Action::Unknown, false, "-h"},
+      {{"-"}, true, Action::Unknown, false, "-"},
+      {{"--"}, true, Action::Unknown, false, "--"},
+      {{"FT_MEIN.CSV"}, true, Action::Unknown, false, "FT_MEIN.CSV"},
+      // Qt's options and their values wait for Qt; help still works without a display.
+      {{"-platform", "offscreen", "--help"}, true, Action::ShowHelp, false, ""},
+      {{"-platform", "offscreen", "--fast"}, true, Action::Run, true, ""},
+      {{"-reverse", "--fast"}, true, Action::Run, true, ""},
+      {{"-platform", "offscreen", "extra"}, true, Action::Unknown, false, "extra"},
+      // What Qt left is not understood.
+      {{"-bogus"}, false, Action::Unknown, false, "-bogus"},
+      {{"--fast", "stray"}, false, Action::Unknown, true, "stray"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    for (const std::string& argument : c.arguments) name += argument + " ";
+    SCOPED_TRACE(name + (c.beforeToolkit ? "(before Qt)" : "(after Qt)"));
+    const CommandLine line = ParseCommandLine(c.arguments, c.beforeToolkit);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.fast, c.fast);
+    EXPECT_EQ(line.unknown, c.unknown);
+  }
+}
+
+TEST(CommandLineTest, TextsForTheTerminal) {
+  const std::string usage = UsageText();
+  for (const char* part :
+       {"Aufruf: kanalkit [--fast]", "KANALKIT.CSV", "KANALKIT.INI", "KANALKIT.BAK", "--fast",
+        "Schnellmodus", "--help", "--version", "Speicherkanäle"}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(usage.back(), '\n');
+  EXPECT_EQ(VersionText("1.0"), "kanalkit 1.0\n");
+  EXPECT_EQ(UnknownArgumentText("--bogus"),
+            "kanalkit: unbekannte Option „--bogus“\nkanalkit --help zeigt die Optionen.\n");
+  EXPECT_EQ(UnknownArgumentText("x"),
+            "kanalkit: unerwartetes Argument „x“\nkanalkit --help zeigt die Optionen.\n");
+}
+
+}  // namespace
+}  // namespace kanalkit
