@@ -1,6 +1,6 @@
 // The seams between the program's logic and the outside world: window, clock, serial device,
-// file dialog and the end of the process. The Qt and POSIX implementations live in platform/qt;
-// tests put fakes of the same interfaces in their place.
+// file dialog, termination signals and the end of the process. The Qt and POSIX
+// implementations live in platform/qt.
 #pragma once
 
 #include <chrono>
@@ -82,8 +82,8 @@ class Window {
   virtual void Close() = 0;
 
   // Runs the event loop for the rest of the program; each menu choice calls the handler with
-  // the item's slot. The handler is never re-entered. Returns only if the loop is stopped by a
-  // test double.
+  // the item's slot. The handler is never re-entered. Returns when the loop has no more
+  // choices to hand on.
   using MenuHandler = std::function<void(int slot)>;
   virtual void RunEventLoop(const MenuHandler& handler) = 0;
 

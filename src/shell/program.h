@@ -45,7 +45,7 @@ class Program {
  public:
   Program(const Platform& platform, ProgramOptions options);
 
-  // Runs the whole program; returns only when a test's event loop runs out of choices.
+  // Runs the whole program; returns only when the event loop has no more choices to hand on.
   void StartUp();
   // The action for the item in the slot; returns to the event loop unless the program ends.
   void OnMenuChoice(int slot);

@@ -56,7 +56,7 @@ class QtWindow final : public Window {
   std::string SelectFile(std::string_view title, std::string_view filter,
                          std::string_view initialDir) override;
 
-  // What tests look at and send events to.
+  // The widgets behind the window, for drawing checks and synthetic input.
   QMainWindow* MainWidget() const;
   QWidget* TextArea() const;                       // holds the keyboard focus; key presses go here
   QLineEdit* LineInput() const { return input_; }  // only while ReadLine runs
