@@ -12,7 +12,8 @@ bool IsUploadStore(int storedAt) {
   const int offset = storedAt - 1 - ChannelRecordAddress(1);
   if (offset < 0 || offset >= ChannelCount * RecordLength) return false;
   const int k = offset % RecordLength;
-  return k < record_field::ToneCodes || k >= record_field::ToneCodes + record_field::ToneCodesLength;
+  return k < record_field::ToneCodes ||
+         k >= record_field::ToneCodes + record_field::ToneCodesLength;
 }
 
 }  // namespace kanalkit

@@ -72,11 +72,11 @@ inline constexpr BitField SMark{2, 7, 7};          // 1: the s column shows "*"
 inline constexpr BitField SplitModeCode{5, 5, 3};  // mode of the split frequency
 inline constexpr BitField SplitBandCode{5, 2, 0};  // band of the split frequency, not read back
 // Byte 2 bits 6 to 0 are not interpreted; the upload writes them 0.
-inline constexpr int StepSettings = 3;      // tuning steps; not read back, the upload resets them
-inline constexpr int ToneSquelchMode = 4;   // CTCSS/DCS squelch; not read back, the upload clears it
-inline constexpr int ToneCodes = 6;         // bytes 6 to 11: tone and DCS codes, never written
+inline constexpr int StepSettings = 3;     // tuning steps; not read back, the upload resets them
+inline constexpr int ToneSquelchMode = 4;  // CTCSS/DCS squelch; not read back, the upload clears it
+inline constexpr int ToneCodes = 6;        // bytes 6 to 11: tone and DCS codes, never written
 inline constexpr int ToneCodesLength = 6;
-inline constexpr int Frequency = 12;               // bytes 12 to 15, big-endian, 10 Hz units
+inline constexpr int Frequency = 12;    // bytes 12 to 15, big-endian, 10 Hz units
 inline constexpr int SecondValue = 16;  // bytes 16 to 19: repeater offset or split frequency
 inline constexpr int Name = 20;         // bytes 20 to 27, no terminator
 inline constexpr int NameLength = 8;

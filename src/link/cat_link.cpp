@@ -13,11 +13,12 @@ std::int32_t Since(std::uint32_t from, std::int32_t now) {
 
 }  // namespace
 
-CatLink::CatLink(SerialDevice& serial, Clock& clock, Window& window,
-                 const Termination* termination)
+CatLink::CatLink(SerialDevice& serial, Clock& clock, Window& window, const Termination* termination)
     : serial_(serial), clock_(clock), window_(window), termination_(termination) {}
 
-bool CatLink::Interrupted() const { return termination_ != nullptr && termination_->Pending() != 0; }
+bool CatLink::Interrupted() const {
+  return termination_ != nullptr && termination_->Pending() != 0;
+}
 
 LinkStatus CatLink::Wait(milliseconds time) {
   if (Interrupted()) return LinkStatus::Interrupted;
@@ -52,7 +53,8 @@ OpenResult CatLink::Open(const PortSettings& settings) {
   }
   handleOpen_ = true;
   // A device that refuses the settings would talk at the wrong speed.
-  if (!serial_.Apply(LineSettings{settings.baud, 8, 'n', 2})) return {OpenStatus::SettingsRefused, {}};
+  if (!serial_.Apply(LineSettings{settings.baud, 8, 'n', 2}))
+    return {OpenStatus::SettingsRefused, {}};
   portOpen_ = true;
   guardPending_ = false;
   return {};
@@ -74,15 +76,16 @@ LinkStatus CatLink::Close() {
 ReadResult CatLink::ReadEeprom(std::uint16_t address) {
   ReadResult result;
   std::array<std::uint8_t, MaxAnswerLength> answer{};
-  result.status = Exchange(BuildFrame(kanalkit::ReadEeprom, address), kanalkit::ReadEeprom.answerLength, answer);
+  result.status = Exchange(BuildFrame(kanalkit::ReadEeprom, address),
+                           kanalkit::ReadEeprom.answerLength, answer);
   result.bytes = {answer[0], answer[1]};
   return result;
 }
 
 LinkStatus CatLink::WriteEeprom(std::uint16_t address, std::uint8_t d1, std::uint8_t d2) {
   std::array<std::uint8_t, MaxAnswerLength> answer{};
-  return Exchange(BuildFrame(kanalkit::WriteEeprom, address, d1, d2), kanalkit::WriteEeprom.answerLength,
-                  answer);
+  return Exchange(BuildFrame(kanalkit::WriteEeprom, address, d1, d2),
+                  kanalkit::WriteEeprom.answerLength, answer);
 }
 
 LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
@@ -102,11 +105,13 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
   // The pause runs from the write, so whatever the caller did since costs nothing extra.
   const milliseconds pause = fast_ ? milliseconds(0) : milliseconds(PauseAfterCommand);
   if (!fast_) {
-    const std::int32_t left = static_cast<std::int32_t>(pause.count()) - Since(sentAt, clock_.ClockMs());
+    const std::int32_t left =
+        static_cast<std::int32_t>(pause.count()) - Since(sentAt, clock_.ClockMs());
     if (left > 0 && Wait(milliseconds(left)) != LinkStatus::Ok) return LinkStatus::Interrupted;
   }
 
-  const std::uint32_t deadline = sentAt + static_cast<std::uint32_t>(pause.count() + ReplyTimeout.count());
+  const std::uint32_t deadline =
+      sentAt + static_cast<std::uint32_t>(pause.count() + ReplyTimeout.count());
   int got = 0;
   while (got < answerLength) {
     unsigned char byte = 0;
@@ -124,7 +129,8 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
   }
   ++exchanges_;
   if (fast_) {
-    nextCommandAt_ = static_cast<std::uint32_t>(clock_.ClockMs()) + static_cast<std::uint32_t>(FastGuardGap.count());
+    nextCommandAt_ = static_cast<std::uint32_t>(clock_.ClockMs()) +
+                     static_cast<std::uint32_t>(FastGuardGap.count());
     guardPending_ = true;
   }
   return LinkStatus::Ok;

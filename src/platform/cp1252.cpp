@@ -79,7 +79,8 @@ std::string Utf8ToCp1252(std::string_view text) {
       out += '?';
       break;
     }
-    for (std::size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    for (std::size_t k = 1; k < len; ++k)
+      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
     out += UnicodeToCp1252(c);
     i += len;
   }

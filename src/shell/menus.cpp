@@ -29,7 +29,8 @@ std::vector<MenuSpec> BuildMenus() {
     MenuSpec menu{std::string(MenuTable[slot].label), {}};
     ++slot;
     while (slot < MenuSlotCount && MenuTable[slot].action != MenuAction::None) {
-      menu.items.push_back({std::string(MenuTable[slot].label), slot, MenuGroupOf(MenuTable[slot].action)});
+      menu.items.push_back(
+          {std::string(MenuTable[slot].label), slot, MenuGroupOf(MenuTable[slot].action)});
       ++slot;
     }
     menus.push_back(std::move(menu));

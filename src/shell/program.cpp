@@ -29,10 +29,12 @@ std::string BackupNote() {
 }
 
 std::string OpenProblemText(const SerialOpenFailure& failure) {
-  std::string text = "\n" + Utf8ToCp1252("Gerät: ") + (failure.device.empty() ? "?" : failure.device) + "\n";
+  std::string text =
+      "\n" + Utf8ToCp1252("Gerät: ") + (failure.device.empty() ? "?" : failure.device) + "\n";
   switch (failure.problem) {
     case OpenProblem::Missing:
-      return text + Utf8ToCp1252("Das Gerät gibt es nicht (Kabel gesteckt? Verweis comN richtig?).");
+      return text +
+             Utf8ToCp1252("Das Gerät gibt es nicht (Kabel gesteckt? Verweis comN richtig?).");
     case OpenProblem::PermissionDenied:
       return text + Utf8ToCp1252(
                         "Keine Berechtigung: Ihr Benutzer muss zur Gruppe dialout gehören\n"
@@ -106,7 +108,8 @@ void Program::StartUp() {
 
   window_.BuildMenuBar(BuildMenus());
   // The preset speed is no choice, so only what the settings file gave is marked.
-  if (settings_.speedChosen) window_.SetChecked(MenuSlotOf(MenuAction::Speed, std::stoi(settings_.catSpeed)));
+  if (settings_.speedChosen)
+    window_.SetChecked(MenuSlotOf(MenuAction::Speed, std::stoi(settings_.catSpeed)));
   if (settings_.portChosen) window_.SetChecked(MenuSlotOf(MenuAction::Port, settings_.portNumber));
   window_.RunEventLoop([this](int slot) { OnMenuChoice(slot); });
 }
@@ -156,8 +159,9 @@ void Program::OnMenuChoice(int slot) {
 void Program::EndAfterOpenFailure(const OpenResult& result) {
   switch (result.status) {
     case OpenStatus::OpenFailed:
-      window_.ShowMessage(Utf8ToCp1252("178 Kann COM-Port nicht öffnen !") + OpenProblemText(result.failure),
-                          MessageIcon::Warning);
+      window_.ShowMessage(
+          Utf8ToCp1252("178 Kann COM-Port nicht öffnen !") + OpenProblemText(result.failure),
+          MessageIcon::Warning);
       break;
     case OpenStatus::SettingsRefused:
       window_.ShowMessage("183 Error setting parameters !", MessageIcon::Warning);
@@ -192,7 +196,8 @@ void Program::Read() {
 }
 
 void Program::Send() {
-  const std::string path = window_.SelectFile(TableDialogTitle, TableDialogFilter, CurrentDirectory());
+  const std::string path =
+      window_.SelectFile(TableDialogTitle, TableDialogFilter, CurrentDirectory());
   // Cancelled: nothing was asked, nothing is sent.
   if (path.empty()) EndProgram(ExitDone);
   InputFile file;
@@ -227,7 +232,8 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
     case TransferEnd::StoppedByUser:
     case TransferEnd::KeyDuringRecord: {
       std::string text = what + " wurde abgebrochen";
-      text += outcome.channel > 0 ? " nach Kanal " + std::to_string(outcome.channel) + "." : ", bevor ein Kanal fertig war.";
+      text += outcome.channel > 0 ? " nach Kanal " + std::to_string(outcome.channel) + "."
+                                  : ", bevor ein Kanal fertig war.";
       if (readout) text += BackupNote();
       window_.ShowMessage(text, MessageIcon::Warning);
       if (outcome.refused.empty()) EndProgram(ExitDone);
@@ -239,11 +245,14 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       window_.EndLine();
       std::string text = line + "\n";
       if (readout) {
-        text += std::string(TableFileName) + Utf8ToCp1252(" enthält ") + Channels(outcome.channelsDone) + "." +
-                BackupNote();
+        text += std::string(TableFileName) + Utf8ToCp1252(" enthält ") +
+                Channels(outcome.channelsDone) + "." + BackupNote();
       } else {
-        text += Utf8ToCp1252("Das Funkgerät antwortete nicht mehr, als Kanal ") + std::to_string(outcome.channel) +
-                Utf8ToCp1252(" geschrieben wurde; er ist jetzt vielleicht leer. Senden Sie die Tabelle noch einmal.");
+        text += Utf8ToCp1252("Das Funkgerät antwortete nicht mehr, als Kanal ") +
+                std::to_string(outcome.channel) +
+                Utf8ToCp1252(
+                    " geschrieben wurde; er ist jetzt vielleicht leer. Senden Sie die Tabelle noch "
+                    "einmal.");
       }
       window_.ShowMessage(text, MessageIcon::Stop);
       EndProgram(ExitIncomplete);
@@ -259,9 +268,11 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
     std::string text = (count == 1 ? std::string("1 Zeile") : std::to_string(count) + " Zeilen") +
                        " der Tabelle nicht gesendet:";
     for (std::size_t i = 0; i < count && i < MaxListedRows; ++i) {
-      text += "\nZeile " + std::to_string(outcome.refused[i].line) + ": " + outcome.refused[i].reason;
+      text +=
+          "\nZeile " + std::to_string(outcome.refused[i].line) + ": " + outcome.refused[i].reason;
     }
-    if (count > MaxListedRows) text += "\n... und " + std::to_string(count - MaxListedRows) + " weitere.";
+    if (count > MaxListedRows)
+      text += "\n... und " + std::to_string(count - MaxListedRows) + " weitere.";
     window_.ShowMessage(text, MessageIcon::Warning);
     EndProgram(ExitIncomplete);
   }

@@ -64,9 +64,9 @@ void LoadSettings(Settings& settings, Window& window, Clock& clock) {
 }
 
 void SaveSettings(const Settings& settings, Window& window) {
-  const std::string content = std::string(SettingsFileName) + "\r\nCOM:" +
-                              std::to_string(settings.portNumber) + "\r\nCAT:" + settings.catSpeed +
-                              "\r\n";
+  const std::string content = std::string(SettingsFileName) +
+                              "\r\nCOM:" + std::to_string(settings.portNumber) +
+                              "\r\nCAT:" + settings.catSpeed + "\r\n";
   // A new file renamed over the old one: never half-written, never written through a link.
   if (const int error = WriteFileAtomically(SettingsFileName, content); error != 0) {
     ReportUnsaved(window, ErrorReason(error));

@@ -31,7 +31,9 @@ constexpr std::int64_t NoInt32Value = std::int64_t{1} << 31;
 // Windows-1252 bytes: these texts go straight into the window and the message box.
 constexpr const char* FewFields = "weniger als neun Felder";
 constexpr const char* BadChannel = "Kanalnummer ist keine ganze Zahl von 1 bis 210";
-constexpr const char* BadFrequency = "Frequenz au\xDF" "erhalb 10000 bis 47000000";
+constexpr const char* BadFrequency =
+    "Frequenz au\xDF"
+    "erhalb 10000 bis 47000000";
 constexpr const char* BadDuplex = "Duplex-Zahl zu gro\xDF";
 constexpr const char* UnknownMode = "Mod unbekannt: ";
 constexpr const char* LineTooLong = "Zeile zu lang";

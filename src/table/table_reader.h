@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "table/row_fields.h"
 #include "platform/files.h"
+#include "table/row_fields.h"
 
 namespace kanalkit {
 

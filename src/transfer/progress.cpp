@@ -11,13 +11,17 @@ namespace kanalkit {
 namespace {
 
 std::int32_t Elapsed(std::int32_t from, std::int32_t to) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(to) -
+                                   static_cast<std::uint32_t>(from));
 }
 
 }  // namespace
 
 Progress::Progress(CatLink& link, TransferView& view)
-    : link_(link), view_(view), startMs_(link.clock().ClockMs()), startCount_(link.ExchangeCount()) {}
+    : link_(link),
+      view_(view),
+      startMs_(link.clock().ClockMs()),
+      startCount_(link.ExchangeCount()) {}
 
 void Progress::Show(const std::string& where, double exchangesLeft, bool force) {
   const std::int32_t now = link_.clock().ClockMs();

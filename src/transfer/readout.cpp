@@ -46,7 +46,8 @@ class Readout {
 
 bool Readout::Fail(ReadResult result) {
   if (result.status == LinkStatus::Ok) return false;
-  outcome_.end = result.status == LinkStatus::NoAnswer ? TransferEnd::NoAnswer : TransferEnd::Interrupted;
+  outcome_.end =
+      result.status == LinkStatus::NoAnswer ? TransferEnd::NoAnswer : TransferEnd::Interrupted;
   outcome_.portLabel = link_.PortLabel();
   return true;
 }
@@ -65,8 +66,10 @@ void Readout::ShowProgress(int n, int recordReadsLeft, bool force) {
   const int unmapped = ChannelCount - channelsMapped_;
   const double share = channelsMapped_ > 0 ? double(channelsInUse_) / channelsMapped_ : 1.0;
   const double mapReadsLeft = (UsedMapLength - 1 - group_) / (link_.Fast() ? 2.0 : 1.0);
-  const double left = recordReadsLeft + ReadsPerRecord() * (InUseAfter(n) + share * unmapped) + mapReadsLeft;
-  progress_.Show("Kanal " + std::to_string(n) + " von " + std::to_string(ChannelCount), left, force);
+  const double left =
+      recordReadsLeft + ReadsPerRecord() * (InUseAfter(n) + share * unmapped) + mapReadsLeft;
+  progress_.Show("Kanal " + std::to_string(n) + " von " + std::to_string(ChannelCount), left,
+                 force);
 }
 
 std::optional<int> Readout::ReadMapByte(int group) {
@@ -153,7 +156,8 @@ TransferOutcome Readout::Run() {
       return outcome_;
     }
     if (view_.TakeKey() == KeyEscape) {
-      outcome_.end = outcome_.channelsDone == ChannelCount ? TransferEnd::Done : TransferEnd::StoppedByUser;
+      outcome_.end =
+          outcome_.channelsDone == ChannelCount ? TransferEnd::Done : TransferEnd::StoppedByUser;
       return outcome_;
     }
   }

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "table/row_plan.h"
 #include "table/bounded_line_reader.h"
+#include "table/row_plan.h"
 #include "table/text_rules.h"
 #include "transfer/progress.h"
 
@@ -46,7 +46,9 @@ MapWrite MapWriteOf(int n) {
   return {location.address + 1, 0};
 }
 
-bool IsChannelMemoryWrite(int address) { return IsUploadStore(address) && IsUploadStore(address + 1); }
+bool IsChannelMemoryWrite(int address) {
+  return IsUploadStore(address) && IsUploadStore(address + 1);
+}
 
 LinkStatus WriteChannelRecord(CatLink& link, int n, const ChannelRecord& image, bool incomplete) {
   if (!link.IsOpen()) return LinkStatus::Ok;
@@ -75,7 +77,8 @@ LinkStatus WriteChannelRecord(CatLink& link, int n, const ChannelRecord& image, 
   // stays in use throughout: these radios are known to fail when no memory is in use.
   if (n != 1) {
     const auto cleared = withBit(false);
-    if (LinkStatus s = SendWrite(link, map.address, cleared[0], cleared[1]); s != LinkStatus::Ok) return s;
+    if (LinkStatus s = SendWrite(link, map.address, cleared[0], cleared[1]); s != LinkStatus::Ok)
+      return s;
   }
   if (incomplete) return LinkStatus::Ok;
   for (int k : RecordPairs) {
@@ -118,7 +121,8 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, long lines, Tr
         const LinkStatus status =
             WriteChannelRecord(link, plan.channel, plan.image, plan.action == RowAction::Clear);
         if (status != LinkStatus::Ok) {
-          outcome.end = status == LinkStatus::NoAnswer ? TransferEnd::NoAnswer : TransferEnd::Interrupted;
+          outcome.end =
+              status == LinkStatus::NoAnswer ? TransferEnd::NoAnswer : TransferEnd::Interrupted;
           outcome.portLabel = link.PortLabel();
           outcome.channel = plan.channel;
           return outcome;

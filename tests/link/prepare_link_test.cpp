@@ -19,10 +19,10 @@ TEST_F(PrepareLinkTest, ShowsPortAndSpeedSavesThenOpens) {
   EXPECT_EQ(radio.applied[0].baud, 38400);
   EXPECT_EQ(window.lines, std::vector<std::string>{"COM5:38400"});
   // The menu closes and the window is drawn before the first wait.
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{"repaint", "line COM5:38400", Waited(ShowPortWait), "save",
-                                                    "clear", "clear", Waited(SelectPortWait),
-                                                    "clear", Waited(ClosePortWait),
-                                                    Waited(ClosePortWait), "openport com5:"}));
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{
+                              "repaint", "line COM5:38400", Waited(ShowPortWait), "save", "clear",
+                              "clear", Waited(SelectPortWait), "clear", Waited(ClosePortWait),
+                              Waited(ClosePortWait), "openport com5:"}));
 }
 
 TEST_F(PrepareLinkTest, ASignalDuringTheWaitOpensNothing) {

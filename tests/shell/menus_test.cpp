@@ -76,8 +76,8 @@ TEST(MenuTableTest, SpeedsAndPortsAreTwoGroupsOfChoices) {
       if (item.group != 0) grouped.emplace_back(item.slot, item.group);
     }
   }
-  EXPECT_EQ(grouped, (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {3, 1}, {7, 2}, {8, 2}, {9, 2}, {10, 2},
-                                                       {11, 2}}));
+  EXPECT_EQ(grouped, (std::vector<std::pair<int, int>>{
+                         {1, 1}, {2, 1}, {3, 1}, {7, 2}, {8, 2}, {9, 2}, {10, 2}, {11, 2}}));
 }
 
 class MenuDispatchTest : public fakes::FakesTest {

@@ -49,7 +49,8 @@ std::map<long, std::string> UploadVerdicts(const std::string& table) {
   reader.ReadLine(line);
   char separator = '\0';
   long number = 2;
-  for (LineStatus status = reader.ReadLine(line); status; status = reader.ReadLine(line), ++number) {
+  for (LineStatus status = reader.ReadLine(line); status;
+       status = reader.ReadLine(line), ++number) {
     const RowPlan plan = PlanRow(line, separator, status.cut);
     switch (plan.action) {
       case RowAction::Skip:

@@ -34,8 +34,10 @@ TEST_F(TableFilesTest, OnlyAnUnfinishedReadoutIsNotKeptAsTheBackup) {
       {"an unfinished readout of 0 rows", Unfinished(0), false},
       {"an unfinished readout of 1 row", Unfinished(1), false},
       {"an unfinished readout of 209 rows", Unfinished(209), false},
-      {"CR line ends only", std::string(TableHeader) + "\r" + ComposeChannelRow(1, nullptr) + "\r", true},
-      {"LF line ends only", std::string(TableHeader) + "\n" + ComposeChannelRow(1, nullptr) + "\n", true},
+      {"CR line ends only", std::string(TableHeader) + "\r" + ComposeChannelRow(1, nullptr) + "\r",
+       true},
+      {"LF line ends only", std::string(TableHeader) + "\n" + ComposeChannelRow(1, nullptr) + "\n",
+       true},
       {"a one-line text", "my notes\r\n", true},
   };
   for (const Case& c : cases) {
@@ -63,11 +65,13 @@ TEST_F(TableFilesTest, TheFolderStatesBeforeAReadout) {
     const char* backup;  // what KANALKIT.BAK then holds (through a link, its target), or null
   } const cases[] = {
       {"absent", [](const fs::path&) {}, true, nullptr},
-      {"a plain file", [](const fs::path&) { fakes::WriteFile("KANALKIT.CSV", "mine\r\n"); }, true, "mine\r\n"},
+      {"a plain file", [](const fs::path&) { fakes::WriteFile("KANALKIT.CSV", "mine\r\n"); }, true,
+       "mine\r\n"},
       {"a link to a file elsewhere",
-       [](const fs::path& elsewhere) { fs::create_symlink(elsewhere / "a.txt", "KANALKIT.CSV"); }, true,
-       "outside\r\n"},
-      {"a dangling link", [](const fs::path& elsewhere) { fs::create_symlink(elsewhere / "none", "KANALKIT.CSV"); },
+       [](const fs::path& elsewhere) { fs::create_symlink(elsewhere / "a.txt", "KANALKIT.CSV"); },
+       true, "outside\r\n"},
+      {"a dangling link",
+       [](const fs::path& elsewhere) { fs::create_symlink(elsewhere / "none", "KANALKIT.CSV"); },
        true, nullptr},
       {"a hard link to the user's table",
        [](const fs::path&) {
@@ -75,10 +79,11 @@ TEST_F(TableFilesTest, TheFolderStatesBeforeAReadout) {
          fs::create_hard_link("FT_MEIN.CSV", "KANALKIT.CSV");
        },
        true, "edited\r\n"},
-      {"a FIFO", [](const fs::path&) { ASSERT_EQ(::mkfifo("KANALKIT.CSV", 0600), 0); }, false, nullptr},
-      {"a folder", [](const fs::path&) { fs::create_directory("KANALKIT.CSV"); }, false, nullptr},
-      {"a link to a device", [](const fs::path&) { fs::create_symlink("/dev/null", "KANALKIT.CSV"); }, true,
+      {"a FIFO", [](const fs::path&) { ASSERT_EQ(::mkfifo("KANALKIT.CSV", 0600), 0); }, false,
        nullptr},
+      {"a folder", [](const fs::path&) { fs::create_directory("KANALKIT.CSV"); }, false, nullptr},
+      {"a link to a device",
+       [](const fs::path&) { fs::create_symlink("/dev/null", "KANALKIT.CSV"); }, true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -8,9 +8,9 @@
 #include "codec/record_encoding.h"
 #include "platform/cp1252.h"
 #include "row_review.h"
+#include "table/bounded_line_reader.h"
 #include "table/row_plan.h"
 #include "table/table_format.h"
-#include "table/bounded_line_reader.h"
 #include "table/text_rules.h"
 #include "table_check.h"
 
@@ -235,7 +235,9 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
   for (LineStatus status = reader.ReadLine(line); status; status = reader.ReadLine(line)) {
     ++number;
     if (status.cut) {
-      if (!haveHeader) return fatal(fileName + ":" + std::to_string(number) + ": the line is too long for a CHIRP header");
+      if (!haveHeader)
+        return fatal(fileName + ":" + std::to_string(number) +
+                     ": the line is too long for a CHIRP header");
       leaveOut(number, "the line is longer than " + std::to_string(LongestChirpLine) + " bytes");
       continue;
     }

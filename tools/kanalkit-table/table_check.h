@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/files.h"
-#include "table/row_plan.h"
 #include "table/bounded_line_reader.h"
+#include "table/row_plan.h"
 
 namespace kanalkit {
 

@@ -3,8 +3,8 @@
 #include <poll.h>
 
 #include <QFile>
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <system_error>
@@ -48,7 +48,8 @@ SerialOpenFailure Describe(std::string_view portName, QSerialPort::SerialPortErr
       break;
     case QSerialPort::PermissionError:
       // Qt reports a port locked by another program this way too.
-      failure.problem = errno == EACCES || errno == EPERM ? OpenProblem::PermissionDenied : OpenProblem::Busy;
+      failure.problem =
+          errno == EACCES || errno == EPERM ? OpenProblem::PermissionDenied : OpenProblem::Busy;
       break;
     default:
       failure.problem = errno == EBUSY ? OpenProblem::Busy : OpenProblem::Other;
