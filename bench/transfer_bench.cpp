@@ -11,7 +11,7 @@
 #include "bench_support.h"
 #include "link/prepare_link.h"
 #include "table/row_plan.h"
-#include "table/table_reader.h"
+#include "table/bounded_line_reader.h"
 #include "transfer/readout.h"
 #include "transfer/table_files.h"
 #include "transfer/upload.h"
@@ -35,7 +35,7 @@ std::string FullTable() {
 void WriteImage(const std::string& table, const std::string& path) {
   std::vector<std::uint8_t> image(65536, 0);
   StringSource source(table);
-  LineReader reader(source);
+  BoundedLineReader reader(source, TableLineLimit);
   std::string line;
   reader.ReadLine(line);
   char separator = '\0';

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "table/row_plan.h"
 #include "table/table_format.h"
+#include "table/bounded_line_reader.h"
 #include "table/table_reader.h"
 
 namespace {
@@ -96,7 +97,7 @@ void CheckWrite(const RowPlan& plan) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   StringSource source(std::string(reinterpret_cast<const char*>(data), size));
-  LineReader reader(source);
+  BoundedLineReader reader(source, TableLineLimit);
   std::string line;
   char separator = '\0';
   while (reader.ReadLine(line)) {

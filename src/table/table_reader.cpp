@@ -4,41 +4,6 @@
 
 namespace kanalkit {
 
-namespace {
-
-constexpr int LineFeed = 10;
-constexpr int CarriageReturn = 13;
-constexpr int EndOfFileMark = 26;  // Ctrl+Z, left by old editors as the last byte
-
-}  // namespace
-
-int LineReader::Take() {
-  const int byte = Peek();
-  if (byte >= 0) lookahead_ = NoLookahead;
-  return byte;
-}
-
-// Once the source has reported its end, the end is remembered.
-int LineReader::Peek() {
-  if (lookahead_ == NoLookahead) lookahead_ = source_.Next();
-  return lookahead_;
-}
-
-bool LineReader::ReadLine(std::string& line) {
-  line.clear();
-  if (Peek() < 0) return false;
-  for (;;) {
-    const int byte = Take();
-    if (byte < 0) return true;  // a last line without a line feed
-    if (byte == LineFeed) {
-      if (!line.empty() && line.back() == CarriageReturn) line.pop_back();
-      return true;
-    }
-    if (byte == EndOfFileMark && Peek() < 0) return !line.empty();
-    line.push_back(static_cast<char>(byte));
-  }
-}
-
 RowFields SplitTableLine(std::string_view line, char& fieldSeparator) {
   RowFields row;
   const std::string_view trimmed = TrimBlanks(line);

@@ -16,7 +16,7 @@
 #include "platform/files.h"
 #include "table/row_plan.h"
 #include "table/table_format.h"
-#include "table/table_reader.h"
+#include "table/bounded_line_reader.h"
 
 namespace kanalkit {
 namespace {
@@ -125,7 +125,7 @@ TEST(RoundTrip, GeneratedTables) {
 TEST(RoundTrip, DemoImageReadout) {
   InputFile file;
   ASSERT_TRUE(file.Open(KANALKIT_DEMO_TABLE));
-  LineReader reader(file);
+  BoundedLineReader reader(file, TableLineLimit);
   std::string line;
   reader.ReadLine(line);
   char separator = '\0';

@@ -93,5 +93,28 @@ TEST(BoundedLineReaderTest, AHugeLineIsNeverHeld) {
   EXPECT_FALSE(reader.ReadLine(line));
 }
 
+class CountingSource : public ByteSource {
+ public:
+  explicit CountingSource(std::string text) : inner_(std::move(text)) {}
+  int Next() override {
+    ++taken;
+    return inner_.Next();
+  }
+  int taken = 0;
+
+ private:
+  StringSource inner_;
+};
+
+// A line is handed on as soon as it ends: the reader takes at most one byte beyond it.
+TEST(BoundedLineReaderTest, TakesNoMoreThanTheLineAndOneByte) {
+  CountingSource source("AB\r\nCD\r\nEF\r\n");
+  BoundedLineReader reader(source, TableLineLimit);
+  std::string line;
+  ASSERT_TRUE(reader.ReadLine(line));
+  EXPECT_EQ(line, "AB");
+  EXPECT_LE(source.taken, 5);
+}
+
 }  // namespace
 }  // namespace kanalkit

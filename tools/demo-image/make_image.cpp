@@ -11,7 +11,7 @@
 #include "codec/record_layout.h"
 #include "platform/files.h"
 #include "table/row_plan.h"
-#include "table/table_reader.h"
+#include "table/bounded_line_reader.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
   if (argc != 3) return Fail("usage: kanalkit-make-image TABLE IMAGE");
   kanalkit::InputFile in;
   if (!in.Open(argv[1])) return Fail(std::string("cannot read ") + argv[1]);
-  kanalkit::LineReader reader(in);
+  kanalkit::BoundedLineReader reader(in, kanalkit::TableLineLimit);
   std::string line;
   // The first line is the header, skipped as the upload skips it.
   if (!reader.ReadLine(line)) return Fail(std::string(argv[1]) + " is empty");
