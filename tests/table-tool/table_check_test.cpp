@@ -1,5 +1,5 @@
-// `check` against the upload's own decisions: every line gets the verdict PlanRow gives it, read
-// the way the upload reads the file, and every difference the radio will make is warned about.
+// `check` against the upload itself: every line gets the verdict of what the real upload does with
+// it on a fake radio, and every difference the radio will make is warned about.
 #include "table_check.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +10,14 @@
 
 #include "codec/record_encoding.h"
 #include "conversions.h"
+#include "fakes/fake_platform.h"
+#include "link/cat_link.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "table/bounded_line_reader.h"
 #include "table/row_plan.h"
 #include "table/table_reader.h"
+#include "transfer/upload.h"
 
 namespace kanalkit {
 namespace {
@@ -40,32 +43,70 @@ std::map<long, std::string> Verdicts(const std::string& report) {
   return verdicts;
 }
 
-// The upload's own verdict: its reader, its planner, the same line bound.
+// Notes, for every line the upload shows, how many frames the radio had seen and what its
+// memory held; refusal lines are no table lines.
+class RecordingView : public TransferView {
+ public:
+  explicit RecordingView(fakes::FakeRadio& radio) : radio_(radio) {}
+  void WriteLine(std::string_view text) override {
+    if (text.find(" nicht gesendet: ") != std::string_view::npos) return;
+    framesAt.push_back(radio_.frames.size());
+    memoryAt.push_back(radio_.memory);
+  }
+  void SetStatus(std::string_view) override {}
+  std::optional<int> TakeKey() override { return std::nullopt; }
+
+  std::vector<std::size_t> framesAt;
+  std::vector<std::array<std::uint8_t, 65536>> memoryAt;
+
+ private:
+  fakes::FakeRadio& radio_;
+};
+
+// What the real upload does with each line, read off the frames it sent for that line: record
+// writes name the channel written; map writes alone the channel cleared (its bit goes from 1 to
+// 0, as every channel starts in use); no frame at all a skipped line; refusals come from the
+// upload's outcome.
 std::map<long, std::string> UploadVerdicts(const std::string& table) {
-  std::map<long, std::string> verdicts;
+  fakes::FakeSet fakes;
+  for (int q = 0; q < UsedMapLength; ++q)
+    fakes.radio.memory[static_cast<std::size_t>(UsedMapBase + 1 + q)] = 0xFF;
+  CatLink link(fakes.radio, fakes.clock, fakes.window, nullptr);
+  EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
   StringSource source(table);
-  BoundedLineReader reader(source, TableLineLimit);
-  std::string line;
-  reader.ReadLine(line);
-  char separator = '\0';
-  long number = 2;
-  for (LineStatus status = reader.ReadLine(line); status;
-       status = reader.ReadLine(line), ++number) {
-    const RowPlan plan = PlanRow(line, separator, status.cut);
-    switch (plan.action) {
-      case RowAction::Skip:
-        verdicts[number] = "skip (blank line)";
+  RecordingView view(fakes.radio);
+  const TransferOutcome outcome = SendAllChannels(link, source, 0, view);
+  EXPECT_EQ(outcome.end, TransferEnd::Done);
+
+  std::map<long, std::string> verdicts;
+  for (const RefusedRow& refused : outcome.refused) {
+    verdicts[refused.line] = "refuse: " + Cp1252ToUtf8(refused.reason);
+  }
+  view.framesAt.push_back(fakes.radio.frames.size());
+  for (std::size_t k = 1; k + 1 < view.framesAt.size(); ++k) {
+    const long number = static_cast<long>(k) + 1;
+    if (verdicts.count(number) != 0) continue;
+    std::string verdict = "skip (blank line)";
+    for (std::size_t f = view.framesAt[k]; f < view.framesAt[k + 1]; ++f) {
+      const CommandFrame& frame = fakes.radio.frames[f];
+      if (frame[4] != WriteEeprom.opcode) continue;
+      const int address = frame[0] * 256 + frame[1];
+      if (address > UsedMapBase + UsedMapLength) {
+        verdict = "write channel " + std::to_string((address - 1 - RecordBase) / RecordLength);
         break;
-      case RowAction::Refuse:
-        verdicts[number] = "refuse: " + Cp1252ToUtf8(plan.reason);
-        break;
-      case RowAction::Clear:
-        verdicts[number] = "clear channel " + std::to_string(plan.channel);
-        break;
-      case RowAction::Write:
-        verdicts[number] = "write channel " + std::to_string(plan.channel);
-        break;
+      }
+      for (int i = 0; i < 2; ++i) {
+        const int before = view.memoryAt[k][static_cast<std::size_t>(address + i)];
+        const int cleared = before & ~frame[static_cast<std::size_t>(2 + i)];
+        for (int bit = 0; bit < 8; ++bit) {
+          if (cleared & (1 << bit)) {
+            verdict =
+                "clear channel " + std::to_string(8 * (address + i - UsedMapBase - 1) + bit + 1);
+          }
+        }
+      }
     }
+    verdicts[number] = verdict;
   }
   return verdicts;
 }
