@@ -116,6 +116,19 @@ answer_message() {
   sleep 0.3
 }
 
+# readout_of TABLE: what a complete readout writes of a radio made from TABLE, whose rows are
+# the first channels in order: those rows, then the rows of the empty channels up to 210.
+readout_of() {
+  python3 - "$1" <<'PY'
+import sys
+lines = [l for l in open(sys.argv[1], "rb").read().split(b"\r\n") if l]
+rows = len(lines) - 1
+out = lines + [(b"M" if n <= 200 else b"P") + b"; ;%03d;   ;        ;        ;   ;        ; " % n
+               for n in range(rows + 1, 211)]
+sys.stdout.buffer.write(b"\r\n".join(out) + b"\r\n")
+PY
+}
+
 settings() {  # settings PORT SPEED: a settings file, so that no disclaimer is asked
   printf 'KANALKIT.INI\r\nCOM:%s\r\nCAT:%s\r\n' "$1" "$2" >"$WORK/KANALKIT.INI"
 }

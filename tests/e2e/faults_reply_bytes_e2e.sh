@@ -9,15 +9,7 @@ source "$here/e2e_lib.sh"
 printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\nM; ;002;USB; 1420000;        ;   ;DX      ; \r\n' \
   >"$WORK/channels.csv"
 "$MAKE_IMAGE" "$WORK/channels.csv" "$WORK/radio.img"
-header_and_rows() {  # the table a complete readout of that image writes
-  python3 - "$WORK/channels.csv" <<'PY'
-import sys
-lines = open(sys.argv[1], "rb").read().split(b"\r\n")[:3]
-out = lines + [(b"M" if n <= 200 else b"P") + b"; ;%03d;   ;        ;        ;   ;        ; " % n for n in range(3, 211)]
-sys.stdout.buffer.write(b"\r\n".join(out) + b"\r\n")
-PY
-}
-header_and_rows >"$WORK/expected.csv"
+readout_of "$WORK/channels.csv" >"$WORK/expected.csv"
 
 start_display
 settings 1 38400

@@ -204,13 +204,9 @@ TableName TableNameOf(std::string_view utf8) {
 Conversion FromChirp(ByteSource& source, const std::string& fileName,
                      const FromChirpOptions& options) {
   Conversion result;
-  auto note = [&](long line, const std::string& text) {
-    result.report += fileName + ":" + std::to_string(line) + ": " + text + "\n";
-  };
-  auto warn = [&](long line, const std::string& text) {
-    note(line, "warning: " + text);
-    ++result.warnings;
-  };
+  ReportLines lines(result.report, fileName, result.warnings);
+  auto note = [&](long line, const std::string& text) { lines.Say(line, text); };
+  auto warn = [&](long line, const std::string& text) { lines.Warn(line, text); };
   auto leaveOut = [&](long line, const std::string& text) {
     note(line, text + "; left out");
     ++result.leftOut;
@@ -439,13 +435,9 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
 
 Conversion ToChirp(ByteSource& source, const std::string& fileName) {
   Conversion result;
-  auto note = [&](long line, const std::string& text) {
-    result.report += fileName + ":" + std::to_string(line) + ": " + text + "\n";
-  };
-  auto warn = [&](long line, const std::string& text) {
-    note(line, "warning: " + text);
-    ++result.warnings;
-  };
+  ReportLines lines(result.report, fileName, result.warnings);
+  auto note = [&](long line, const std::string& text) { lines.Say(line, text); };
+  auto warn = [&](long line, const std::string& text) { lines.Warn(line, text); };
 
   TablePlanner planner(source);
   std::string line;

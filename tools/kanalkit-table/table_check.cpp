@@ -47,13 +47,9 @@ std::string DefaultOffsetNote() {
 
 CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::string& report) {
   CheckSummary summary;
-  auto say = [&](long line, const std::string& text) {
-    report += fileName + ":" + std::to_string(line) + ": " + text + "\n";
-  };
-  auto warn = [&](long line, const std::string& text) {
-    say(line, "warning: " + text);
-    ++summary.warnings;
-  };
+  ReportLines lines(report, fileName, summary.warnings);
+  auto say = [&](long line, const std::string& text) { lines.Say(line, text); };
+  auto warn = [&](long line, const std::string& text) { lines.Warn(line, text); };
 
   TablePlanner planner(source);
   std::string line;

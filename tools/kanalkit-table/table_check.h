@@ -32,6 +32,25 @@ class TablePlanner {
   long lineNumber_ = 0;
 };
 
+// Lines of a report, "FILE:LINE: text", with the warnings counted.
+class ReportLines {
+ public:
+  ReportLines(std::string& report, const std::string& fileName, int& warnings)
+      : report_(report), fileName_(fileName), warnings_(warnings) {}
+  void Say(long line, const std::string& text) {
+    report_ += fileName_ + ":" + std::to_string(line) + ": " + text + "\n";
+  }
+  void Warn(long line, const std::string& text) {
+    Say(line, "warning: " + text);
+    ++warnings_;
+  }
+
+ private:
+  std::string& report_;
+  const std::string& fileName_;
+  int& warnings_;
+};
+
 struct CheckSummary {
   int written = 0;
   int cleared = 0;
