@@ -1,13 +1,12 @@
-// Tables a user may feed the upload by mistake: one far larger than memory should hold, and
-// lines with NUL and Windows-1252 bytes.
-#include <sys/resource.h>
-
-#include <cstdio>
+// Tables a user may feed the upload by mistake: a line far longer than any row, and lines with
+// NUL and Windows-1252 bytes.
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
+#include "table/bounded_line_reader.h"
 #include "transfer/table_files.h"
 #include "transfer/upload.h"
 
@@ -32,69 +31,39 @@ class BadTablesTest : public fakes::FakesTest {
   }
 };
 
-// A view that keeps no lines, so that only the upload's own memory shows in the process size.
-class ForgetfulView : public TransferView {
+// A view that keeps only the longest line it was given.
+class LongestLineView : public TransferView {
  public:
-  void WriteLine(std::string_view) override { ++lineCount; }
-  void SetStatus(std::string_view text) override { lastStatus = text; }
+  void WriteLine(std::string_view text) override {
+    ++lineCount;
+    longest = std::max(longest, text.size());
+  }
+  void SetStatus(std::string_view) override {}
   std::optional<int> TakeKey() override { return std::nullopt; }
   long lineCount = 0;
-  std::string lastStatus;
+  std::size_t longest = 0;
 };
 
-// AddressSanitizer keeps freed memory in quarantine (up to 256 MB), so there the peak also counts
-// what was allocated and freed again; only holding the file would reach its size.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr long AllowedShareOfFile = 2;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr long AllowedShareOfFile = 2;
-#else
-constexpr long AllowedShareOfFile = 8;
-#endif
-#else
-constexpr long AllowedShareOfFile = 8;
-#endif
-
-long PeakResidentKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-TEST_F(BadTablesTest, HundredMegabyteTableIsStreamedNotHeld) {
-  // Header, a row, 100 MiB of blank lines (no row, nothing sent), and a last row.
-  constexpr long BlankLines = 100L * 1024;
-  const std::string blankLine = std::string(1022, ' ') + "\r\n";
-  {
-    std::FILE* file = std::fopen("FT_HUGE.CSV", "wb");
-    ASSERT_NE(file, nullptr);
-    std::string chunk;
-    for (int i = 0; i < 1024; ++i) chunk += blankLine;
-    std::string first = std::string(Header) + "M; ;005;FM ;14550000;      -R;   ;ERSTE   ; \r\n";
-    std::fwrite(first.data(), 1, first.size(), file);
-    for (long i = 0; i < BlankLines / 1024; ++i) std::fwrite(chunk.data(), 1, chunk.size(), file);
-    std::string last = "M; ;006;USB;01420000;        ;   ;LETZTE  ; \r\n";
-    std::fwrite(last.data(), 1, last.size(), file);
-    ASSERT_EQ(std::fclose(file), 0);
-  }
-  const auto fileSize = static_cast<long>(std::filesystem::file_size("FT_HUGE.CSV"));
-  ASSERT_GT(fileSize, 100L << 20);
-
-  ForgetfulView lean;
-  const long before = PeakResidentKilobytes();
-  EXPECT_EQ(Upload("FT_HUGE.CSV", lean).end, TransferEnd::Done);
-  const long growth = PeakResidentKilobytes() - before;
-
-  // The header, the rows and blank lines: every line shown, none kept.
-  EXPECT_EQ(lean.lineCount, 1 + 1 + BlankLines + 1);
-  EXPECT_EQ(radio.frames.size(), 2u * 15u);  // the two rows, and nothing for the blank lines
+// A line longer than any row is refused without being held (its memory is measured in
+// bench/files_bench.sh); the rows around it are sent.
+TEST_F(BadTablesTest, ALineLongerThanAnyRowIsRefusedAndTheRowsAroundItAreSent) {
+  const std::string table = std::string(Header) +
+                            "M; ;005;FM ;14550000;      -R;   ;ERSTE   ; \r\n" +
+                            "M; ;007;FM ;14550000;        ;   ;" + std::string(10u << 20, 'x') +
+                            "\r\n" + "M; ;006;USB;01420000;        ;   ;LETZTE  ; \r\n";
+  fakes::WriteFile("FT_LONG.CSV", table);
+  LongestLineView view;
+  const TransferOutcome outcome = Upload("FT_LONG.CSV", view);
+  EXPECT_EQ(outcome.end, TransferEnd::Done);
+  ASSERT_EQ(outcome.refused.size(), 1u);
+  EXPECT_EQ(outcome.refused[0].line, 3);
+  EXPECT_EQ(outcome.refused[0].reason, "Zeile zu lang");
+  EXPECT_LE(view.longest, TableLineLimit);
+  EXPECT_EQ(view.lineCount, 4 + 1);  // the four lines and the refusal
   EXPECT_TRUE(MarkedInUse(radio, 5));
   EXPECT_TRUE(MarkedInUse(radio, 6));
+  EXPECT_FALSE(MarkedInUse(radio, 7));
   EXPECT_EQ(StoredByte(radio, 6, 20), 'L');
-  // Holding the file, or even one line per row, would take more than the file's size.
-  EXPECT_LT(growth * 1024, fileSize / AllowedShareOfFile)
-      << "peak memory grew by " << growth << " KiB";
 }
 
 TEST_F(BadTablesTest, NulAndWindows1252BytesInTableLines) {
