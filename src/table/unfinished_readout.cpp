@@ -5,37 +5,34 @@
 #include <cstddef>
 #include <string_view>
 
+#include "table/table_format.h"
+
 namespace kanalkit {
 
 namespace {
 
-// The table as the readout writes it; kept here so this check stands on its own.
-constexpr std::string_view Header = "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n";
-constexpr std::size_t RowLength = 44;
 constexpr std::size_t LineLength = RowLength + 2;  // with CR LF
-constexpr int ChannelCount = 210;
-constexpr int LastChannelOfKindM = 200;
-// 0-based columns of the row's fixed characters.
-constexpr std::array<std::size_t, 8> SeparatorColumns{1, 3, 7, 11, 20, 29, 33, 42};
+// 0-based columns of the row's marks and number.
 constexpr std::size_t SMarkColumn = 2;
 constexpr std::size_t NumberColumn = 4;
 constexpr std::size_t NMarkColumn = 43;
-static_assert(Header.size() == RowLength);
+static_assert(RowTemplate[SMarkColumn - 1] == ';' && RowTemplate[NMarkColumn - 1] == ';');
 
 // Whether the byte can stand at this column of line n (0 is the header, 1 to 210 the rows).
 // Besides the fixed characters a row holds only the decoder's bytes 32 to 127, ";" included.
 bool Fits(int n, std::size_t column, int byte) {
   if (column == RowLength) return byte == '\r';
   if (column == RowLength + 1) return byte == '\n';
-  if (n == 0) return byte == static_cast<unsigned char>(Header[column]);
+  if (n == 0) return byte == static_cast<unsigned char>(TableHeader[column]);
   if (column == 0) return byte == (n > LastChannelOfKindM ? 'P' : 'M');
   if (column == SMarkColumn || column == NMarkColumn) return byte == ' ' || byte == '*';
   if (column >= NumberColumn && column < NumberColumn + 3) {
     static constexpr std::array<int, 3> Place{100, 10, 1};
     return byte == '0' + n / Place[column - NumberColumn] % 10;
   }
-  if (std::find(SeparatorColumns.begin(), SeparatorColumns.end(), column) !=
-      SeparatorColumns.end()) {
+  // SeparatorPositions are 1-based.
+  if (std::find(SeparatorPositions.begin(), SeparatorPositions.end(), column + 1) !=
+      SeparatorPositions.end()) {
     return byte == ';';
   }
   return byte >= 32 && byte <= 127;
