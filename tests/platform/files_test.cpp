@@ -5,17 +5,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "fakes/fake_platform.h"
 
 namespace kanalkit {
 namespace {
@@ -195,16 +195,9 @@ TEST_F(FolderTest, WriteFileAtomicallyReplacesTheNameNeverWhatItPointsTo) {
 
 TEST_F(FolderTest, WriteFileAtomicallyLeavesTheTargetAsItWasWhenTheWriteFails) {
   Put("KANALKIT.INI", "old\r\n");
-  // A file size limit makes the write fail as a full disk would, also for root.
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit small = before;
-  small.rlim_cur = 8;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  fakes::LimitFileSize(8);
   const int error = WriteFileAtomically("KANALKIT.INI", "KANALKIT.INI\r\nCOM:2\r\n");
-  setrlimit(RLIMIT_FSIZE, &before);
-  std::signal(SIGXFSZ, oldHandler);
+  fakes::LiftFileSizeLimit();
   EXPECT_EQ(error, EFBIG);
   EXPECT_EQ(Contents("KANALKIT.INI"), "old\r\n");
   for (const auto& entry : fs::directory_iterator(".")) {

@@ -1,8 +1,6 @@
 // Files a user may leave in the working folder by mistake: a settings file of garbage or with a
 // huge line, and a folder where the program's files cannot be written.
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -74,15 +72,7 @@ TEST_F(BadFilesTest, UnwritableWorkingFolderForTheReadoutAndTheSettings) {
          std::filesystem::create_directory("KANALKIT.CSV");
        },
        false},
-      {"the disk fills after a few rows",
-       [] {
-         std::signal(SIGXFSZ, SIG_IGN);
-         rlimit limit{};
-         getrlimit(RLIMIT_FSIZE, &limit);
-         limit.rlim_cur = 1000;
-         setrlimit(RLIMIT_FSIZE, &limit);
-       },
-       true},
+      {"the disk fills after a few rows", [] { fakes::LimitFileSize(1000); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -95,11 +85,7 @@ TEST_F(BadFilesTest, UnwritableWorkingFolderForTheReadoutAndTheSettings) {
     program.settings().catSpeed = "9600";
     c.prepare();
     const bool ended = EndsProgram([&] { program.OnMenuChoice(ReadSlot); }, ExitIncomplete);
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, SIG_DFL);
+    fakes::LiftFileSizeLimit();
 
     EXPECT_TRUE(ended);
     ASSERT_FALSE(window.messages.empty());

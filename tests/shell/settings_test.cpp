@@ -1,8 +1,5 @@
 #include "shell/settings.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 
 #include "fakes/fake_fixture.h"
@@ -168,14 +165,7 @@ TEST_F(SettingsFileTest, SettingsThatCannotBeWrittenAreReportedAndTheLinkStillOp
     void (*prepare)();
   } cases[] = {
       {"a folder of that name", [] { std::filesystem::create_directory(SettingsFileName); }},
-      {"a full disk",
-       [] {
-         std::signal(SIGXFSZ, SIG_IGN);
-         rlimit limit{};
-         getrlimit(RLIMIT_FSIZE, &limit);
-         limit.rlim_cur = 10;
-         setrlimit(RLIMIT_FSIZE, &limit);
-       }},
+      {"a full disk", [] { fakes::LimitFileSize(10); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -183,11 +173,7 @@ TEST_F(SettingsFileTest, SettingsThatCannotBeWrittenAreReportedAndTheLinkStillOp
     c.prepare();
     settings.changed = true;
     const OpenStatus status = Prepare().status;
-    rlimit limit{};
-    getrlimit(RLIMIT_FSIZE, &limit);
-    limit.rlim_cur = limit.rlim_max;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, SIG_DFL);
+    fakes::LiftFileSizeLimit();
     EXPECT_EQ(status, OpenStatus::Ok);
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_NE(window.messages[0].find("KANALKIT.INI"), std::string::npos);
