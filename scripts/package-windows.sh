@@ -29,7 +29,7 @@ version=$(cache_value CMAKE_PROJECT_VERSION)
 # Qt6_DIR is PREFIX/lib/cmake/Qt6.
 qt=$(cd "$(cache_value Qt6_DIR)/../../.." && pwd)
 [[ -n $version && -f $qt/bin/Qt6Core.dll ]] || { echo "no Windows build with Qt in $build" >&2; exit 1; }
-for exe in kanalkit.exe kanalkit-table.exe; do
+for exe in kanalkit.exe tools/kanalkit-table/kanalkit-table.exe; do
   [[ -f $build/$exe ]] || { echo "$build/$exe is missing: build it first" >&2; exit 1; }
 done
 
@@ -37,7 +37,7 @@ name=kanalkit-$version-windows-x64
 stage=$out/$name
 rm -rf "$stage"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
-cp "$build/kanalkit.exe" "$build/kanalkit-table.exe" "$stage/"
+cp "$build/kanalkit.exe" "$build/tools/kanalkit-table/kanalkit-table.exe" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
 # Qt takes the exe's folder as its prefix when Qt6Core.dll lies beside it, so the German texts
@@ -70,7 +70,7 @@ rm -f "$out/$name.zip"
 (cd "$out" && find "$name" -print | LC_ALL=C sort | zip -q -X -@ "$name.zip")
 
 # The installer's file list: one line per file to install, one per file and folder to remove.
-files=$out/files.nsh
+files=$build/installer-files.nsh
 {
   echo '!macro InstallFiles'
   (cd "$stage" && find . -type d ! -name . | LC_ALL=C sort) | while read -r d; do

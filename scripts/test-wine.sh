@@ -7,7 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 winbuild=${1:-$root/build-windows}
 
-packages=(wine xvfb xdotool xclip x11-utils unzip python3 fonts-dejavu-core fonts-liberation)
+# tesseract reads the file dialog's German buttons off a screenshot (imagemagick takes it).
+packages=(wine xvfb xdotool xclip x11-utils unzip python3 fonts-dejavu-core fonts-liberation
+  imagemagick tesseract-ocr tesseract-ocr-deu)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -7,7 +7,8 @@
 ;   FILES     an include file with the install and uninstall lines of every file in SOURCE
 ;   OUTFILE   the setup.exe to write
 ;   ICON      the program's icon (kanalkit.ico), for the installer and the uninstaller
-Unicode true
+; 64-bit like the programs, so that it runs where they run (and under a 64-bit Wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 

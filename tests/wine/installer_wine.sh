@@ -38,7 +38,7 @@ for bit, name in ((0x04, "name"), (0x08, "relative"), (0x10, "workdir"), (0x20, 
         count = struct.unpack_from("<H", data, pos)[0]
         width = 2 if flags & 0x80 else 1
         raw = data[pos + 2:pos + 2 + count * width]
-        strings[name] = raw.decode("utf-16-le" if width == 2 else "cp1252")
+        strings[name] = raw.decode("utf-16-le" if width == 2 else "cp1252").rstrip("\0")
         pos += 2 + count * width
 print(strings.get("workdir", ""))
 print(strings.get("args", ""))
@@ -62,8 +62,11 @@ printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;001;FM ;14550000;   
 "$MAKE_IMAGE" "$WORK/channels.csv" "$WORK/radio.img"
 readout_of "$WORK/channels.csv" >"$WORK/expected.csv"
 start_display
+# As Explorer does: the shell opens the link. start returns at once, so the wrapper waits until
+# every process of the prefix has ended (the program's exit status is not seen this way; the
+# files tell whether it worked).
 KANALKIT=$WORK/start-entry
-printf '#!/bin/sh\nexec wine start /wait /unix "$1"\n' >"$KANALKIT"
+printf '#!/bin/sh\nwine start /unix "$1" || exit\nsleep 1\nexec wineserver -w\n' >"$KANALKIT"
 chmod +x "$KANALKIT"
 start_sim_com1 --image "$WORK/radio.img"
 printf 'KANALKIT.INI\r\nCOM:1\r\nCAT:38400\r\n' >"$folder/KANALKIT.INI"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kanalkit.exe under Wine, its COM1 the simulator's pty: a readout in the normal and in the fast
 # mode and an upload give the same table and the same radio memory as the Linux build on the
-# same image; a silent radio gives the 798 box naming COM1.
+# same image; the file dialog speaks German; a silent radio gives the 798 box naming COM1.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_lib.sh"
 
@@ -37,6 +37,19 @@ for mode in normal fast; do
 done
 readout_of "$WORK/channels.csv" | cmp - "$WORK/linux-normal.csv" || fail "the Linux readout is wrong"
 
+# The file dialog is Qt's own, with Qt's German texts from translations/qtbase_de.qm beside the
+# exe. It draws properly in Xvfb (unlike menus and message boxes), so its buttons are read off a
+# screenshot, enlarged for the OCR; "Öffnen" is greyed until a name is typed.
+german_dialog_texts() {
+  sleep 1
+  import -window root -resize 300% "$WORK/dialog.png"
+  tesseract "$WORK/dialog.png" - -l deu 2>/dev/null >"$WORK/dialog.txt"
+  for text in Abbrechen ffnen; do
+    grep -q "$text" "$WORK/dialog.txt" || fail "the file dialog lacks \"$text\": $(cat "$WORK/dialog.txt")"
+  done
+  ! grep -qE "Cancel|Files of type" "$WORK/dialog.txt" || fail "the file dialog is English"
+}
+
 # An upload into a radio full of other data, the table picked by typing its name.
 python3 -c "import random,sys; r=random.Random(857); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(65536)))" \
   >"$WORK/before.img"
@@ -50,6 +63,7 @@ for side in linux windows; do
   keys alt+d z
   sleep 2
   type_text FT_DREI.CSV
+  [[ $side == windows ]] && german_dialog_texts
   keys Return
   finish_transfer 90
   stop_sim
@@ -70,4 +84,4 @@ grep -q "798 Kein Empfang an COM1" <<<"$box" || fail "time-out box: $box"
 answer_message
 wait_exit 30 1
 stop_sim
-echo "kanalkit.exe: both readouts and the upload as the Linux build's; the 798 box"
+echo "kanalkit.exe: both readouts and the upload as the Linux build's; German file dialog; the 798 box"
