@@ -312,7 +312,7 @@ TEST_F(UploadTest, FrequenciesAtTheLimitsComeBackThroughARadio) {
   ASSERT_EQ(table.Create(), "");
   WindowView view(window);
   EXPECT_EQ(ReadAllChannels(link, table, view).end, TransferEnd::Done);
-  ASSERT_TRUE(table.Close());
+  ASSERT_TRUE(table.Close(true));
   const std::string readBack = fakes::ReadFile("KANALKIT.CSV");
   EXPECT_NE(readBack.find("\r\n" + low + "\r\n" + high + "\r\n"), std::string::npos) << readBack;
 }
