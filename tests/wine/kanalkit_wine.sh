@@ -61,9 +61,10 @@ for side in linux windows; do
   "use_$side"
   start_kanalkit
   keys alt+d z
-  sleep 2
+  wait_for 30 xdotool search --onlyvisible --name '^Fileselect$' || fail "no file dialog"
+  focus "$(xdotool search --onlyvisible --name '^Fileselect$' | head -n 1)"
   type_text FT_DREI.CSV
-  [[ $side == windows ]] && german_dialog_texts
+  if [[ $side == windows ]]; then german_dialog_texts; fi
   keys Return
   finish_transfer 90
   stop_sim

@@ -50,7 +50,7 @@ finish_transfer() {
     ((SECONDS < deadline)) || fail "kanalkit did not end within $1 s"
     box=$(xdotool search --onlyvisible --name '^KANALKIT$' 2>/dev/null | head -n 1 || true)
     if [[ -n $box ]]; then
-      xdotool windowfocus --sync "$box" 2>/dev/null || true
+      echo "$box" >"$WORK/box.id"
       answer_message
     fi
     sleep 0.3
