@@ -168,9 +168,7 @@ for mode in $modes; do
       keys alt+d v
     else
       keys alt+d z
-      sleep 1
-      type_text "$WORK/FT_BENCH.CSV"
-      keys Return
+      choose_file "$WORK/FT_BENCH.CSV"
     fi
     code=0
     wait_run $((channels * 6 + 21 * 15 + 120)) || code=$?
