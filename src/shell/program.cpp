@@ -19,8 +19,28 @@ inline constexpr const char* TableDialogTitle = "Fileselect";
 inline constexpr const char* TableDialogFilter = "FT_*.CSV";
 constexpr std::size_t MaxListedRows = 20;
 
-std::string Channels(int count) {
-  return count == 1 ? "1 Kanal" : std::to_string(count) + Utf8ToCp1252(" Kanäle");
+std::string Counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + Utf8ToCp1252(count == 1 ? one : many);
+}
+
+std::string Channels(int count) { return Counted(count, "Kanal", "Kanäle"); }
+
+// What a transfer that ran to its end did, for the box before the program ends.
+std::string FinishedText(bool readout, const TransferOutcome& outcome) {
+  std::string text = "Fertig: ";
+  if (readout) {
+    text += outcome.channelsRead == 0
+                ? "kein belegter Kanal, " + std::to_string(outcome.channelsDone) + " leere Zeilen"
+                : Channels(outcome.channelsRead) + " gelesen,";
+    return text + " gespeichert in " + TableFileName;
+  }
+  text += outcome.channelsWritten == 0 ? std::string("kein Kanal geschrieben")
+                                       : Channels(outcome.channelsWritten) + " geschrieben";
+  if (outcome.channelsCleared > 0)
+    text += ", " + std::to_string(outcome.channelsCleared) + Utf8ToCp1252(" gelöscht");
+  const int refused = static_cast<int>(outcome.refused.size());
+  if (refused > 0) text += ", " + Counted(refused, "Zeile", "Zeilen") + " abgewiesen";
+  return text;
 }
 
 std::string BackupNote() {
@@ -232,6 +252,11 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
   const std::string what = readout ? "Das Lesen" : "Das Senden";
   switch (outcome.end) {
     case TransferEnd::Done:
+      // The box says the table is saved: so it must be, closed and flushed, before it shows.
+      if (readout && !table_.Close()) {
+        window_.ShowMessage(table_.Problem(), MessageIcon::Stop);
+        EndProgram(ExitIncomplete);
+      }
       break;
     case TransferEnd::StoppedByUser:
     case TransferEnd::KeyDuringRecord: {
@@ -278,9 +303,12 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
     if (count > MaxListedRows)
       text += "\n... und " + std::to_string(count - MaxListedRows) + " weitere.";
     window_.ShowMessage(text, MessageIcon::Warning);
-    EndProgram(ExitIncomplete);
   }
-  EndProgram(ExitDone);
+  if (outcome.end != TransferEnd::Done) EndProgram(ExitIncomplete);
+  std::string finished = FinishedText(readout, outcome);
+  if (readout) finished += BackupNote();
+  window_.ShowMessage(finished, MessageIcon::Information);
+  EndProgram(outcome.refused.empty() ? ExitDone : ExitIncomplete);
 }
 
 void Program::EndProgram(int exitCode) {

@@ -496,8 +496,11 @@ std::string QtWindow::ReadLine(std::string_view prompt, int maxLength) {
 }
 
 void QtWindow::ShowMessage(std::string_view text, MessageIcon icon) {
-  QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
-                  QStringLiteral("KANALKIT"), ToQString(text), QMessageBox::Ok, frame_.get());
+  const QMessageBox::Icon shown = icon == MessageIcon::Stop          ? QMessageBox::Critical
+                                  : icon == MessageIcon::Information ? QMessageBox::Information
+                                                                     : QMessageBox::Warning;
+  QMessageBox box(shown, QStringLiteral("KANALKIT"), ToQString(text), QMessageBox::Ok,
+                  frame_.get());
   box.setDefaultButton(QMessageBox::Ok);
   CopyMessageText copy(box);
   box.installEventFilter(&copy);
