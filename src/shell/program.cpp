@@ -222,11 +222,16 @@ void Program::Read() {
 void Program::Send() {
   const std::string path =
       window_.SelectFile(TableDialogTitle, TableDialogFilter, CurrentDirectory());
-  // Cancelled: nothing was asked, nothing is sent.
-  if (path.empty()) EndProgram(ExitDone);
+  // Cancelled: nothing is sent, but the port and speed chosen are kept for the next start, as
+  // after a transfer, so that it does not ask for them (or the disclaimer) again.
+  if (path.empty()) {
+    SaveSettingsIfNeeded(settings_, window_);
+    EndProgram(ExitDone);
+  }
   InputFile file;
   if (const std::string problem = OpenTableSource(path, file); !problem.empty()) {
     window_.ShowMessage(problem, MessageIcon::Warning);
+    SaveSettingsIfNeeded(settings_, window_);
     EndProgram(ExitIncomplete);
   }
   const OpenResult opened = OpenLink();

@@ -445,6 +445,20 @@ TEST_F(ProgramTest, DialogCancelOrEmptyTablesSendNothing) {
     EXPECT_EQ(window.messages.size(), c.messages);
   }
 
+  // Speed and port chosen in the menu, then the dialog cancelled or a table that will not open:
+  // nothing is sent, and the choices are kept for the next start all the same.
+  for (const char* path : {"", "/nonexistent/FT_X.CSV"}) {
+    SCOPED_TRACE(path);
+    Fresh();
+    Program& p = NewProgram();
+    p.OnMenuChoice(MenuSlotOf(MenuAction::Speed, 38400));
+    p.OnMenuChoice(MenuSlotOf(MenuAction::Port, 3));
+    window.fileToSelect = path;
+    EXPECT_TRUE(Choose(MenuAction::Send, *path == '\0' ? ExitDone : ExitIncomplete));
+    EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:3\r\nCAT:38400\r\n");
+    EXPECT_TRUE(radio.frames.empty());
+  }
+
   // Not a table at all: a missing name, a folder, a device that never ends.
   for (const char* path : {"/nonexistent/FT_X.CSV", "/tmp", "/dev/zero"}) {
     SCOPED_TRACE(path);
