@@ -1,7 +1,5 @@
 #include "fakes/fake_platform.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <csignal>
 #include <fstream>
@@ -216,22 +214,6 @@ std::string ReadFile(const std::string& name) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-void LimitFileSize(std::size_t bytes) {
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = static_cast<rlim_t>(bytes);
-  setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-void LiftFileSizeLimit() {
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, SIG_DFL);
 }
 
 }  // namespace kanalkit::fakes

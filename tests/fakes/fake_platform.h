@@ -220,10 +220,6 @@ bool MarkedInUse(const FakeRadio& radio, int n);
 // Writes a file in the working folder with exactly these bytes.
 void WriteFile(const std::string& name, const std::string& bytes);
 
-// A full disk, also for root: files of this process cannot grow beyond the given size (the
-// write fails with EFBIG instead of raising SIGXFSZ) until LiftFileSizeLimit.
-void LimitFileSize(std::size_t bytes);
-void LiftFileSizeLimit();
 std::string ReadFile(const std::string& name);
 
 }  // namespace kanalkit::fakes

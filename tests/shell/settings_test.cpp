@@ -1,8 +1,10 @@
 #include "shell/settings.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "fakes/fake_fixture.h"
+#include "fakes/system_files.h"
 #include "link/prepare_link.h"
 
 namespace kanalkit {
@@ -134,7 +136,8 @@ TEST_F(SettingsFileTest, LoadSettingsTakesPortAndSpeedByTheLineRules) {
 }
 
 TEST_F(SettingsFileTest, SettingsNameLinkedToADeviceIsNotReadForever) {
-  std::filesystem::create_symlink("/dev/zero", SettingsFileName);
+  if (fakes::EndlessDevice().empty()) GTEST_SKIP() << fakes::MissingOnThisSystem();
+  ASSERT_TRUE(fakes::MakeSymlink(fakes::EndlessDevice(), SettingsFileName));
   LoadSettings(settings, window, clock);
   EXPECT_FALSE(settings.portChosen);
   EXPECT_FALSE(settings.speedChosen);
@@ -162,15 +165,18 @@ TEST_F(SettingsFileTest, FileIsWrittenOnlyWhenMissingOrChanged) {
 TEST_F(SettingsFileTest, SettingsThatCannotBeWrittenAreReportedAndTheLinkStillOpens) {
   struct Case {
     const char* what;
-    void (*prepare)();
+    bool (*prepare)();  // false where this system cannot make the case
   } cases[] = {
-      {"a folder of that name", [] { std::filesystem::create_directory(SettingsFileName); }},
-      {"a full disk", [] { fakes::LimitFileSize(10); }},
+      {"a folder of that name", [] { return std::filesystem::create_directory(SettingsFileName); }},
+      {"a full disk", [] { return fakes::LimitFileSize(10); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fresh();
-    c.prepare();
+    if (!c.prepare()) {
+      std::printf("left out: %s (%s)\n", c.what, fakes::MissingOnThisSystem().c_str());
+      continue;
+    }
     settings.changed = true;
     const OpenStatus status = Prepare().status;
     fakes::LiftFileSizeLimit();

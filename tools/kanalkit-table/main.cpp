@@ -3,10 +3,6 @@
 //   kanalkit-table check TABLE
 //   kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N]
 //   kanalkit-table to-chirp TABLE [-o out.csv]
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -123,44 +119,21 @@ bool OpenInput(const std::string& path, InputFile& file, std::string& error) {
 // target.
 bool WriteBeside(const std::string& target, const std::string& input, const std::string& text,
                  std::string& error) {
-  struct stat targetStat {};
-  struct stat inputStat {};
-  if (stat(target.c_str(), &targetStat) == 0) {
-    if (stat(input.c_str(), &inputStat) == 0 && targetStat.st_dev == inputStat.st_dev &&
-        targetStat.st_ino == inputStat.st_ino) {
+  if (FileExists(target)) {
+    if (IsSameFile(target, input, Links::Followed)) {
       error = "is the input file; choose another name with -o";
       return false;
     }
-    if (!S_ISREG(targetStat.st_mode)) {
+    if (!IsRegularFile(target)) {
       error = "exists and is not a plain file";
       return false;
     }
   }
-  std::string temporary = target + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
+  if (const int failure = WriteFileAtomically(target, text); failure != 0) {
+    error = std::strerror(failure);
     return false;
   }
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  const int saved = errno;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temporary.c_str(), target.c_str()) == 0) return true;
-  error = std::strerror(ok ? errno : saved);
-  unlink(temporary.c_str());
-  return false;
+  return true;
 }
 
 struct Arguments {

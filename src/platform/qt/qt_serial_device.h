@@ -16,6 +16,9 @@ namespace kanalkit {
 // canonical target of a link (or file) named com3 in the current working directory, so that a
 // USB cable can be used with `ln -s /dev/ttyUSB0 com3`, and /dev/ttyS2 when there is none.
 std::string ResolvePortDevice(std::string_view portName);
+// After a failed open: the device as the user should look for it and why.
+SerialOpenFailure DescribeOpenFailure(std::string_view portName,
+                                      QSerialPort::SerialPortError error);
 
 class SignalTermination;
 
@@ -33,6 +36,10 @@ class QtSerialDevice final : public SerialDevice {
 
  private:
   bool Failed() const;
+  // Takes what the driver holds into the port's buffer, without waiting.
+  void Pull();
+  // Waits for a byte, an error or a termination; false only when the port woke the wait
+  // without a byte and without an error. The system's part.
   bool WaitForPortOrSignal(std::chrono::milliseconds left);
   void SleepUntil(std::chrono::steady_clock::time_point end);
 
