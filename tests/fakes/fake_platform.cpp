@@ -96,16 +96,19 @@ void FakeWindow::PressKey(int key) {
   keys.push_back(key);
 }
 
-bool FakeRadio::Open(std::string_view portName, int, int) {
-  Note("openport " + std::string(portName));
+bool FakeRadio::Open(ComPort port, const LineSettings& settings) {
+  Note("openport " + port.Label());
   if (openFails) return false;
-  openedName = portName;
+  applied.push_back(settings);
+  if (applyFails) {
+    // Opened, refused the settings, closed again, as a real device does.
+    openFailure = {port.Label(), OpenProblem::SettingsRefused};
+    ++closes;
+    return false;
+  }
+  openedName = port.Label();
   isOpen = true;
   return true;
-}
-bool FakeRadio::Apply(const LineSettings& settings) {
-  applied.push_back(settings);
-  return !applyFails;
 }
 void FakeRadio::Close() {
   ++closes;

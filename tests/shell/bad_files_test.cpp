@@ -50,9 +50,9 @@ TEST_F(BadFilesTest, SettingsFilesOfGarbageOrWithHugeLinesLeaveAUsableState) {
     Settings settings;
     EXPECT_FALSE(EndsProgram([&] { LoadSettings(settings, window, clock); }));
     EXPECT_EQ(settings.portChosen, c.portChosen);
-    EXPECT_EQ(settings.portNumber, c.port);
+    EXPECT_EQ(settings.port.Number(), c.port);
     EXPECT_EQ(settings.speedChosen, c.speedChosen);
-    EXPECT_EQ(settings.catSpeed, c.speed);
+    EXPECT_EQ(std::to_string(BaudRate(settings.speed)), c.speed);
     for (const std::string& message : window.messages) EXPECT_EQ(message, "COM: 1...5 !");
     EXPECT_EQ(clock.waited, std::chrono::milliseconds(ShowSettingsWait).count());
     EXPECT_EQ(window.clears, 1);
@@ -84,7 +84,7 @@ TEST_F(BadFilesTest, UnwritableWorkingFolderForTheReadoutAndTheSettings) {
     Program program(fakes.Get(), {});
     program.settings().portChosen = program.settings().speedChosen = program.settings().changed =
         true;
-    program.settings().catSpeed = "9600";
+    program.settings().speed = CatSpeed::Baud9600;
     if (!c.prepare()) {
       std::printf("left out: %s (%s)\n", c.what, fakes::MissingOnThisSystem().c_str());
       continue;

@@ -119,8 +119,8 @@ TEST_F(SettingsFileTest, LoadSettingsTakesPortAndSpeedByTheLineRules) {
     fakes::WriteFile(SettingsFileName, c.file);
     Settings loaded;
     LoadSettings(loaded, window, clock);
-    EXPECT_EQ(loaded.portNumber, c.port);
-    EXPECT_EQ(loaded.catSpeed, c.speed);
+    EXPECT_EQ(loaded.port.Number(), c.port);
+    EXPECT_EQ(std::to_string(BaudRate(loaded.speed)), c.speed);
     EXPECT_EQ(loaded.portChosen, c.portChosen);
     EXPECT_EQ(loaded.speedChosen, c.speedChosen);
     EXPECT_FALSE(loaded.changed);
@@ -145,8 +145,8 @@ TEST_F(SettingsFileTest, SettingsNameLinkedToADeviceIsNotReadForever) {
 }
 
 TEST_F(SettingsFileTest, FileIsWrittenOnlyWhenMissingOrChanged) {
-  settings.portNumber = 2;
-  settings.catSpeed = "9600";
+  settings.port = ComPort(2);
+  settings.speed = CatSpeed::Baud9600;
   EXPECT_EQ(Prepare().status, OpenStatus::Ok);
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:2\r\nCAT:9600\r\n");
 
@@ -157,7 +157,7 @@ TEST_F(SettingsFileTest, FileIsWrittenOnlyWhenMissingOrChanged) {
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), own);
 
   settings.changed = true;
-  settings.catSpeed = "38400";
+  settings.speed = CatSpeed::Baud38400;
   EXPECT_EQ(Prepare().status, OpenStatus::Ok);
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:2\r\nCAT:38400\r\n");
 }

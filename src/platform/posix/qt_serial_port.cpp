@@ -12,32 +12,12 @@
 
 namespace kanalkit {
 
-namespace {
-
-// The digits of "comN:" (any case), or empty when the name is not of that form.
-std::string PortDigits(std::string_view portName) {
-  if (portName.size() < 4) return {};
-  std::string prefix(portName.substr(0, 3));
-  for (char& c : prefix) c = static_cast<char>(c | 0x20);
-  if (prefix != "com") return {};
-  std::string digits;
-  for (char c : portName.substr(3)) {
-    if (c == ':') break;
-    if (c < '0' || c > '9') return {};
-    digits += c;
-  }
-  return digits;
-}
-
-}  // namespace
-
 // The device as the user should look for it: where a dangling link points, or the device.
-SerialOpenFailure DescribeOpenFailure(std::string_view portName,
-                                      QSerialPort::SerialPortError error) {
+SerialOpenFailure DescribeOpenFailure(ComPort port, QSerialPort::SerialPortError error) {
   SerialOpenFailure failure;
-  failure.device = ResolvePortDevice(portName);
+  failure.device = ResolvePortDevice(port);
   std::error_code ec;
-  const std::filesystem::path link = "com" + PortDigits(portName);
+  const std::filesystem::path link = "com" + std::to_string(port.Number());
   if (std::filesystem::is_symlink(link, ec) && !std::filesystem::exists(link, ec)) {
     failure.device = std::filesystem::read_symlink(link, ec).string();
   }
@@ -57,11 +37,9 @@ SerialOpenFailure DescribeOpenFailure(std::string_view portName,
   return failure;
 }
 
-std::string ResolvePortDevice(std::string_view portName) {
-  std::string digits = PortDigits(portName);
-  if (digits.empty() || digits == "0") return std::string(portName);
+std::string ResolvePortDevice(ComPort port) {
   namespace fs = std::filesystem;
-  const fs::path link = "com" + digits;
+  const fs::path link = "com" + std::to_string(port.Number());
   std::error_code ec;
   if (fs::exists(fs::symlink_status(link, ec))) {
     fs::path target = fs::canonical(link, ec);
@@ -70,8 +48,10 @@ std::string ResolvePortDevice(std::string_view portName) {
     if (ec) return fs::absolute(link, ec).string();
     return target.string();
   }
-  return "/dev/ttyS" + std::to_string(std::stoi(digits) - 1);
+  return "/dev/ttyS" + std::to_string(port.Number() - 1);
 }
+
+void HoldFineTimers(bool) {}
 
 // False only when the port woke the wait without a byte and without an error.
 bool QtSerialDevice::WaitForPortOrSignal(std::chrono::milliseconds left) {

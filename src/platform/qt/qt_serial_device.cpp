@@ -12,15 +12,24 @@
 
 namespace kanalkit {
 
-bool QtSerialDevice::Open(std::string_view portName, int /*receiveQueue*/, int /*transmitQueue*/) {
-  if (port_.isOpen()) port_.close();
-  port_.setPortName(QFile::decodeName(QByteArray::fromStdString(ResolvePortDevice(portName))));
+bool QtSerialDevice::Open(ComPort port, const LineSettings& settings) {
+  Close();
+  const std::string device = ResolvePortDevice(port);
+  port_.setPortName(QFile::decodeName(QByteArray::fromStdString(device)));
   // Unlimited: every byte the radio sends is kept until the program takes it.
   port_.setReadBufferSize(0);
   port_.clearError();
-  if (port_.open(QIODevice::ReadWrite)) return true;
-  lastFailure_ = DescribeOpenFailure(portName, port_.error());
-  return false;
+  if (!port_.open(QIODevice::ReadWrite)) {
+    lastFailure_ = DescribeOpenFailure(port, port_.error());
+    return false;
+  }
+  HoldFineTimers(true);  // until Close
+  if (!Apply(settings)) {
+    lastFailure_ = {device, OpenProblem::SettingsRefused};
+    Close();
+    return false;
+  }
+  return true;
 }
 
 SerialOpenFailure QtSerialDevice::LastOpenFailure() const { return lastFailure_; }
@@ -75,13 +84,16 @@ bool QtSerialDevice::Apply(const LineSettings& settings) {
     default:
       return false;
   }
-  return settings.baud > 0 && port_.setBaudRate(settings.baud) && port_.setDataBits(dataBits) &&
+  return port_.setBaudRate(BaudRate(settings.speed)) && port_.setDataBits(dataBits) &&
          port_.setParity(parity) && port_.setStopBits(stopBits) &&
          port_.setFlowControl(QSerialPort::NoFlowControl);
 }
 
 void QtSerialDevice::Close() {
-  if (port_.isOpen()) port_.close();
+  if (port_.isOpen()) {
+    port_.close();
+    HoldFineTimers(false);
+  }
   port_.clearError();
 }
 

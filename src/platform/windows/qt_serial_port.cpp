@@ -1,6 +1,10 @@
 // The serial port's system side on Windows: COM1 to COM5 are the ports of that name, a port
 // held by another program is named as such, and waits poll the port in short steps so that a
 // termination ends them too.
+#include <windows.h>
+// After windows.h:
+#include <timeapi.h>
+
 #include <QSerialPort>
 #include <algorithm>
 #include <chrono>
@@ -13,35 +17,16 @@ namespace kanalkit {
 
 namespace {
 
-// The number of "comN:" (any case), or 0 when the name is not of that form.
-int PortNumber(std::string_view portName) {
-  if (portName.size() < 4) return 0;
-  std::string prefix(portName.substr(0, 3));
-  for (char& c : prefix) c = static_cast<char>(c | 0x20);
-  if (prefix != "com") return 0;
-  int number = 0;
-  for (char c : portName.substr(3)) {
-    if (c == ':') break;
-    if (c < '0' || c > '9' || number > 255) return 0;
-    number = number * 10 + (c - '0');
-  }
-  return number;
-}
-
 // Between two looks at the port while waiting: short against the 55 ms pause.
 constexpr std::chrono::milliseconds PollStep{1};
 
 }  // namespace
 
-std::string ResolvePortDevice(std::string_view portName) {
-  const int number = PortNumber(portName);
-  return number > 0 ? "COM" + std::to_string(number) : std::string(portName);
-}
+std::string ResolvePortDevice(ComPort port) { return port.Label(); }
 
-SerialOpenFailure DescribeOpenFailure(std::string_view portName,
-                                      QSerialPort::SerialPortError error) {
+SerialOpenFailure DescribeOpenFailure(ComPort port, QSerialPort::SerialPortError error) {
   SerialOpenFailure failure;
-  failure.device = ResolvePortDevice(portName);
+  failure.device = ResolvePortDevice(port);
   switch (error) {
     case QSerialPort::DeviceNotFoundError:
       failure.problem = OpenProblem::Missing;
@@ -55,6 +40,15 @@ SerialOpenFailure DescribeOpenFailure(std::string_view portName,
       break;
   }
   return failure;
+}
+
+void HoldFineTimers(bool hold) {
+  // The pause between commands is 55 ms and must not grow by a timer tick of 15.6 ms.
+  if (hold) {
+    timeBeginPeriod(1);
+  } else {
+    timeEndPeriod(1);
+  }
 }
 
 void QtSerialDevice::Pull() {
