@@ -59,6 +59,10 @@ std::string WindowTitle() {
   return std::string(ProgramName) + ".EXE = Testversion de QQ0QQ   " + ReleaseDate;
 }
 
+std::string DemoWindowTitle() {
+  return WindowTitle() + Utf8ToCp1252("   DEMO – simuliertes Funkgerät, kein FT-857D");
+}
+
 Program::Program(const Platform& platform, ProgramOptions options)
     : platform_(platform),
       window_(*platform.window),
@@ -97,7 +101,7 @@ class Busy {
 void Program::StartUp() {
   const WindowGeometry geometry = MainWindowGeometry(window_.Screen());
   window_.Open(geometry.left, geometry.top, geometry.width, geometry.height);
-  window_.SetTitle(WindowTitle());
+  window_.SetTitle(options_.demo ? DemoWindowTitle() : WindowTitle());
   window_.ClearWindow();
 
   if (FileExists(SettingsFileName)) {
@@ -194,6 +198,7 @@ void Program::Read() {
     Busy busy(busy_);
     outcome = ReadAllChannels(link_, table_, view_);
   }
+  readoutComplete_ = outcome.end == TransferEnd::Done;
   EndTransfer(true, outcome);
 }
 
@@ -285,7 +290,7 @@ void Program::EndProgram(int exitCode) {
   window_.ClearWindow();
   clock_.Wait(EndWait);
   link_.Close();
-  if (table_.IsOpen() && !table_.Close() && exitCode == ExitDone) exitCode = ExitIncomplete;
+  if (!table_.Close(readoutComplete_) && exitCode == ExitDone) exitCode = ExitIncomplete;
   window_.RemoveMenuBar();
   window_.Close();
   platform_.process->Exit(exitCode);

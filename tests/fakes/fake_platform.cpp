@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "codec/record_layout.h"
+#include "fakes/system_files.h"
 
 namespace kanalkit::fakes {
 
@@ -210,6 +212,18 @@ bool MarkedInUse(const FakeRadio& radio, int n) {
 
 void WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
+}
+
+bool SymlinksWork() {
+  static const bool work = [] {
+    const auto probe = std::filesystem::temp_directory_path() / "kanalkit-link-probe";
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    const bool made = MakeSymlink("nowhere", probe);
+    std::filesystem::remove(probe, ec);
+    return made;
+  }();
+  return work;
 }
 
 std::string ReadFile(const std::string& name) {

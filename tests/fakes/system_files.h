@@ -10,6 +10,8 @@
 namespace kanalkit::fakes {
 
 bool MakeSymlink(const std::filesystem::path& target, const std::filesystem::path& name);
+// Whether MakeSymlink works here (tried once, in the temporary folder).
+bool SymlinksWork();
 bool MakeFifo(const std::filesystem::path& name);
 // The system's null device as a path (/dev/null, NUL) and a full one, if there is one.
 std::filesystem::path NullDevice();
