@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversions.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "table_check.h"
 
@@ -94,13 +95,6 @@ std::string Stem(const std::string& path) {
   return base;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // Opens a plain file for reading; a device or a folder read as a list would never end.
 bool OpenInput(const std::string& path, InputFile& file, std::string& error) {
   if (!IsRegularFile(path)) {
@@ -114,9 +108,8 @@ bool OpenInput(const std::string& path, InputFile& file, std::string& error) {
   return true;
 }
 
-// The whole text goes to a temporary file beside the target, which replaces the target only
-// once it is complete: an interrupted run never leaves half a table. The input is never the
-// target.
+// The whole text replaces the target only once it is complete (the program's own atomic
+// write): an interrupted run never leaves half a table. The input is never the target.
 bool WriteBeside(const std::string& target, const std::string& input, const std::string& text,
                  std::string& error) {
   if (FileExists(target)) {
@@ -169,7 +162,7 @@ int RunConversion(const Arguments& args) {
   const std::string& path = args.files[0];
   std::string target = args.output;
   if (target.empty()) {
-    target = fromChirp ? "FT_" + Upper(Stem(path)) + ".CSV" : Stem(path) + "-chirp.csv";
+    target = fromChirp ? "FT_" + AsciiUpper(Stem(path)) + ".CSV" : Stem(path) + "-chirp.csv";
   }
   InputFile file;
   std::string error;
@@ -200,7 +193,7 @@ int RunConversion(const Arguments& args) {
   if (fromChirp) {
     const std::string base = BaseName(target);
     if (base.substr(0, 3) != "FT_" ||
-        Upper(base.substr(base.size() >= 4 ? base.size() - 4 : 0)) != ".CSV") {
+        AsciiUpper(base.substr(base.size() >= 4 ? base.size() - 4 : 0)) != ".CSV") {
       Print(stdout, "Note: kanalkit's upload lists only files named FT_*.CSV.\n");
     }
   }
