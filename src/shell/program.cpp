@@ -61,6 +61,7 @@ std::string OpenProblemText(const SerialOpenFailure& failure) {
                         "(sudo usermod -aG dialout $USER, danach neu anmelden).");
     case OpenProblem::Busy:
       return text + Utf8ToCp1252("Das Gerät wird schon von einem anderen Programm benutzt.");
+    case OpenProblem::SettingsRefused:
     case OpenProblem::Other:
       break;
   }
@@ -133,8 +134,9 @@ void Program::StartUp() {
   window_.BuildMenuBar(BuildMenus());
   // The preset speed is no choice, so only what the settings file gave is marked.
   if (settings_.speedChosen)
-    window_.SetChecked(MenuSlotOf(MenuAction::Speed, std::stoi(settings_.catSpeed)));
-  if (settings_.portChosen) window_.SetChecked(MenuSlotOf(MenuAction::Port, settings_.portNumber));
+    window_.SetChecked(MenuSlotOf(MenuAction::Speed, BaudRate(settings_.speed)));
+  if (settings_.portChosen)
+    window_.SetChecked(MenuSlotOf(MenuAction::Port, settings_.port.Number()));
   window_.RunEventLoop([this](int slot) { OnMenuChoice(slot); });
 }
 
@@ -155,16 +157,16 @@ void Program::OnMenuChoice(int slot) {
       ShowAbout(window_, clock_);
       break;
     case MenuAction::Speed: {
-      const std::string speed = std::to_string(entry.value);
-      if (speed != settings_.catSpeed) settings_.changed = true;
-      settings_.catSpeed = speed;
+      const CatSpeed speed = CatSpeedOf(entry.value).value_or(CatSpeed::Baud4800);
+      if (speed != settings_.speed) settings_.changed = true;
+      settings_.speed = speed;
       settings_.speedChosen = true;
       window_.SetChecked(slot);
       break;
     }
     case MenuAction::Port:
-      if (entry.value != settings_.portNumber) settings_.changed = true;
-      settings_.portNumber = entry.value;
+      if (ComPort(entry.value) != settings_.port) settings_.changed = true;
+      settings_.port = ComPort(entry.value);
       settings_.portChosen = true;
       window_.SetChecked(slot);
       break;
@@ -216,6 +218,7 @@ void Program::Read() {
     Busy busy(busy_);
     outcome = ReadAllChannels(link_, table_, view_);
   }
+  readoutComplete_ = outcome.end == TransferEnd::Done;
   EndTransfer(true, outcome);
 }
 
@@ -320,7 +323,7 @@ void Program::EndProgram(int exitCode) {
   window_.ClearWindow();
   clock_.Wait(EndWait);
   link_.Close();
-  if (table_.IsOpen() && !table_.Close() && exitCode == ExitDone) exitCode = ExitIncomplete;
+  if (!table_.Close(readoutComplete_) && exitCode == ExitDone) exitCode = ExitIncomplete;
   window_.RemoveMenuBar();
   window_.Close();
   platform_.process->Exit(exitCode);

@@ -72,7 +72,7 @@ std::map<long, std::string> UploadVerdicts(const std::string& table) {
   for (int q = 0; q < UsedMapLength; ++q)
     fakes.radio.memory[static_cast<std::size_t>(UsedMapBase + 1 + q)] = 0xFF;
   CatLink link(fakes.radio, fakes.clock, fakes.window, nullptr);
-  EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+  EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
   StringSource source(table);
   RecordingView view(fakes.radio);
   const TransferOutcome outcome = SendAllChannels(link, source, 0, view);
@@ -177,8 +177,13 @@ TEST(TableCheck, WarnsOfEveryDifferenceTheRadioMakes) {
       {"M; ;012;USB; 1420000; 1423000;FM ;        ; ", "second Mod \"FM\" reads back as USB"},
       {"M; ;012;FM ;14530000;        ;   ;LANGERNAME;*",
        "name \"LANGERNAME\" shows as \"LANGERNA\" (cut to 8 characters)"},
-      {"M; ;012;FM ;14530000;        ;   ;K\xD6LN;*",
-       "name \"K\xC3\x96LN\" shows as \"K LN\" (letters the radio cannot show sent as blanks)"},
+      {"M; ;012;FM ;14530000;        ;   ;K\xD6ln;*",
+       "name \"K\xC3\x96ln\" shows as \"KOELN\" (umlauts spelled out, upper case)"},
+      {"M; ;012;FM ;14530000;        ;   ;K\xC3\xB6ln;*",
+       "name \"K\xC3\xB6ln\" shows as \"KOELN\" (umlauts spelled out, upper case)"},
+      {"M; ;012;FM ;14530000;        ;   ;Caf\xC3\xA9 \xC5\x82;*",
+       "name \"Caf\xC3\xA9 \xEF\xBF\xBD\" shows as \"Caf\" (sent as blanks, the radio cannot show "
+       "them: '\xC3\xA9', a character Windows-1252 lacks)"},
       {"M; ;012;WFM;14530000;        ;   ;        ; ", "Mod \"WFM\" becomes FM in the radio"},
       {"M; ;012;FM ; 9990000;        ;   ;        ; ", "Mod \"FM\" becomes WFM in the radio"},
       {"M; ;012;FMN; 9990000;        ;   ;        ; ", "Mod \"FMN\" becomes WFM in the radio"},

@@ -14,6 +14,7 @@ namespace kanalkit {
 bool TablePlanner::ReadFirstLine(std::string& line) {
   const LineStatus status = reader_.ReadLine(line);
   if (!status) return false;
+  line = DecodeTableLine(line);
   firstCut_ = status.cut;
   lineNumber_ = 1;
   return true;
@@ -23,6 +24,7 @@ bool TablePlanner::Next(std::string& line, RowPlan& plan) {
   const LineStatus status = reader_.ReadLine(line);
   if (!status) return false;
   ++lineNumber_;
+  line = DecodeTableLine(line);
   plan = PlanRow(line, separator_, status.cut);
   return true;
 }
@@ -92,11 +94,11 @@ CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::st
         break;
       case RowAction::Write: {
         const Channel held = DecodeChannelRecord(plan.image);
-        say(number, "write channel " + std::to_string(plan.channel) + ": " +
-                        DescribeHeldChannel(plan, held));
+        say(number,
+            "write channel " + std::to_string(plan.channel) + ": " + DescribeHeldChannel(held));
         for (const std::string& warning : ReviewRow(plan, held)) warn(number, warning);
         anyWrite = true;
-        anyShift = anyShift || held.duplex == Duplex::ShiftDown || held.duplex == Duplex::ShiftUp;
+        anyShift = anyShift || held.Shifted();
         ++summary.written;
         break;
       }
