@@ -261,7 +261,7 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
   switch (outcome.end) {
     case TransferEnd::Done:
       // The box says the table is saved: so it must be, closed and flushed, before it shows.
-      if (readout && !table_.Close()) {
+      if (readout && !table_.Close(readoutComplete_)) {
         window_.ShowMessage(table_.Problem(), MessageIcon::Stop);
         EndProgram(ExitIncomplete);
       }
