@@ -1,10 +1,13 @@
 #include "table/table_reading.h"
 
+#include "table/text_rules.h"
+
 namespace kanalkit {
 
 bool TableReading::ReadFirstLine(std::string& line) {
   const LineStatus status = reader_.ReadLine(line);
   if (!status) return false;
+  line = DecodeTableLine(line);
   firstCut_ = status.cut;
   lineNumber_ = 1;
   return true;
@@ -14,6 +17,8 @@ bool TableReading::Next(std::string& line, RowPlan& plan) {
   const LineStatus status = reader_.ReadLine(line);
   if (!status) return false;
   ++lineNumber_;
+  // Decoded once: the window, the fields and the name all see the same text.
+  line = DecodeTableLine(line);
   plan = PlanRow(line, separator_, status.cut);
   return true;
 }

@@ -1,7 +1,8 @@
 // A table read as the upload reads it: lines of at most TableLineLimit bytes with the line ends
 // and end-of-file rule of BoundedLineReader, the first line shown but never interpreted, every
-// further line with the upload's plan for it (blank lines skipped). The upload, the table
-// check, the conversion to CHIRP and the status line's line count all read through this.
+// further line with the upload's plan for it (blank lines skipped), each line decoded as
+// DecodeTableLine says. The upload, the table check, the conversion to CHIRP and the status
+// line's line count all read through this.
 #pragma once
 
 #include <string>
