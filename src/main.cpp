@@ -2,12 +2,12 @@
 // --help, --version, --fast and --demo (see UsageText).
 #include <QApplication>
 #include <QTranslator>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "demo/demo_radio.h"
 #include "platform/command_line.h"
+#include "platform/console.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_translation.h"
 #include "platform/qt/termination.h"
@@ -23,13 +23,14 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 int Finish(const kanalkit::CommandLine& line) {
   using Action = kanalkit::CommandLine::Action;
   if (line.action == Action::Unknown) {
-    std::fputs(kanalkit::UnknownArgumentText(line.unknown).c_str(), stderr);
+    kanalkit::PrintToConsole(kanalkit::ConsoleStream::Error,
+                             kanalkit::UnknownArgumentText(line.unknown));
     return kanalkit::ExitUnknownOption;
   }
   const std::string text = line.action == Action::ShowHelp
                                ? kanalkit::UsageText()
                                : kanalkit::VersionText(KANALKIT_VERSION);
-  std::fputs(text.c_str(), stdout);
+  kanalkit::PrintToConsole(kanalkit::ConsoleStream::Output, text);
   return 0;
 }
 

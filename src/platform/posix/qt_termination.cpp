@@ -1,14 +1,15 @@
-#include "platform/qt/termination.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <QSocketNotifier>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <thread>
+
+#include "platform/qt/termination.h"
 
 namespace kanalkit {
 
@@ -74,7 +75,7 @@ SignalTermination::~SignalTermination() {
 
 int SignalTermination::Pending() const { return installed_ ? pendingSignal.load() : 0; }
 
-int SignalTermination::WakeDescriptor() const { return installed_ ? wakeReadEnd : -1; }
+std::intptr_t SignalTermination::WakeHandle() const { return installed_ ? wakeReadEnd : -1; }
 
 bool SignalTermination::SleepUntil(std::chrono::steady_clock::time_point end) const {
   using Steady = std::chrono::steady_clock;
@@ -94,10 +95,10 @@ bool SignalTermination::SleepUntil(std::chrono::steady_clock::time_point end) co
 
 TerminationNotifier::TerminationNotifier(const SignalTermination& termination,
                                          std::function<void(int)> handler) {
-  const int descriptor = termination.WakeDescriptor();
+  const auto descriptor = static_cast<int>(termination.WakeHandle());
   if (descriptor < 0) return;
-  notifier_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
-  QSocketNotifier* notifier = notifier_.get();
+  auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read);
+  notifier_.reset(notifier);
   // The pipe is never emptied, so that every later wait still sees the signal: the notifier
   // is switched off instead of firing again and again.
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, handler] {
