@@ -319,6 +319,11 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
   EndProgram(outcome.refused.empty() ? ExitDone : ExitIncomplete);
 }
 
+void Program::EndAbruptly() {
+  (void)link_.Close();
+  (void)table_.Close(readoutComplete_);
+}
+
 void Program::EndProgram(int exitCode) {
   window_.ClearWindow();
   clock_.Wait(EndWait);
