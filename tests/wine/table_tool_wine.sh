@@ -44,13 +44,14 @@ done
 (cd "$WORK/windows" && find . -type f | LC_ALL=C sort) >"$WORK/windows.files"
 diff "$WORK/linux.files" "$WORK/windows.files" || fail "the two builds wrote different files"
 differ=0
-while read -r f; do
+mapfile -t files <"$WORK/linux.files"
+for f in "${files[@]}"; do
   if ! cmp -s "$WORK/linux/$f" "$WORK/windows/$f"; then
     differ=1
     echo "differs: $f" >&2
-    diff <(od -c "$WORK/linux/$f") <(od -c "$WORK/windows/$f") | head -8 >&2
+    diff <(od -c "$WORK/linux/$f") <(od -c "$WORK/windows/$f") </dev/null | head -8 >&2 || true
   fi
-done <"$WORK/linux.files"
+done
 ((differ == 0)) || fail "kanalkit-table.exe under Wine differs from the Linux build"
 grep -qv '^0$' "$WORK"/linux/rc* || fail "no case ended with a status other than 0"
 echo "kanalkit-table.exe: ${#cases[@]} cases, $(wc -l <"$WORK/linux.files") files alike"
