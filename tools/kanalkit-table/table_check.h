@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "report.h"
 #include "table/bounded_line_reader.h"
 #include "table/row_plan.h"
 
@@ -15,7 +16,7 @@ namespace kanalkit {
 class TablePlanner {
  public:
   // Lines are read as the upload reads them: a line longer than TableLineLimit is refused as
-  // "Zeile zu lang" without being held.
+  // "Zeile zu lang" without being held, and each line is decoded as the upload decodes it.
   explicit TablePlanner(ByteSource& source) : reader_(source, TableLineLimit) {}
   // The first line, which the upload shows but never interprets; false for an empty file.
   bool ReadFirstLine(std::string& line);
@@ -32,34 +33,20 @@ class TablePlanner {
   long lineNumber_ = 0;
 };
 
-// Lines of a report, "FILE:LINE: text", with the warnings counted.
-class ReportLines {
- public:
-  ReportLines(std::string& report, const std::string& fileName, int& warnings)
-      : report_(report), fileName_(fileName), warnings_(warnings) {}
-  void Say(long line, const std::string& text) {
-    report_ += fileName_ + ":" + std::to_string(line) + ": " + text + "\n";
-  }
-  void Warn(long line, const std::string& text) {
-    Say(line, "warning: " + text);
-    ++warnings_;
-  }
-
- private:
-  std::string& report_;
-  const std::string& fileName_;
-  int& warnings_;
-};
-
 struct CheckSummary {
   int written = 0;
   int cleared = 0;
   int skipped = 0;
   int refused = 0;
   int warnings = 0;
+  int untouched = 0;  // channels in use in the readout given with --radio that have no row
 };
 
-// The report, one line per table line plus warnings and notes, UTF-8, each line ending in LF.
-CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::string& report);
+// The report goes to sink: one line per table line plus warnings and notes, UTF-8, each line
+// ending in LF. radio: the readout the radio's channels came from, or nullptr.
+CheckSummary CheckTable(ByteSource& source, const std::string& fileName, ReportSink& sink,
+                        ByteSource* radio = nullptr, const std::string& radioName = "");
+CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::string& report,
+                        ByteSource* radio = nullptr, const std::string& radioName = "");
 
 }  // namespace kanalkit
