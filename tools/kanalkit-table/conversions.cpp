@@ -457,7 +457,7 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
   StringSink own(result.report);
   ReportLines lines(sink != nullptr ? *sink : own, fileName);
 
-  TablePlanner planner(source);
+  TableReading planner(source);
   std::string line;
   if (!planner.ReadFirstLine(line)) {
     result.report += fileName + ": die Datei enthält keine Zeile: keine Tabelle\n";

@@ -26,6 +26,26 @@ std::string KindOf(std::string_view text) {
 
 }  // namespace
 
+std::string ReportLines::Escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char Hex[] = "0123456789abcdef";
+      out += {'\\', 'x', Hex[byte >> 4], Hex[byte & 15]};
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void StreamSink::Write(std::string_view text) {
   if (error_ != 0) return;
   if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size())
@@ -39,7 +59,7 @@ int StreamSink::Finish() {
 }
 
 void ReportLines::Say(long line, const std::string& text) {
-  sink_.Write(fileName_ + ":" + std::to_string(line) + ": " + text + "\n");
+  sink_.Write(fileName_ + ":" + std::to_string(line) + ": " + Escaped(text) + "\n");
 }
 
 void ReportLines::Warn(long line, const std::string& text, int channel) {
@@ -70,7 +90,7 @@ void ReportLines::FoldedWarnings() {
       text += repeat.channels.count() == 1 ? ", Kanal " : ", Kanäle ";
       text += ChannelList(repeat.channels);
     }
-    sink_.Write(text + ": " + repeat.text + "\n");
+    sink_.Write(Escaped(text + ": " + repeat.text) + "\n");
   }
 }
 

@@ -49,11 +49,13 @@ class ReportLines {
   // counted instead of said again; FoldedWarnings() then says each once with its count.
   ReportLines(ReportSink& sink, const std::string& fileName, bool foldRepeats = false)
       : sink_(sink), fileName_(fileName), foldRepeats_(foldRepeats) {}
+  // Control characters from a table are shown escaped (\r, \x1a), never sent to a terminal.
   void Say(long line, const std::string& text);
+  static std::string Escaped(const std::string& text);
   // channel: the channel the warning is about, 0 for none.
   void Warn(long line, const std::string& text, int channel = 0);
   // A line without a file and line number.
-  void Line(const std::string& text) { sink_.Write(text + "\n"); }
+  void Line(const std::string& text) { sink_.Write(Escaped(text) + "\n"); }
   // The warnings counted but not said, each once: how often, from which line to which, and on
   // which channels.
   void FoldedWarnings();

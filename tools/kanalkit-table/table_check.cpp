@@ -11,24 +11,6 @@
 
 namespace kanalkit {
 
-bool TablePlanner::ReadFirstLine(std::string& line) {
-  const LineStatus status = reader_.ReadLine(line);
-  if (!status) return false;
-  line = DecodeTableLine(line);
-  firstCut_ = status.cut;
-  lineNumber_ = 1;
-  return true;
-}
-
-bool TablePlanner::Next(std::string& line, RowPlan& plan) {
-  const LineStatus status = reader_.ReadLine(line);
-  if (!status) return false;
-  ++lineNumber_;
-  line = DecodeTableLine(line);
-  plan = PlanRow(line, separator_, status.cut);
-  return true;
-}
-
 namespace {
 
 // Said from the band tables themselves, so the note cannot drift from what the upload does.
@@ -54,7 +36,7 @@ struct RadioChannel {
 };
 std::map<int, RadioChannel> ChannelsInUse(ByteSource& readout) {
   std::map<int, RadioChannel> channels;
-  TablePlanner planner(readout);
+  TableReading planner(readout);
   std::string line;
   if (!planner.ReadFirstLine(line)) return channels;
   RowPlan plan;
@@ -84,7 +66,7 @@ CheckSummary CheckTable(ByteSource& source, const std::string& fileName, ReportS
   auto say = [&](long line, const std::string& text) { lines.Say(line, text); };
   auto warn = [&](long line, const std::string& text) { lines.Warn(line, text); };
 
-  TablePlanner planner(source);
+  TableReading planner(source);
   std::string line;
   if (!planner.ReadFirstLine(line)) {
     lines.Line(fileName + ": die Datei enthält keine Zeile; ein Senden schickt nichts");

@@ -7,31 +7,10 @@
 
 #include "platform/files.h"
 #include "report.h"
-#include "table/bounded_line_reader.h"
 #include "table/row_plan.h"
+#include "table/table_reading.h"
 
 namespace kanalkit {
-
-// The table's lines after the first, each with the plan the upload makes for it.
-class TablePlanner {
- public:
-  // Lines are read as the upload reads them: a line longer than TableLineLimit is refused as
-  // "Zeile zu lang" without being held, and each line is decoded as the upload decodes it.
-  explicit TablePlanner(ByteSource& source) : reader_(source, TableLineLimit) {}
-  // The first line, which the upload shows but never interprets; false for an empty file.
-  bool ReadFirstLine(std::string& line);
-  // The next line and its plan; false at the end of the file.
-  bool Next(std::string& line, RowPlan& plan);
-  long LineNumber() const { return lineNumber_; }
-  // The first line was longer than TableLineLimit.
-  bool FirstLineCut() const { return firstCut_; }
-
- private:
-  BoundedLineReader reader_;
-  bool firstCut_ = false;
-  char separator_ = '\0';
-  long lineNumber_ = 0;
-};
 
 struct CheckSummary {
   int written = 0;
