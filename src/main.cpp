@@ -1,11 +1,12 @@
 // kanalkit: the FT-857D memory channel tool. Works in the current folder; its options are
-// --help, --version and --fast (see UsageText).
+// --help, --version, --fast and --demo (see UsageText).
 #include <QApplication>
 #include <QTranslator>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "demo/demo_radio.h"
 #include "platform/command_line.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_translation.h"
@@ -46,7 +47,11 @@ int main(int argc, char** argv) {
   QTranslator qtTexts;
   kanalkit::InstallGermanQtTexts(qtTexts);
   kanalkit::QtPlatform qt;
-  kanalkit::Program program(qt.Get(), kanalkit::ProgramOptions{line.fast});
+  kanalkit::Platform platform = qt.Get();
+  // --demo: the simulated radio takes the serial port's place; it waits on the same clock.
+  kanalkit::DemoRadio demoRadio(*platform.clock);
+  if (line.demo) platform.serial = &demoRadio;
+  kanalkit::Program program(platform, kanalkit::ProgramOptions{line.fast, line.demo});
   // From here on SIGTERM, SIGINT and SIGHUP end the program through its own end sequence.
   qt.termination().Install();
   kanalkit::TerminationNotifier notifier(qt.termination(),

@@ -20,6 +20,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
       line.fast = true;
       continue;
     }
+    if (argument == "--demo") {
+      line.demo = true;
+      continue;
+    }
     if (beforeToolkit && toolkitValue) continue;
     if (beforeToolkit && argument.size() > 1 && argument[0] == '-' && argument[1] != '-') {
       afterToolkitOption = true;
@@ -33,7 +37,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
 }
 
 std::string UsageText() {
-  return "Aufruf: kanalkit [--fast]\n"
+  return "Aufruf: kanalkit [--fast] [--demo]\n"
          "        kanalkit --help | --version\n"
          "\n"
          "KANALKIT liest die 210 Speicherkanäle eines YAESU FT-857D über das CAT-Kabel in\n"
@@ -50,6 +54,8 @@ std::string UsageText() {
          "Optionen:\n"
          "  --fast     Schnellmodus: jeder Befehl geht hinaus, sobald die vorige Antwort\n"
          "             vollständig ist\n"
+         "  --demo     Vorführung ohne Funkgerät: ein simuliertes FT-857D im Programm\n"
+         "             statt des COM-Ports; sein Speicher liegt in radio.img im Ordner\n"
          "  --help     zeigt diese Hilfe\n"
          "  --version  zeigt die Version\n";
 }

@@ -58,6 +58,10 @@ std::string WindowTitle() {
   return std::string(ProgramName) + ".EXE = Testversion de QQ0QQ   " + ReleaseDate;
 }
 
+std::string DemoWindowTitle() {
+  return WindowTitle() + Utf8ToCp1252("   DEMO – simuliertes Funkgerät, kein FT-857D");
+}
+
 Program::Program(const Platform& platform, ProgramOptions options)
     : platform_(platform),
       window_(*platform.window),
@@ -96,7 +100,7 @@ class Busy {
 void Program::StartUp() {
   const WindowGeometry geometry = MainWindowGeometry(window_.Screen());
   window_.Open(geometry.left, geometry.top, geometry.width, geometry.height);
-  window_.SetTitle(WindowTitle());
+  window_.SetTitle(options_.demo ? DemoWindowTitle() : WindowTitle());
   window_.ClearWindow();
 
   if (FileExists(SettingsFileName)) {

@@ -36,9 +36,12 @@ struct WindowGeometry {
 WindowGeometry MainWindowGeometry(ScreenSize screen);
 
 std::string WindowTitle();
+// The title with the mark that no radio is connected.
+std::string DemoWindowTitle();
 
 struct ProgramOptions {
   bool fast = false;  // commands as fast as the radio answers
+  bool demo = false;  // the serial device is the simulated radio: the title says so
 };
 
 class Program {
