@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   TableFile tableFile;
   if (!tableFile.Create().empty()) return 1;
   if (ReadAllChannels(link, tableFile, view).end != TransferEnd::Done) return 1;
-  tableFile.Close();
+  tableFile.Close(true);
   Report("readout", link.ExchangeCount() - before, bench::Now() - wall0, bench::CpuSeconds() - cpu0,
          perExchange, prepareMs);
   link.Close();

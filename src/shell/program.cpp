@@ -196,6 +196,7 @@ void Program::Read() {
     Busy busy(busy_);
     outcome = ReadAllChannels(link_, table_, view_);
   }
+  readoutComplete_ = outcome.end == TransferEnd::Done;
   EndTransfer(true, outcome);
 }
 
@@ -294,7 +295,7 @@ void Program::EndProgram(int exitCode) {
   window_.ClearWindow();
   clock_.Wait(EndWait);
   link_.Close();
-  if (table_.IsOpen() && !table_.Close() && exitCode == ExitDone) exitCode = ExitIncomplete;
+  if (!table_.Close(readoutComplete_) && exitCode == ExitDone) exitCode = ExitIncomplete;
   window_.RemoveMenuBar();
   window_.Close();
   platform_.process->Exit(exitCode);

@@ -80,7 +80,8 @@ class Program {
   CatLink link_;
   WindowView view_;
   TableFile table_;
-  bool busy_ = false;  // the link or a transfer runs
+  bool busy_ = false;             // the link or a transfer runs
+  bool readoutComplete_ = false;  // all 210 rows are in the table
 };
 
 }  // namespace kanalkit

@@ -169,7 +169,7 @@ RowPlan PlanRow(std::string_view line, char& fieldSeparator, bool lineTooLong) {
   request.shiftUp = field[5].find("+R") != std::string::npos;
   request.secondValue = *second;
   if (splitMode) request.splitModeCode = splitMode->code;
-  if (!field[7].empty()) request.name = field[7];
+  if (!field[7].empty()) request.name = RadioNameOf(field[7]);
   request.nameMark = field[8] == "*";
   request.skipMark = field[1] == "*";
 

@@ -33,7 +33,7 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, long lines, Tr
   BoundedLineReader reader(table, TableLineLimit);
   std::string line;
   if (!reader.ReadLine(line)) return outcome;
-  view.WriteLine(TrimBlanks(line));
+  view.WriteLine(TrimBlanks(DecodeTableLine(line)));
 
   ChannelMemory memory(link);
   Progress progress(link, view);
@@ -42,8 +42,10 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, long lines, Tr
   long lineNumber = 1;
   for (LineStatus status = reader.ReadLine(line); status; status = reader.ReadLine(line)) {
     ++lineNumber;
-    view.WriteLine(line);
-    const RowPlan plan = PlanRow(line, separator, status.cut);
+    // Decoded once: the window, the fields and the name all see the same text.
+    const std::string text = DecodeTableLine(line);
+    view.WriteLine(text);
+    const RowPlan plan = PlanRow(text, separator, status.cut);
     int sent = 0;
     switch (plan.action) {
       case RowAction::Skip:

@@ -25,9 +25,7 @@ for mode in normal fast; do
   start_sim --image "$WORK/before.img" --save "$WORK/after-$mode.img"
   start_kanalkit "${args[@]}"
   keys alt+d z
-  sleep 1
-  type_text "$WORK/FT_E2E.CSV"
-  keys Return
+  choose_file "$WORK/FT_E2E.CSV"
   wait_exit 200
   stop_sim
 done

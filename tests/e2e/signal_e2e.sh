@@ -19,9 +19,12 @@ code=0
 wait "$KANALKIT_PID" || code=$?
 ((SECONDS - start <= 2)) || fail "kanalkit took $((SECONDS - start)) s to end"
 [[ $code -eq 143 ]] || fail "exit code $code, expected 143"
-sleep 0.5
+# The simulator reports the line settings it sees as it notices them.
+last_line() { grep "line:" "$WORK/sim.out" | tail -n 1; }
+line_back() { [[ "$(last_line)" == "$before" ]]; }
+wait_for 5 line_back || true
 stop_sim
-after=$(grep "line:" "$WORK/sim.out" | tail -n 1)
+after=$(last_line)
 [[ "$after" == "$before" ]] || fail "line settings after the end: '$after', before: '$before'"
 grep -q "line: 38400 8N2" "$WORK/sim.out" || fail "the readout never set 38400 8N2"
 rows=$(($(wc -l <"$WORK/KANALKIT.CSV") - 1))

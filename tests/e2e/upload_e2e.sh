@@ -16,9 +16,7 @@ start_sim --image "$WORK/before.img" --save "$WORK/after.img"
 settings 1 9600
 start_kanalkit
 keys alt+d z
-sleep 1
-type_text "$WORK/FT_E2E.CSV"
-keys Return
+choose_file "$WORK/FT_E2E.CSV"
 wait_exit 200
 stop_sim
 

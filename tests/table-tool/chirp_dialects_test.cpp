@@ -25,8 +25,8 @@ TEST(ChirpDialects, EachFileGivesItsTable) {
       {"chirp21_bom_crlf.csv", std::nullopt,
        "M; ;001;FM ;14550000;        ;   ;Anruf 2m;*\r\n"
        "M; ;002;FM ;14562500;      -R;   ;DB0ABC  ;*\r\n"
-       "M;*;003;FMN;43905000;      -R;   ;Koeln   ;*\r\n"
-       "M; ;004;FM ;43865000;      -R;   ;Ufer, Su;*\r\n"
+       "M;*;003;FMN;43905000;      -R;   ;KOELN   ;*\r\n"
+       "M; ;004;FM ;43865000;      -R;   ;UFER, SU;*\r\n"
        "M; ;005;USB; 1420000; 1423000;USB;        ; \r\n",
        5, 0, 0, "tone or DCS on 2, power on 3, tuning step on 5, comment on 1"},
       {"chirp18_comments_lf.csv", 1,

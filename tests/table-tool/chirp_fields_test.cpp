@@ -80,9 +80,10 @@ TEST(ChirpName, UmlautsSpelledOutAndTheRestBlanked) {
     bool noted;
   };
   const Case cases[] = {
-      {"DB0ABC", "DB0ABC", false},   {"Köln", "Koeln", false},
-      {"ÄÖÜ äöü", "AEOEUE a", true},  // cut to 8
-      {"Straße", "Strasse", false},  {"Süßwald", "Suesswal", true},
+      {"DB0ABC", "DB0ABC", false},   {"Köln", "KOELN", false},
+      {"ÄÖÜ äöü", "AEOEUE A", true},  // cut to 8
+      {"Straße", "STRASSE", false},  {"Süßwald", "SUESSWAL", true},
+      {"Koeln", "Koeln", false},     {"Łódź", "d", true},
       {"a;b", "a b", true},          {"x\"y", "x y", true},
       {"Café", "Caf", true},         {"日本", "", true},
       {"  Mitte  ", "Mitte", false}, {"Tab\there", "Tab here", true},
@@ -157,8 +158,8 @@ TEST(FromChirp, EachFieldValue) {
       {"1,,145.375000,,0,,", "", false},
       // Skip and names; a name brings the name-display mark.
       {"1,,145.300000,,0,FM,S", "M;*;001;FM ;14530000;        ;   ;        ; ", false},
-      {"1,Köln,145.300000,,0,FM,", "M; ;001;FM ;14530000;        ;   ;Koeln   ;*", false},
-      {"1,\"Ufer, Süd\",145.3,,0,FM,", "M; ;001;FM ;14530000;        ;   ;Ufer, Su;*", true},
+      {"1,Köln,145.300000,,0,FM,", "M; ;001;FM ;14530000;        ;   ;KOELN   ;*", false},
+      {"1,\"Ufer, Süd\",145.3,,0,FM,", "M; ;001;FM ;14530000;        ;   ;UFER, SU;*", true},
       {"1,\"Q \"\"X\"\"\",145.3,,0,FM,", "M; ;001;FM ;14530000;        ;   ;Q  X    ;*", true},
       // Locations: 201 to 210 are the P channels.
       {"201,,145.300000,,0,FM,", "P; ;201;FM ;14530000;        ;   ;        ; ", false},

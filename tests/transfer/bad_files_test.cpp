@@ -68,8 +68,8 @@ TEST_F(BadTablesTest, ALineLongerThanAnyRowIsRefusedAndTheRowsAroundItAreSent) {
 
 TEST_F(BadTablesTest, NulAndWindows1252BytesInTableLines) {
   const std::string table = std::string(Header) +
-                            // A name of NUL, umlauts and sharp s: sent as blanks.
-                            "M; ;001;FM ;14550000;        ;   ;A\0B\xE4\xDF\xFC"s + "Z;*\r\n" +
+                            // A name of NUL, an accent and a control byte: sent as blanks.
+                            "M; ;001;FM ;14550000;        ;   ;A\0B\xE9\x02\x1F"s + "Z;*\r\n" +
                             // A NUL ends no text: "USB" followed by NUL is no mode.
                             "\0; ;002;USB\0;01420000;        ;   ;        ; \r\n"s +
                             // A NUL inside the frequency cuts the number short: out of range.

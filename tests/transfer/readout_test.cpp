@@ -25,7 +25,7 @@ class ReadoutTest : public fakes::FakesTest {
     EXPECT_EQ(table.Create(), "");
     WindowView view(window);
     const TransferOutcome outcome = ReadAllChannels(link, table, view);
-    EXPECT_TRUE(table.Close());
+    EXPECT_TRUE(table.Close(outcome.end == TransferEnd::Done));
     return outcome;
   }
   std::vector<int> ReadAddresses() const {

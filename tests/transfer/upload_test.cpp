@@ -235,9 +235,42 @@ TEST_F(UploadTest, SilentRadioInTheMiddleOfARowLeavesTheChannelMarkedEmptyButNev
   EXPECT_TRUE(MarkedInUse(radio, 1));
 }
 
+// A table saved by a UTF-8 editor and one saved as Windows-1252 give the radio the same name,
+// umlauts spelled out; the window shows each line's umlauts as the letters they are.
+TEST_F(UploadTest, UmlautsReachTheRadioSpelledOutFromEitherEncoding) {
+  struct Case {
+    const char* what;
+    std::string row;
+    const char* shown;  // the line in the window, Windows-1252
+    const char* sent;   // the name bytes in the radio
+  } const cases[] = {
+      {"UTF-8", "M; ;002;FM ;14550000;        ;   ;K\xC3\xB6ln;*", "K\xF6ln;*", "KOELN   "},
+      {"Windows-1252", "M; ;002;FM ;14550000;        ;   ;K\xF6ln;*", "K\xF6ln;*", "KOELN   "},
+      {"UTF-8 with sharp s and a letter the code page lacks",
+       "M; ;002;FM ;14550000;        ;   ;Ma\xC3\x9F \xC5\x82;*", "Ma\xDF \x81;*", "MASS    "},
+      {"bytes that are no UTF-8 are Windows-1252", "M; ;002;FM ;14550000;        ;   ;\xC4\xC3;*",
+       "\xC4\xC3;*", "AE      "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    EXPECT_EQ(Upload(std::string(Header) + c.row + "\r\n").channelsDone, 1);
+    std::string name;
+    for (int i = 0; i < 8; ++i) name += static_cast<char>(StoredByte(radio, 2, 20 + i));
+    EXPECT_EQ(name, c.sent);
+    bool shown = false;
+    for (const std::string& line : window.lines) {
+      shown = shown || (line.size() >= std::string(c.shown).size() &&
+                        line.compare(line.size() - std::string(c.shown).size(), std::string::npos,
+                                     c.shown) == 0);
+    }
+    EXPECT_TRUE(shown) << c.shown;
+  }
+}
+
 TEST_F(UploadTest, NameBytesTheRadioCannotShowAreSentAsBlanks) {
   EXPECT_EQ(Upload(std::string(Header) +
-                   "M; ;001;FM ;14550000;        ;   ;M\xFC"
+                   "M; ;001;FM ;14550000;        ;   ;M\xE9"
                    "n\x01\xFF"
                    ";*\r\n" +
                    RowFor(2, "FM ;14550000;        ;   ;        ; "))
@@ -279,7 +312,7 @@ TEST_F(UploadTest, FrequenciesAtTheLimitsComeBackThroughARadio) {
   ASSERT_EQ(table.Create(), "");
   WindowView view(window);
   EXPECT_EQ(ReadAllChannels(link, table, view).end, TransferEnd::Done);
-  ASSERT_TRUE(table.Close());
+  ASSERT_TRUE(table.Close(true));
   const std::string readBack = fakes::ReadFile("KANALKIT.CSV");
   EXPECT_NE(readBack.find("\r\n" + low + "\r\n" + high + "\r\n"), std::string::npos) << readBack;
 }

@@ -20,22 +20,6 @@ namespace {
 
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
 
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
-}
-
 std::string_view TrimSpace(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
@@ -75,50 +59,20 @@ std::string RangeText(std::int64_t lower, std::int64_t upper) {
   return low.substr(0, low.size() - 4) + " to " + UnitsToMhzText(upper);
 }
 
-// One UTF-8 character at text[i], advancing i; -1 for a byte that starts none.
-long NextCodePoint(std::string_view text, std::size_t& i) {
-  const unsigned char lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  int more = lead >= 0xF0 && lead < 0xF8 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : -1;
-  if (lead >= 0xF8) more = -1;
-  if (more < 0) return -1;
-  long code = lead & (0x3F >> more);
-  for (int k = 0; k < more; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) return -1;
-    code = code << 6 | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  return code;
-}
-
-struct Spelling {
-  long code;
-  std::string_view text;
-};
-constexpr std::array<Spelling, 8> GermanSpellings{{
-    {0xE4, "ae"},
-    {0xF6, "oe"},
-    {0xFC, "ue"},
-    {0xC4, "AE"},
-    {0xD6, "OE"},
-    {0xDC, "UE"},
-    {0xDF, "ss"},
-    {0x1E9E, "SS"},
-}};
-
 // The columns of one CHIRP line, found by the header's names.
 class Columns {
  public:
   void SetHeader(const std::vector<std::string>& header) {
     for (std::size_t i = 0; i < header.size(); ++i) {
-      index_.try_emplace(Lower(TrimSpace(header[i])), i);
+      index_.try_emplace(AsciiLower(TrimSpace(header[i])), i);
     }
     width_ = header.size();
   }
-  bool Has(std::string_view name) const { return index_.count(Lower(name)) != 0; }
+  bool Has(std::string_view name) const { return index_.count(AsciiLower(name)) != 0; }
   std::size_t Width() const { return width_; }
   // The field's text without edge blanks; empty for a column the file does not have.
   std::string Get(const std::vector<std::string>& fields, std::string_view name) const {
-    const auto it = index_.find(Lower(name));
+    const auto it = index_.find(AsciiLower(name));
     if (it == index_.end() || it->second >= fields.size()) return {};
     return std::string(TrimSpace(fields[it->second]));
   }
@@ -147,43 +101,31 @@ struct Converted {
 
 TableName TableNameOf(std::string_view utf8) {
   TableName result;
+  const bool notUtf8 = !IsUtf8BeyondAscii(utf8) && Utf8ToCp1252(utf8) != utf8;
+  // The upload's own name rule on the name as a table line would hold it, so the table, check
+  // and the radio agree; what a row cannot carry becomes a blank here, and is named.
+  const std::string decoded = notUtf8 ? std::string(utf8) : DecodeTableLine(utf8);
   std::string name;
-  std::string dropped;  // the characters that became blanks, for the note
-  bool notUtf8 = false;
-  for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t start = i;
-    const long code = NextCodePoint(utf8, i);
-    if (code < 0) {
-      notUtf8 = true;
-      name.push_back(' ');
-      continue;
-    }
-    bool spelled = false;
-    for (const Spelling& spelling : GermanSpellings) {
-      if (spelling.code == code) {
-        name += spelling.text;
-        spelled = true;
-      }
-    }
-    if (spelled) continue;
-    if (code < 0x80 && RowCarriesNameByte(static_cast<char>(code))) {
-      name.push_back(static_cast<char>(code));
+  std::string dropped;
+  for (char c : RadioNameOf(decoded)) {
+    if (RowCarriesNameByte(c)) {
+      name.push_back(c);
       continue;
     }
     name.push_back(' ');
-    const std::string_view character = utf8.substr(start, i - start);
-    if (code < 32 || code == 127) {
-      if (dropped.find("control characters") == std::string::npos) {
-        dropped += std::string(dropped.empty() ? "" : ", ") + "control characters";
-      }
-    } else if (dropped.find("'" + std::string(character) + "'") == std::string::npos) {
-      dropped += std::string(dropped.empty() ? "" : ", ") + "'" + std::string(character) + "'";
+    const unsigned char byte = static_cast<unsigned char>(c);
+    const std::string character = byte < 32 || byte == 127 ? std::string("control characters")
+                                  : c == NoCp1252Character
+                                      ? std::string("characters Windows-1252 lacks")
+                                      : "'" + Cp1252ToUtf8(std::string(1, c)) + "'";
+    if (dropped.find(character) == std::string::npos) {
+      dropped += (dropped.empty() ? "" : ", ") + character;
     }
   }
   // Shown as Windows-1252 when it is not UTF-8, so the terminal gets valid text either way.
   const std::string quoted =
       "\"" + (notUtf8 ? Cp1252ToUtf8(std::string(utf8)) : std::string(utf8)) + "\"";
-  if (notUtf8) result.notes.push_back("name " + quoted + " is not UTF-8: odd bytes become blanks");
+  if (notUtf8) result.notes.push_back("name " + quoted + " is not UTF-8: read as Windows-1252");
   if (!dropped.empty()) {
     result.notes.push_back("name " + quoted + ": " + dropped +
                            " cannot reach the radio through the table: blanks in their place");
@@ -311,7 +253,7 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
     }
 
     std::vector<std::string> warnings;
-    const std::string chirpMode = Upper(get("Mode"));
+    const std::string chirpMode = AsciiUpper(get("Mode"));
     const ModeMapping* mapping = nullptr;
     for (const ModeMapping& m : ModeMappings) {
       if (m.chirp == chirpMode) mapping = &m;
@@ -329,7 +271,7 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
     want.wide = mapping->table == "WFM";
     want.frequency = static_cast<std::uint32_t>(f);
 
-    const std::string duplex = Lower(get("Duplex"));
+    const std::string duplex = AsciiLower(get("Duplex"));
     const std::string offsetText = get("Offset");
     const MhzReading offset = MhzToUnits(offsetText.empty() ? "0" : offsetText);
     if ((duplex == "+" || duplex == "-" || duplex == "split") && !offset.units) {
@@ -365,7 +307,7 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
       want.splitModeCode = want.modeCode;  // the partner repeats the channel's mode
     }
 
-    const std::string skip = Upper(get("Skip"));
+    const std::string skip = AsciiUpper(get("Skip"));
     want.skipMark = skip == "S";
     if (!skip.empty() && skip != "S" && skip != "P") {
       warnings.push_back("Skip \"" + get("Skip") + "\" is neither S nor P: ignored");

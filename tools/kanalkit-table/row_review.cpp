@@ -9,13 +9,6 @@ namespace kanalkit {
 
 namespace {
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // The mode column as a readout writes it: the mode text cut to three.
 std::string ModeColumn(const std::string& text) { return text.substr(0, 3); }
 
@@ -101,7 +94,7 @@ std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
   const std::int32_t frequency = static_cast<std::int32_t>(held.frequency.value_or(0));
 
   // Mode: a case difference alone changes nothing in the radio.
-  const std::string askedMode = Upper(field[3]);
+  const std::string askedMode = AsciiUpper(field[3]);
   const std::string heldMode = ModeColumn(ModeText(held));
   if (askedMode != heldMode) {
     const FrequencyRange& broadcast = BandCodes[BroadcastBandCode];
@@ -131,7 +124,7 @@ std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
       warnings.push_back("split partner " + UnitsToMhzText(asked.split) + " not kept" +
                          (subBand.empty() ? "" : ": " + subBand) + "; the radio holds " +
                          DuplexText(plan, held));
-    } else if (Upper(field[6]) != ModeColumn(SplitModeText(held))) {
+    } else if (AsciiUpper(field[6]) != ModeColumn(SplitModeText(held))) {
       warnings.push_back("second Mod " + Quoted(field[6]) + " reads back as " +
                          ModeColumn(SplitModeText(held)) +
                          " (an FM partner takes the channel's own mode)");
@@ -143,18 +136,24 @@ std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
   // Name: the eight bytes the radio will show, against what the field holds.
   const std::string& name = field[7];
   if (!name.empty() && held.name) {
+    const std::string sent = RadioNameOf(name);
     const std::string& shown = *held.name;
-    bool blanked = false;
-    for (std::size_t i = 0; i < name.size() && i < shown.size(); ++i) {
-      if (name[i] != shown[i]) blanked = true;
-    }
-    if (name.size() > shown.size() || blanked) {
-      std::string why;
-      if (name.size() > shown.size()) why = "cut to 8 characters";
-      if (blanked) {
-        why +=
-            std::string(why.empty() ? "" : ", ") + "letters the radio cannot show sent as blanks";
+    std::string blanked;  // the characters sent as blanks, each named once
+    for (std::size_t i = 0; i < sent.size() && i < shown.size(); ++i) {
+      if (sent[i] == shown[i]) continue;
+      const std::string character = sent[i] == NoCp1252Character
+                                        ? std::string("a character Windows-1252 lacks")
+                                        : "'" + Cp1252ToUtf8(std::string(1, sent[i])) + "'";
+      if (blanked.find(character) == std::string::npos) {
+        blanked += (blanked.empty() ? "" : ", ") + character;
       }
+    }
+    std::string why;
+    auto add = [&](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
+    if (sent != name) add("umlauts spelled out, upper case");
+    if (sent.size() > shown.size()) add("cut to 8 characters");
+    if (!blanked.empty()) add("sent as blanks, the radio cannot show them: " + blanked);
+    if (!why.empty()) {
       warnings.push_back("name " + Quoted(name) + " shows as " +
                          Quoted(std::string(TrimBlanks(shown))) + " (" + why + ")");
     }

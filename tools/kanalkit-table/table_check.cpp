@@ -14,6 +14,7 @@ namespace kanalkit {
 bool TablePlanner::ReadFirstLine(std::string& line) {
   const LineStatus status = reader_.ReadLine(line);
   if (!status) return false;
+  line = DecodeTableLine(line);
   firstCut_ = status.cut;
   lineNumber_ = 1;
   return true;
@@ -23,6 +24,7 @@ bool TablePlanner::Next(std::string& line, RowPlan& plan) {
   const LineStatus status = reader_.ReadLine(line);
   if (!status) return false;
   ++lineNumber_;
+  line = DecodeTableLine(line);
   plan = PlanRow(line, separator_, status.cut);
   return true;
 }
