@@ -89,7 +89,7 @@ class LinkFaultsTest : public fakes::FakesTest {
     EXPECT_EQ(table.Create(), "");
     WindowView view(window);
     const TransferOutcome outcome = ReadAllChannels(cat, table, view);
-    EXPECT_TRUE(table.Close());
+    EXPECT_TRUE(table.Close(outcome.end == TransferEnd::Done));
     return outcome;
   }
   TransferOutcome Upload(const std::string& table, bool fast) {
