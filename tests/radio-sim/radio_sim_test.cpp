@@ -22,6 +22,7 @@
 
 #include "gtest/gtest.h"
 #include "radio_memory.h"
+#include "sim_options.h"
 
 extern char** environ;
 
@@ -368,6 +369,102 @@ TEST(RadioSim, AnswerTiming) {
       previous = seconds;
     }
     EXPECT_FALSE(std::getline(times, line));
+  }
+}
+
+// Bytes that belong to no answer: one stray byte after the answer to frame N, and a late third
+// byte after every read answer. Neither may hold up or reorder the answers around it.
+TEST(RadioSim, StrayAndLateBytes) {
+  const MemoryImage image = TestImage();
+  const std::uint8_t a = image[0x0544], b = image[0x0545], c = image[0x0546];
+  const Bytes writeFrame = {0x06, 0x00, 1, 2, WriteEeprom};
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<Bytes> frames;  // each sent once the answers to the one before are in
+    Bytes expected;             // every byte that arrives, in order
+    std::size_t faultAt;        // index in expected of the fault's byte
+    double faultAfterMs;        // its earliest time after the byte before it
+  };
+  const Case cases[] = {
+      {"stray after frame 2",
+       {"--stray-byte-after", "2", "--stray-ms", "150"},
+       {ReadFrame(0x0544), ReadFrame(0x0544), writeFrame},
+       {a, b, a, b, 0xEE, 0x00},
+       4,
+       150},
+      {"stray after a write, at once",
+       {"--stray-byte-after", "1"},
+       {writeFrame},
+       {0x00, 0xEE},
+       1,
+       0},
+      {"late tail",
+       {"--late-tail-ms", "120"},
+       {ReadFrame(0x0544), writeFrame},
+       {a, b, c, 0x00},
+       2,
+       120},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    SimProcess sim;
+    WriteImage(sim.Dir() / "image", image);
+    std::vector<std::string> args = k.args;
+    args.insert(args.end(), {"--image", (sim.Dir() / "image").string()});
+    sim.Start(args);
+    const int fd = OpenPort(sim.Link(), B38400, true);
+    ASSERT_GE(fd, 0);
+    std::vector<TimedByte> got;
+    for (const Bytes& frame : k.frames) {
+      ASSERT_EQ(write(fd, frame.data(), 5), 5);
+      const auto more = CollectTimed(fd, frame[4] == ReadEeprom ? 2 : 1);
+      got.insert(got.end(), more.begin(), more.end());
+    }
+    const auto rest = CollectTimed(fd, 0);
+    got.insert(got.end(), rest.begin(), rest.end());
+    close(fd);
+    ASSERT_EQ(Hex(Values(got)), Hex(k.expected));
+    EXPECT_GE(MsBetween(got[k.faultAt - 1].at, got[k.faultAt].at), k.faultAfterMs);
+    ASSERT_EQ(sim.Stop(), 0);
+    EXPECT_EQ(static_cast<std::uint8_t>(ReadFile(sim.Dir() / "image")[0x0600]), 1)
+        << "the write was carried out";
+  }
+
+  // A stray byte due later than the next answer comes after it.
+  SimProcess sim;
+  sim.Start({"--stray-byte-after", "1", "--stray-ms", "300"});
+  const int fd = OpenPort(sim.Link(), B38400, true);
+  ASSERT_GE(fd, 0);
+  EXPECT_EQ(Hex(Exchange(fd, ReadFrame(0x0100))), "00 00");
+  EXPECT_EQ(Hex(Exchange(fd, ReadFrame(0x0100))), "00 00");
+  EXPECT_EQ(Hex(Collect(fd, 1000)), "EE");
+  close(fd);
+  ASSERT_EQ(sim.Stop(), 0);
+  EXPECT_NE(
+      sim.Log().find("frame 1: 01 00 00 00 BB: read 0100 -> 00 00, stray byte EE after 300 ms"),
+      std::string::npos)
+      << sim.Log();
+}
+
+TEST(RadioSim, RefusesFaultOptionsThatDoNotFit) {
+  const std::vector<std::vector<std::string>> refused = {
+      {"--stray-ms", "10"},
+      {"--stray-byte-after", "0"},
+      {"--stray-byte-after", "3", "--stray-ms", "-1"},
+      {"--late-tail-ms", "x"},
+      {"--late-tail-ms", "5", "--three-bytes"},
+      {"--one-byte", "--late-tail-ms", "5"},
+  };
+  for (std::vector<std::string> args : refused) {
+    args.insert(args.begin(), "kanalkit-radio-sim");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    SimOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseSimOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+        << args[1];
+    EXPECT_FALSE(error.empty());
   }
 }
 

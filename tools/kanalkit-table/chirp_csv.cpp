@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "table/text_rules.h"
+
 namespace kanalkit {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view TrimSpace(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // Decimal digits of value, at least width of them, zero-padded on the left.
 std::string Digits(std::int64_t value, std::size_t width) {
@@ -26,6 +20,12 @@ constexpr std::int64_t UnitsPerMhz = 100000;  // 10 Hz units
 constexpr std::int64_t TooLarge = std::int64_t{1} << 40;
 
 }  // namespace
+
+std::string_view TrimSpace(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
 
 std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line) {
   std::vector<std::string> fields;

@@ -15,6 +15,9 @@ inline constexpr std::string_view ChirpHeader =
     "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
     "RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE";
 
+// A CSV field's text without the blanks and tabs at its edges.
+std::string_view TrimSpace(std::string_view text);
+
 // Standard CSV: fields separated by ",", a quoted field may hold "," and "" for one quote.
 // std::nullopt when a quote is left open or text follows a closing quote.
 std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line);

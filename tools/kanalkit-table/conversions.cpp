@@ -20,12 +20,6 @@ namespace {
 
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
 
-std::string_view TrimSpace(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // CHIRP's modes and the table's mode text for each; a warning where the radio only comes close.
 struct ModeMapping {
   std::string_view chirp;
@@ -418,7 +412,7 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName) {
       case Duplex::ShiftDown:
       case Duplex::ShiftUp:
         duplex = held.duplex == Duplex::ShiftDown ? "-" : "+";
-        offset = UnitsToMhz6(LoadBig32(plan.image, record_field::SecondValue));
+        offset = UnitsToMhz6(held.shiftOffset);
         break;
       case Duplex::Split:
         if (held.splitFrequency) {

@@ -3,9 +3,7 @@
 //   kanalkit-table check TABLE
 //   kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N]
 //   kanalkit-table to-chirp TABLE [-o out.csv]
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "conversions.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "table_check.h"
 
@@ -98,13 +97,6 @@ std::string Stem(const std::string& path) {
   return base;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
 // Opens a plain file for reading; a device or a folder read as a list would never end.
 bool OpenInput(const std::string& path, InputFile& file, std::string& error) {
   if (!IsRegularFile(path)) {
@@ -118,9 +110,8 @@ bool OpenInput(const std::string& path, InputFile& file, std::string& error) {
   return true;
 }
 
-// The whole text goes to a temporary file beside the target, which replaces the target only
-// once it is complete: an interrupted run never leaves half a table. The input is never the
-// target.
+// The whole text replaces the target only once it is complete (the program's own atomic
+// write): an interrupted run never leaves half a table. The input is never the target.
 bool WriteBeside(const std::string& target, const std::string& input, const std::string& text,
                  std::string& error) {
   struct stat targetStat {};
@@ -136,31 +127,11 @@ bool WriteBeside(const std::string& target, const std::string& input, const std:
       return false;
     }
   }
-  std::string temporary = target + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
+  if (const int failure = WriteFileAtomically(target, text); failure != 0) {
+    error = std::strerror(failure);
     return false;
   }
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  const int saved = errno;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temporary.c_str(), target.c_str()) == 0) return true;
-  error = std::strerror(ok ? errno : saved);
-  unlink(temporary.c_str());
-  return false;
+  return true;
 }
 
 struct Arguments {
@@ -196,7 +167,7 @@ int RunConversion(const Arguments& args) {
   const std::string& path = args.files[0];
   std::string target = args.output;
   if (target.empty()) {
-    target = fromChirp ? "FT_" + Upper(Stem(path)) + ".CSV" : Stem(path) + "-chirp.csv";
+    target = fromChirp ? "FT_" + AsciiUpper(Stem(path)) + ".CSV" : Stem(path) + "-chirp.csv";
   }
   InputFile file;
   std::string error;
@@ -227,7 +198,7 @@ int RunConversion(const Arguments& args) {
   if (fromChirp) {
     const std::string base = BaseName(target);
     if (base.substr(0, 3) != "FT_" ||
-        Upper(base.substr(base.size() >= 4 ? base.size() - 4 : 0)) != ".CSV") {
+        AsciiUpper(base.substr(base.size() >= 4 ? base.size() - 4 : 0)) != ".CSV") {
       Print(stdout, "Note: kanalkit's upload lists only files named FT_*.CSV.\n");
     }
   }

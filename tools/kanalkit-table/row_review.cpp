@@ -52,9 +52,8 @@ AskedDuplex AskDuplex(const RowFields& row) {
   return asked;
 }
 
-std::string DuplexText(const RowPlan& plan, const Channel& held) {
-  const std::int64_t offset = LoadBig32(plan.image, record_field::SecondValue);
-  const std::string by = offset == 0 ? ", no offset" : " " + OffsetText(offset);
+std::string DuplexText(const Channel& held) {
+  const std::string by = held.shiftOffset == 0 ? ", no offset" : " " + OffsetText(held.shiftOffset);
   switch (held.duplex) {
     case Duplex::ShiftDown:
       return "shift down (-R)" + by;
@@ -74,10 +73,10 @@ std::string DuplexText(const RowPlan& plan, const Channel& held) {
 
 std::string Quoted(const std::string& cp1252) { return "\"" + Cp1252ToUtf8(cp1252) + "\""; }
 
-std::string DescribeHeldChannel(const RowPlan& plan, const Channel& held) {
+std::string DescribeHeldChannel(const Channel& held) {
   std::string text = ModeColumn(ModeText(held));
   if (held.frequency) text += " " + UnitsToMhzText(*held.frequency);
-  text += ", " + DuplexText(plan, held);
+  text += ", " + DuplexText(held);
   if (held.name) {
     text += ", name " + Quoted(std::string(TrimBlanks(*held.name)));
     text += held.nameMark ? " displayed" : " (frequency displayed)";
@@ -117,13 +116,13 @@ std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
         (field[6].empty()
              ? " without a second Mod"
              : " is no frequency from " + RangeText(FrequencyLimits.lower, FrequencyLimits.upper)) +
-        ": no split partner, the radio holds " + DuplexText(plan, held));
+        ": no split partner, the radio holds " + DuplexText(held));
   }
   if (asked.kind == Duplex::Split) {
     if (held.duplex != Duplex::Split || held.splitFrequency != std::uint32_t(asked.split)) {
       warnings.push_back("split partner " + UnitsToMhzText(asked.split) + " not kept" +
                          (subBand.empty() ? "" : ": " + subBand) + "; the radio holds " +
-                         DuplexText(plan, held));
+                         DuplexText(held));
     } else if (AsciiUpper(field[6]) != ModeColumn(SplitModeText(held))) {
       warnings.push_back("second Mod " + Quoted(field[6]) + " reads back as " +
                          ModeColumn(SplitModeText(held)) +

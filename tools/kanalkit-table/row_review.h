@@ -11,9 +11,9 @@
 
 namespace kanalkit {
 
-// For a row the upload writes: the plan and DecodeChannelRecord(plan.image).
+// For a row the upload writes: DecodeChannelRecord(plan.image).
 // "FM 145.500 MHz, shift down (-R) 600 kHz, name "ANRUF 2M" displayed, scan skip" (UTF-8).
-std::string DescribeHeldChannel(const RowPlan& plan, const Channel& held);
+std::string DescribeHeldChannel(const Channel& held);
 
 // Each difference between the row's fields and the channel held, in English, UTF-8.
 std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held);

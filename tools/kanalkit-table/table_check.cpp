@@ -94,11 +94,11 @@ CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::st
         break;
       case RowAction::Write: {
         const Channel held = DecodeChannelRecord(plan.image);
-        say(number, "write channel " + std::to_string(plan.channel) + ": " +
-                        DescribeHeldChannel(plan, held));
+        say(number,
+            "write channel " + std::to_string(plan.channel) + ": " + DescribeHeldChannel(held));
         for (const std::string& warning : ReviewRow(plan, held)) warn(number, warning);
         anyWrite = true;
-        anyShift = anyShift || held.duplex == Duplex::ShiftDown || held.duplex == Duplex::ShiftUp;
+        anyShift = anyShift || held.Shifted();
         ++summary.written;
         break;
       }

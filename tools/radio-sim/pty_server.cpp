@@ -18,6 +18,7 @@
 #include <string>
 
 #include "line_settings.h"
+#include "platform/files.h"
 #include "radio_memory.h"
 
 namespace kanalkit::sim {
@@ -27,6 +28,9 @@ namespace {
 // Line settings have no change notification on a pty master, so they are looked at before
 // each frame and at this interval while the line is idle.
 constexpr int SettingsCheckMs = 100;
+
+// The byte of --stray-byte-after: no answer of the radio, just noise on the line.
+constexpr char StrayByte = static_cast<char>(0xEE);
 
 int SignalPipe[2] = {-1, -1};
 
@@ -70,6 +74,10 @@ class Simulator {
   void OnInput();
   void HandleFrame(const Frame& frame, long long arrivedUs, long long completeUs);
   void QueueReply(const std::string& bytes, bool isRead, long long completeUs);
+  // Puts a byte among the pending ones in the order of their times.
+  void Schedule(long long dueUs, char byte);
+  // --stray-byte-after: the stray byte, when this is its frame; what the log says of it.
+  std::string QueueStray(long long afterUs);
   void SendDueReplies();
   void HangUp();
   void RemoveLink();
@@ -179,15 +187,10 @@ bool Simulator::SetUp(std::string& error) {
 
   if (!options_.readyFile.empty()) {
     // Renamed into place so a waiting script never reads it half written.
-    const std::string temporary = options_.readyFile + ".tmp";
-    std::FILE* ready = std::fopen(temporary.c_str(), "w");
-    if (ready == nullptr) {
-      error = ErrnoText("cannot create " + temporary);
-      return false;
-    }
-    std::fprintf(ready, "pid=%ld\nslave=%s\nlink=%s\n", static_cast<long>(getpid()),
-                 slavePath_.c_str(), linkPath_.c_str());
-    if (std::fclose(ready) != 0 || rename(temporary.c_str(), options_.readyFile.c_str()) != 0) {
+    const std::string text = "pid=" + std::to_string(static_cast<long>(getpid())) +
+                             "\nslave=" + slavePath_ + "\nlink=" + linkPath_ + "\n";
+    if (const int failure = WriteFileAtomically(options_.readyFile, text); failure != 0) {
+      errno = failure;
       error = ErrnoText("cannot write " + options_.readyFile);
       return false;
     }
@@ -275,12 +278,33 @@ void Simulator::HandleFrame(const Frame& frame, long long arrivedUs, long long c
   }
   if (options_.silentFrom > 0 && frameIndex_ >= options_.silentFrom) {
     // A radio that has gone quiet does not act on commands either.
-    Log(head + "silent, not carried out");
+    Log(head + "silent, not carried out" + QueueStray(completeUs));
     return;
   }
+  // A late tail is the byte after the two of the answer, as --three-bytes sends it at once.
+  const char third = static_cast<char>((*image_)[(frame[0] * 256u + frame[1] + 2) & 0xFFFF]);
   FrameResult result = ApplyFrame(*image_, frame, options_.readAnswer);
-  Log(head + result.action);
   QueueReply(result.reply, frame[4] == ReadEeprom, completeUs);
+  std::string faults;
+  if (frame[4] == ReadEeprom && options_.lateTailMs >= 0) {
+    Schedule(lastDueUs_ + options_.lateTailMs * 1000LL, third);
+    faults = ", late third byte after " + std::to_string(options_.lateTailMs) + " ms";
+  }
+  // After the answer's last byte; a frame without an answer counts from its own arrival.
+  Log(head + result.action + faults + QueueStray(result.reply.empty() ? completeUs : lastDueUs_));
+}
+
+std::string Simulator::QueueStray(long long afterUs) {
+  if (frameIndex_ != options_.strayAfter) return {};
+  Schedule(afterUs + options_.strayMs * 1000LL, StrayByte);
+  return ", stray byte EE after " + std::to_string(options_.strayMs) + " ms";
+}
+
+void Simulator::Schedule(long long dueUs, char byte) {
+  const auto later = std::upper_bound(
+      pending_.begin(), pending_.end(), dueUs,
+      [](long long due, const PendingByte& pending) { return due < pending.dueUs; });
+  pending_.insert(later, {dueUs, byte});
 }
 
 void Simulator::QueueReply(const std::string& bytes, bool isRead, long long completeUs) {
@@ -297,7 +321,8 @@ void Simulator::QueueReply(const std::string& bytes, bool isRead, long long comp
       dueUs = std::max(dueUs, completeUs + options_.latencyMs * 1000LL + characterUs_);
     }
     lastDueUs_ = dueUs;
-    pending_.push_back({dueUs, bytes[i]});
+    // A stray byte due later than this one must not hold it up.
+    Schedule(dueUs, bytes[i]);
   }
 }
 

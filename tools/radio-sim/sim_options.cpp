@@ -19,6 +19,9 @@ enum OptionCode {
   OptOneByte,
   OptThreeBytes,
   OptHangupAt,
+  OptStrayAfter,
+  OptStrayMs,
+  OptLateTail,
   OptLog,
   OptFrameTimes,
   OptLinkDir,
@@ -52,6 +55,10 @@ std::string SimUsage() {
          "  --three-bytes      read answers carry the bytes at A, A+1 and A+2\n"
          "  --hangup-at N      when frame N arrives, close the device and remove the link (cable\n"
          "                     pulled); runs on until SIGINT or SIGTERM\n"
+         "  --stray-byte-after N\n"
+         "                     one stray byte (EE) after the answer to frame N (counted from 1)\n"
+         "  --stray-ms MS      the stray byte MS ms after that answer's last byte (default 0)\n"
+         "  --late-tail-ms MS  a late third byte (the byte at A+2) MS ms after every read answer\n"
          "  --log FILE         one line per frame: index, bytes, what was done\n"
          "  --frame-times FILE one line per frame: index, seconds on the monotonic clock\n"
          "                     (6 decimals) when it arrived, bytes\n"
@@ -74,6 +81,9 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
       {"one-byte", no_argument, nullptr, OptOneByte},
       {"three-bytes", no_argument, nullptr, OptThreeBytes},
       {"hangup-at", required_argument, nullptr, OptHangupAt},
+      {"stray-byte-after", required_argument, nullptr, OptStrayAfter},
+      {"stray-ms", required_argument, nullptr, OptStrayMs},
+      {"late-tail-ms", required_argument, nullptr, OptLateTail},
       {"log", required_argument, nullptr, OptLog},
       {"frame-times", required_argument, nullptr, OptFrameTimes},
       {"link-dir", required_argument, nullptr, OptLinkDir},
@@ -85,6 +95,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
   bool oneByte = false;
   bool threeBytes = false;
   bool linkNameGiven = false;
+  bool strayMsGiven = false;
   opterr = 0;
   optind = 1;
   for (;;) {
@@ -117,12 +128,32 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
         break;
       case OptSilentFrom:
       case OptHangupAt:
+      case OptStrayAfter: {
+        const char* name = code == OptSilentFrom ? "--silent-from"
+                           : code == OptHangupAt ? "--hangup-at"
+                                                 : "--stray-byte-after";
         if (!ParseNumber(optarg, 1, 1L << 40, number)) {
-          error = std::string(code == OptSilentFrom ? "--silent-from" : "--hangup-at") +
-                  " needs a frame number of 1 or more";
+          error = std::string(name) + " needs a frame number of 1 or more";
           return false;
         }
-        (code == OptSilentFrom ? options.silentFrom : options.hangupAt) = number;
+        (code == OptSilentFrom ? options.silentFrom
+         : code == OptHangupAt ? options.hangupAt
+                               : options.strayAfter) = number;
+        break;
+      }
+      case OptStrayMs:
+      case OptLateTail:
+        if (!ParseNumber(optarg, 0, 60000, number)) {
+          error = std::string(code == OptStrayMs ? "--stray-ms" : "--late-tail-ms") +
+                  " needs a number of 0 to 60000";
+          return false;
+        }
+        if (code == OptStrayMs) {
+          options.strayMs = static_cast<int>(number);
+          strayMsGiven = true;
+        } else {
+          options.lateTailMs = static_cast<int>(number);
+        }
         break;
       case OptOneByte:
         oneByte = true;
@@ -167,6 +198,14 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
   if (options.linkName.empty() || options.linkName.find('/') != std::string::npos ||
       options.linkName == "." || options.linkName == "..") {
     error = "--link-name must be a plain file name";
+    return false;
+  }
+  if (options.lateTailMs >= 0 && (oneByte || threeBytes)) {
+    error = "--late-tail-ms goes with two-byte read answers only";
+    return false;
+  }
+  if (strayMsGiven && options.strayAfter == 0) {
+    error = "--stray-ms needs --stray-byte-after";
     return false;
   }
   if (linkNameGiven && options.linkDir.empty()) {

@@ -15,6 +15,9 @@ struct SimOptions {
   bool baudPace = false;  // bytes of the answers spaced one character time at the line speed
   long silentFrom = 0;    // frames from this one on (counted from 1) get no answer; 0: never
   long hangupAt = 0;      // the master is closed when this frame arrives; 0: never
+  long strayAfter = 0;    // one stray byte follows the answer to this frame; 0: none
+  int strayMs = 0;        // that long after the answer's last byte
+  int lateTailMs = -1;    // a third byte this long after every read answer; -1: none
   ReadAnswer readAnswer = ReadAnswer::TwoBytes;
   std::string logPath;         // one line per frame; empty: no log
   std::string frameTimesPath;  // one line per frame with its time of arrival; empty: none
