@@ -41,6 +41,7 @@ std::string OpenProblemText(const SerialOpenFailure& failure) {
                         "(sudo usermod -aG dialout $USER, danach neu anmelden).");
     case OpenProblem::Busy:
       return text + Utf8ToCp1252("Das Gerät wird schon von einem anderen Programm benutzt.");
+    case OpenProblem::SettingsRefused:
     case OpenProblem::Other:
       break;
   }
@@ -113,8 +114,9 @@ void Program::StartUp() {
   window_.BuildMenuBar(BuildMenus());
   // The preset speed is no choice, so only what the settings file gave is marked.
   if (settings_.speedChosen)
-    window_.SetChecked(MenuSlotOf(MenuAction::Speed, std::stoi(settings_.catSpeed)));
-  if (settings_.portChosen) window_.SetChecked(MenuSlotOf(MenuAction::Port, settings_.portNumber));
+    window_.SetChecked(MenuSlotOf(MenuAction::Speed, BaudRate(settings_.speed)));
+  if (settings_.portChosen)
+    window_.SetChecked(MenuSlotOf(MenuAction::Port, settings_.port.Number()));
   window_.RunEventLoop([this](int slot) { OnMenuChoice(slot); });
 }
 
@@ -135,16 +137,16 @@ void Program::OnMenuChoice(int slot) {
       ShowAbout(window_, clock_);
       break;
     case MenuAction::Speed: {
-      const std::string speed = std::to_string(entry.value);
-      if (speed != settings_.catSpeed) settings_.changed = true;
-      settings_.catSpeed = speed;
+      const CatSpeed speed = CatSpeedOf(entry.value).value_or(CatSpeed::Baud4800);
+      if (speed != settings_.speed) settings_.changed = true;
+      settings_.speed = speed;
       settings_.speedChosen = true;
       window_.SetChecked(slot);
       break;
     }
     case MenuAction::Port:
-      if (entry.value != settings_.portNumber) settings_.changed = true;
-      settings_.portNumber = entry.value;
+      if (ComPort(entry.value) != settings_.port) settings_.changed = true;
+      settings_.port = ComPort(entry.value);
       settings_.portChosen = true;
       window_.SetChecked(slot);
       break;
@@ -289,6 +291,11 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
     EndProgram(ExitIncomplete);
   }
   EndProgram(ExitDone);
+}
+
+void Program::EndAbruptly() {
+  (void)link_.Close();
+  (void)table_.Close(readoutComplete_);
 }
 
 void Program::EndProgram(int exitCode) {

@@ -54,7 +54,7 @@ class ProgramTest : public fakes::FakesTest {
   Program& ReadyProgram(ProgramOptions options = {}, bool withTermination = false) {
     Program& p = NewProgram(options, withTermination);
     p.settings().portChosen = p.settings().speedChosen = true;
-    p.settings().catSpeed = "9600";
+    p.settings().speed = CatSpeed::Baud9600;
     fakes::WriteFile(SettingsFileName, "KANALKIT.INI\r\nCOM:1\r\nCAT:9600\r\n");
     return p;
   }
@@ -151,8 +151,8 @@ TEST_F(ProgramTest, TheEventLoopHandsMenuChoicesToTheirActions) {
   window.menuScript = {SlotOf(MenuAction::Speed) + 1, 9, SlotOf(MenuAction::End)};
   Program& p = NewProgram();
   EXPECT_TRUE(EndsProgram([&] { p.StartUp(); }, ExitDone));
-  EXPECT_EQ(p.settings().catSpeed, "9600");
-  EXPECT_EQ(p.settings().portNumber, 3);
+  EXPECT_EQ(std::to_string(BaudRate(p.settings().speed)), "9600");
+  EXPECT_EQ(p.settings().port, ComPort(3));
 }
 
 TEST_F(ProgramTest, EndProgramRunsItsStepsInOrder) {
@@ -368,7 +368,7 @@ TEST_F(ProgramTest, PortProblemsShowTheirBoxAndEndWithOne) {
   radio.applyFails = true;
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   EXPECT_EQ(window.messages, std::vector<std::string>{"183 Error setting parameters !"});
-  EXPECT_EQ(radio.closes, 1);  // the end closes the port that opened
+  EXPECT_EQ(radio.closes, 1);  // the port that opened is closed once
 }
 
 TEST_F(ProgramTest, TableThatCannotBeCreatedIsReportedBeforeAnyExchange) {

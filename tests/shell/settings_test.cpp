@@ -1,8 +1,10 @@
 #include "shell/settings.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "fakes/fake_fixture.h"
+#include "fakes/system_files.h"
 #include "link/prepare_link.h"
 
 namespace kanalkit {
@@ -117,8 +119,8 @@ TEST_F(SettingsFileTest, LoadSettingsTakesPortAndSpeedByTheLineRules) {
     fakes::WriteFile(SettingsFileName, c.file);
     Settings loaded;
     LoadSettings(loaded, window, clock);
-    EXPECT_EQ(loaded.portNumber, c.port);
-    EXPECT_EQ(loaded.catSpeed, c.speed);
+    EXPECT_EQ(loaded.port.Number(), c.port);
+    EXPECT_EQ(std::to_string(BaudRate(loaded.speed)), c.speed);
     EXPECT_EQ(loaded.portChosen, c.portChosen);
     EXPECT_EQ(loaded.speedChosen, c.speedChosen);
     EXPECT_FALSE(loaded.changed);
@@ -134,7 +136,8 @@ TEST_F(SettingsFileTest, LoadSettingsTakesPortAndSpeedByTheLineRules) {
 }
 
 TEST_F(SettingsFileTest, SettingsNameLinkedToADeviceIsNotReadForever) {
-  std::filesystem::create_symlink("/dev/zero", SettingsFileName);
+  if (fakes::EndlessDevice().empty()) GTEST_SKIP() << fakes::MissingOnThisSystem();
+  ASSERT_TRUE(fakes::MakeSymlink(fakes::EndlessDevice(), SettingsFileName));
   LoadSettings(settings, window, clock);
   EXPECT_FALSE(settings.portChosen);
   EXPECT_FALSE(settings.speedChosen);
@@ -142,8 +145,8 @@ TEST_F(SettingsFileTest, SettingsNameLinkedToADeviceIsNotReadForever) {
 }
 
 TEST_F(SettingsFileTest, FileIsWrittenOnlyWhenMissingOrChanged) {
-  settings.portNumber = 2;
-  settings.catSpeed = "9600";
+  settings.port = ComPort(2);
+  settings.speed = CatSpeed::Baud9600;
   EXPECT_EQ(Prepare().status, OpenStatus::Ok);
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:2\r\nCAT:9600\r\n");
 
@@ -154,7 +157,7 @@ TEST_F(SettingsFileTest, FileIsWrittenOnlyWhenMissingOrChanged) {
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), own);
 
   settings.changed = true;
-  settings.catSpeed = "38400";
+  settings.speed = CatSpeed::Baud38400;
   EXPECT_EQ(Prepare().status, OpenStatus::Ok);
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:2\r\nCAT:38400\r\n");
 }
@@ -162,15 +165,18 @@ TEST_F(SettingsFileTest, FileIsWrittenOnlyWhenMissingOrChanged) {
 TEST_F(SettingsFileTest, SettingsThatCannotBeWrittenAreReportedAndTheLinkStillOpens) {
   struct Case {
     const char* what;
-    void (*prepare)();
+    bool (*prepare)();  // false where this system cannot make the case
   } cases[] = {
-      {"a folder of that name", [] { std::filesystem::create_directory(SettingsFileName); }},
-      {"a full disk", [] { fakes::LimitFileSize(10); }},
+      {"a folder of that name", [] { return std::filesystem::create_directory(SettingsFileName); }},
+      {"a full disk", [] { return fakes::LimitFileSize(10); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fresh();
-    c.prepare();
+    if (!c.prepare()) {
+      std::printf("left out: %s (%s)\n", c.what, fakes::MissingOnThisSystem().c_str());
+      continue;
+    }
     settings.changed = true;
     const OpenStatus status = Prepare().status;
     fakes::LiftFileSizeLimit();

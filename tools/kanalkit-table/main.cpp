@@ -3,8 +3,6 @@
 //   kanalkit-table check TABLE
 //   kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N]
 //   kanalkit-table to-chirp TABLE [-o out.csv]
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -114,15 +112,12 @@ bool OpenInput(const std::string& path, InputFile& file, std::string& error) {
 // write): an interrupted run never leaves half a table. The input is never the target.
 bool WriteBeside(const std::string& target, const std::string& input, const std::string& text,
                  std::string& error) {
-  struct stat targetStat {};
-  struct stat inputStat {};
-  if (stat(target.c_str(), &targetStat) == 0) {
-    if (stat(input.c_str(), &inputStat) == 0 && targetStat.st_dev == inputStat.st_dev &&
-        targetStat.st_ino == inputStat.st_ino) {
+  if (FileExists(target)) {
+    if (IsSameFile(target, input, Links::Followed)) {
       error = "is the input file; choose another name with -o";
       return false;
     }
-    if (!S_ISREG(targetStat.st_mode)) {
+    if (!IsRegularFile(target)) {
       error = "exists and is not a plain file";
       return false;
     }
