@@ -56,7 +56,7 @@ OpenResult CatLink::Open(const PortSettings& settings) {
   }
   handleOpen_ = true;
   portOpen_ = true;
-  baud_ = settings.baud;
+  baud_ = BaudRate(settings.speed);
   widestGap_ = 0;
   guardPending_ = false;
   answered_ = false;

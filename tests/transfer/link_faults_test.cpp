@@ -79,7 +79,7 @@ class LinkFaultsTest : public fakes::FakesTest {
   CatLink& OpenLink(bool fast) {
     link.emplace(radio, clock, window, nullptr);
     link->SetFast(fast);
-    EXPECT_EQ(link->Open({1, 9600}).status, OpenStatus::Ok);
+    EXPECT_EQ(link->Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();
     return *link;
   }
