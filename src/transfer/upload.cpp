@@ -62,6 +62,7 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, long lines, Tr
         sent = plan.channel;
         outcome.channel = sent;
         ++outcome.channelsDone;
+        ++(plan.action == RowAction::Clear ? outcome.channelsCleared : outcome.channelsWritten);
         break;
       }
     }
