@@ -2,7 +2,9 @@
 // --help, --version, --fast and --demo (see UsageText).
 #include <QApplication>
 #include <QTranslator>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/demo_radio.h"
@@ -34,6 +36,25 @@ int Finish(const kanalkit::CommandLine& line) {
   return 0;
 }
 
+// While it lives, an exit() from inside the toolkit ends the program through EndAbruptly.
+class AbruptEnd {
+ public:
+  explicit AbruptEnd(kanalkit::Program& program) {
+    running = &program;
+    static const bool registered = std::atexit([] {
+                                     if (running != nullptr)
+                                       std::exchange(running, nullptr)->EndAbruptly();
+                                   }) == 0;
+    (void)registered;
+  }
+  ~AbruptEnd() { running = nullptr; }
+  AbruptEnd(const AbruptEnd&) = delete;
+  AbruptEnd& operator=(const AbruptEnd&) = delete;
+
+ private:
+  static inline kanalkit::Program* running = nullptr;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +78,9 @@ int main(int argc, char** argv) {
   qt.termination().Install();
   kanalkit::TerminationNotifier notifier(qt.termination(),
                                          [&program](int signal) { program.OnTermination(signal); });
+  // Qt ends the process with exit(1) when the X display goes away, even during a readout; the
+  // port and the table are put in order on that path too.
+  const AbruptEnd abruptEnd(program);
   program.StartUp();
   return 0;
 }

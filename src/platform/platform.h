@@ -15,7 +15,7 @@ namespace kanalkit {
 
 // Texts crossing these interfaces are Windows-1252 bytes, as the program holds them.
 
-enum class MessageIcon { Warning, Stop };
+enum class MessageIcon { Warning, Stop, Information };
 
 // Key codes in the key buffer: the character a key produced (Windows-1252), 27 for Escape,
 // 13 for Enter; keys that give no character (arrows, function keys) are stored as KeyOther.

@@ -156,6 +156,29 @@ TEST(TableCheck, VerdictsAreTheUploads) {
   EXPECT_EQ(summary.skipped, 1);
 }
 
+// Lines ended by a CR alone, as the upload reads them; the control bytes of a line are shown
+// escaped, so that a report on a terminal is never rewritten by the table.
+TEST(TableCheck, ACarriageReturnAloneEndsALineAndControlBytesShowEscaped) {
+  const std::string table = Header + "\r" +
+                            "M; ;012;FM ;14550000;        ;   ;AB\x1A;*\r"
+                            "M; ;013;F\x01M;14550000;        ;   ;        ; \r"
+                            "M; ;014;FM ;14550000;        ;   ;        ; \r\x1A";
+  StringSource source(table);
+  std::string report;
+  const CheckSummary summary = CheckTable(source, "t.CSV", report);
+  std::map<long, std::string> upload = UploadVerdicts(table);
+  upload[1] = "header, never sent";
+  for (auto& [number, verdict] : upload) verdict = ReportLines::Escaped(verdict);
+  EXPECT_EQ(Verdicts(report), upload) << report;
+  EXPECT_EQ(summary.written, 2) << report;
+  EXPECT_EQ(summary.refused, 1) << report;
+  EXPECT_NE(report.find("t.CSV:2: warning: name \"AB\\x1a\""), std::string::npos) << report;
+  EXPECT_NE(report.find("t.CSV:3: refuse: Mod unbekannt: F\\x01M"), std::string::npos) << report;
+  for (const char c : report) {
+    EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+  }
+}
+
 TEST(TableCheck, WarnsOfEveryDifferenceTheRadioMakes) {
   struct Case {
     const char* row;

@@ -375,7 +375,7 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName) {
   auto note = [&](long line, const std::string& text) { lines.Say(line, text); };
   auto warn = [&](long line, const std::string& text) { lines.Warn(line, text); };
 
-  TablePlanner planner(source);
+  TableReading planner(source);
   std::string line;
   if (!planner.ReadFirstLine(line)) {
     result.report += fileName + ": the file holds no line: no table\n";

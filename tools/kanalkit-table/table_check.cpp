@@ -11,22 +11,24 @@
 
 namespace kanalkit {
 
-bool TablePlanner::ReadFirstLine(std::string& line) {
-  const LineStatus status = reader_.ReadLine(line);
-  if (!status) return false;
-  line = DecodeTableLine(line);
-  firstCut_ = status.cut;
-  lineNumber_ = 1;
-  return true;
-}
-
-bool TablePlanner::Next(std::string& line, RowPlan& plan) {
-  const LineStatus status = reader_.ReadLine(line);
-  if (!status) return false;
-  ++lineNumber_;
-  line = DecodeTableLine(line);
-  plan = PlanRow(line, separator_, status.cut);
-  return true;
+std::string ReportLines::Escaped(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '\r') {
+      out += "\\r";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      static constexpr char Hex[] = "0123456789abcdef";
+      out += {'\\', 'x', Hex[byte >> 4], Hex[byte & 15]};
+    } else {
+      out += c;
+    }
+  }
+  return out;
 }
 
 namespace {
@@ -53,7 +55,7 @@ CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::st
   auto say = [&](long line, const std::string& text) { lines.Say(line, text); };
   auto warn = [&](long line, const std::string& text) { lines.Warn(line, text); };
 
-  TablePlanner planner(source);
+  TableReading planner(source);
   std::string line;
   if (!planner.ReadFirstLine(line)) {
     report += fileName + ": the file holds no line; an upload sends nothing\n";

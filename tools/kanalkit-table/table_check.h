@@ -6,40 +6,21 @@
 #include <string>
 
 #include "platform/files.h"
-#include "table/bounded_line_reader.h"
 #include "table/row_plan.h"
+#include "table/table_reading.h"
 
 namespace kanalkit {
-
-// The table's lines after the first, each with the plan the upload makes for it.
-class TablePlanner {
- public:
-  // Lines are read as the upload reads them: a line longer than TableLineLimit is refused as
-  // "Zeile zu lang" without being held.
-  explicit TablePlanner(ByteSource& source) : reader_(source, TableLineLimit) {}
-  // The first line, which the upload shows but never interprets; false for an empty file.
-  bool ReadFirstLine(std::string& line);
-  // The next line and its plan; false at the end of the file.
-  bool Next(std::string& line, RowPlan& plan);
-  long LineNumber() const { return lineNumber_; }
-  // The first line was longer than TableLineLimit.
-  bool FirstLineCut() const { return firstCut_; }
-
- private:
-  BoundedLineReader reader_;
-  bool firstCut_ = false;
-  char separator_ = '\0';
-  long lineNumber_ = 0;
-};
 
 // Lines of a report, "FILE:LINE: text", with the warnings counted.
 class ReportLines {
  public:
   ReportLines(std::string& report, const std::string& fileName, int& warnings)
       : report_(report), fileName_(fileName), warnings_(warnings) {}
+  // Control characters from the table are shown escaped (\r, \x1a), never sent to a terminal.
   void Say(long line, const std::string& text) {
-    report_ += fileName_ + ":" + std::to_string(line) + ": " + text + "\n";
+    report_ += fileName_ + ":" + std::to_string(line) + ": " + Escaped(text) + "\n";
   }
+  static std::string Escaped(const std::string& text);
   void Warn(long line, const std::string& text) {
     Say(line, "warning: " + text);
     ++warnings_;

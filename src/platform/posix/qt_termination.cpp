@@ -25,6 +25,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 int wakeReadEnd = -1;
 std::array<struct sigaction, TerminationSignals.size()> earlierActions{};
+struct sigaction earlierFileSizeAction {};
 
 extern "C" void OnTerminationSignal(int signal) {
   const int savedErrno = errno;
@@ -57,6 +58,13 @@ bool SignalTermination::Install() {
     if (earlierActions[i].sa_handler == SIG_IGN) continue;
     sigaction(TerminationSignals[i], &action, nullptr);
   }
+  // A file-size limit (ulimit -f, a quota) would kill the program mid-row with SIGXFSZ and
+  // leave the port raw; ignored, the write fails with EFBIG and is reported as any file error.
+  sigaction(SIGXFSZ, nullptr, &earlierFileSizeAction);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
   installed_ = true;
   return true;
 }
@@ -66,6 +74,7 @@ SignalTermination::~SignalTermination() {
   for (std::size_t i = 0; i < TerminationSignals.size(); ++i) {
     sigaction(TerminationSignals[i], &earlierActions[i], nullptr);
   }
+  sigaction(SIGXFSZ, &earlierFileSizeAction, nullptr);
   const int writeEnd = wakeWriteEnd.exchange(-1);
   ::close(writeEnd);
   ::close(wakeReadEnd);

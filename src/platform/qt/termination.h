@@ -26,7 +26,8 @@ class SignalTermination final : public Termination {
 
   // Catches the signals from here on; until then they keep their default action. A signal
   // that was ignored when the program started (nohup) stays ignored. Only one object of the
-  // process can have them; false for a second one or when no pipe can be made.
+  // process can have them; false for a second one or when no pipe can be made. On POSIX it
+  // also ignores SIGXFSZ, so that a file-size limit fails a write instead of ending the process.
   bool Install();
   int Pending() const override;
   // What a wait can wait on: the pipe's read end (POSIX) or the event's handle (Windows),
