@@ -14,7 +14,11 @@ namespace {
 
 void TakeSettingLine(std::string_view line, Settings& state, Window& window) {
   if (line.substr(0, 3) == "COM") {
-    int number = DigitValue(line.back());
+    // The value after "COM:" ("COM3" without the colon too) must be one digit: COM:41 is no
+    // port 1, and a value that is not one counts as not set.
+    const std::size_t colon = line.find(':');
+    const std::string_view value = line.substr(colon == std::string_view::npos ? 3 : colon + 1);
+    const int number = value.size() == 1 ? DigitValue(value[0]) : 0;
     if (!ComPort::Valid(number)) {
       state.port = ComPort();
       state.portChosen = false;

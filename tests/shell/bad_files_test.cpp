@@ -36,8 +36,8 @@ TEST_F(BadFilesTest, SettingsFilesOfGarbageOrWithHugeLinesLeaveAUsableState) {
   } const cases[] = {
       {"binary garbage", garbage, false, 1, false, "4800"},
       {"our first line, then garbage", "KANALKIT.INI\r\n" + garbage, false, 1, false, "4800"},
-      {"a 10 MB port line, read by the last of its first 255 characters",
-       "KANALKIT.INI\r\nCOM:" + std::string(250, '0') + "3" + huge + "\r\nCAT:9600\r\n", true, 3,
+      {"a 10 MB port line is no port, and the line after it is read",
+       "KANALKIT.INI\r\nCOM:" + std::string(250, '0') + "3" + huge + "\r\nCAT:9600\r\n", false, 1,
        true, "9600"},
       {"a 10 MB speed line", "KANALKIT.INI\r\nCOM:2\r\nCAT:" + huge + "\r\n", true, 2, false,
        "4800"},

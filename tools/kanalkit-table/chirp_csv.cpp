@@ -58,6 +58,25 @@ std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line) {
   }
 }
 
+bool CsvRecordOpen(std::string_view text) {
+  bool quoted = false;
+  bool fieldStart = true;
+  bool justClosed = false;  // a quote right after a closing one is a doubled quote
+  for (char c : text) {
+    if (quoted) {
+      if (c == '"') {
+        quoted = false;
+        justClosed = true;
+      }
+      continue;
+    }
+    quoted = c == '"' && (fieldStart || justClosed);
+    justClosed = false;
+    fieldStart = c == ',';
+  }
+  return quoted;
+}
+
 std::string CsvField(std::string_view text) {
   const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos ||
                      (!text.empty() && (text.front() == ' ' || text.back() == ' '));
@@ -94,8 +113,8 @@ MhzReading MhzToUnits(std::string_view text) {
       }
     }
   }
-  if (wholeDigits + fractionDigits == 0 || i != text.size()) return fail("is not a number in MHz");
-  if (finer) return fail("MHz is not a whole number of 10 Hz");
+  if (wholeDigits + fractionDigits == 0 || i != text.size()) return fail("ist keine Zahl in MHz");
+  if (finer) return fail("MHz ist kein Vielfaches von 10 Hz");
   for (std::size_t k = fractionDigits; k < 5; ++k) fraction *= 10;
   return MhzReading{std::min(TooLarge, whole * UnitsPerMhz + fraction), {}};
 }

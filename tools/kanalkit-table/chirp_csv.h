@@ -22,6 +22,10 @@ std::string_view TrimSpace(std::string_view text);
 // std::nullopt when a quote is left open or text follows a closing quote.
 std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line);
 
+// True when the text ends inside a quoted field: the record goes on after a line end, as
+// RFC 4180 allows (a Comment that holds a newline).
+bool CsvRecordOpen(std::string_view text);
+
 // The field as CSV text, quoted when it holds a comma, a quote, a line end or edge blanks.
 std::string CsvField(std::string_view text);
 
@@ -29,7 +33,7 @@ std::string CsvField(std::string_view text);
 // rounding can make 145.29 anything but 14529000. Blanks around the number are allowed.
 struct MhzReading {
   std::optional<std::int64_t> units;  // empty on failure
-  std::string problem;                // on failure: why, in English
+  std::string problem;                // on failure: why, in German
 };
 MhzReading MhzToUnits(std::string_view text);
 

@@ -6,31 +6,11 @@
 #include <string>
 
 #include "platform/files.h"
+#include "report.h"
 #include "table/row_plan.h"
 #include "table/table_reading.h"
 
 namespace kanalkit {
-
-// Lines of a report, "FILE:LINE: text", with the warnings counted.
-class ReportLines {
- public:
-  ReportLines(std::string& report, const std::string& fileName, int& warnings)
-      : report_(report), fileName_(fileName), warnings_(warnings) {}
-  // Control characters from the table are shown escaped (\r, \x1a), never sent to a terminal.
-  void Say(long line, const std::string& text) {
-    report_ += fileName_ + ":" + std::to_string(line) + ": " + Escaped(text) + "\n";
-  }
-  static std::string Escaped(const std::string& text);
-  void Warn(long line, const std::string& text) {
-    Say(line, "warning: " + text);
-    ++warnings_;
-  }
-
- private:
-  std::string& report_;
-  const std::string& fileName_;
-  int& warnings_;
-};
 
 struct CheckSummary {
   int written = 0;
@@ -38,9 +18,14 @@ struct CheckSummary {
   int skipped = 0;
   int refused = 0;
   int warnings = 0;
+  int untouched = 0;  // channels in use in the readout given with --radio that have no row
 };
 
-// The report, one line per table line plus warnings and notes, UTF-8, each line ending in LF.
-CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::string& report);
+// The report goes to sink: one line per table line plus warnings and notes, UTF-8, each line
+// ending in LF. radio: the readout the radio's channels came from, or nullptr.
+CheckSummary CheckTable(ByteSource& source, const std::string& fileName, ReportSink& sink,
+                        ByteSource* radio = nullptr, const std::string& radioName = "");
+CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::string& report,
+                        ByteSource* radio = nullptr, const std::string& radioName = "");
 
 }  // namespace kanalkit
