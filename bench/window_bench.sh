@@ -171,7 +171,7 @@ for mode in $modes; do
       keys alt+d v
     else
       keys alt+d z
-      choose_file "$WORK/FT_BENCH.CSV"
+      choose_file FT_BENCH.CSV  # the dialog opens in the working folder
     fi
     code=0
     wait_run $((channels * 6 + 21 * 15 + 120)) || code=$?

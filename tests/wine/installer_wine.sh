@@ -72,7 +72,8 @@ start_sim_com1 --image "$WORK/radio.img"
 printf 'KANALKIT.INI\r\nCOM:1\r\nCAT:38400\r\n' >"$folder/KANALKIT.INI"
 start_kanalkit "$menu/KANALKIT schnell.lnk"
 keys alt+d v
-finish_transfer 60
+wine_finished 60 >/dev/null
+wait_exit 30
 stop_sim
 cmp "$folder/KANALKIT.CSV" "$WORK/expected.csv" || fail "the entry did not read into $folder"
 # The demo entry: the demo radio's memory in the Demo folder, never beside the tables.
@@ -81,7 +82,8 @@ printf 'KANALKIT.INI\r\nCOM:1\r\nCAT:38400\r\n' >"$folder/Demo/KANALKIT.INI"
 start_kanalkit "$menu/KANALKIT Demo.lnk"
 xdotool search --name "DEMO" >/dev/null || fail "the demo entry's window does not say DEMO"
 keys alt+d v
-finish_transfer 60
+wine_finished 60 >/dev/null
+wait_exit 30
 cmp "$folder/Demo/KANALKIT.CSV" "$WORK/expected.csv" || fail "the demo entry did not read its radio"
 cp "$folder/KANALKIT.CSV" "$folder/FT_MEIN.CSV"
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kanalkit.exe under Wine, its COM1 the simulator's pty: a readout in the normal and in the fast
-# mode and an upload give the same table and the same radio memory as the Linux build on the
-# same image; the file dialog speaks German; a silent radio gives the 798 box naming COM1.
+# mode and an upload give the same table, the same radio memory and the same closing box as the
+# Linux build on the same image; the file dialog speaks German; a silent radio gives the 798 box
+# naming COM1.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_lib.sh"
 
@@ -20,7 +21,8 @@ read_with() {
   "use_$side"
   start_kanalkit "$@"
   keys alt+d v
-  finish_transfer 90
+  wine_finished 90 >"$out.box"
+  wait_exit 30
   stop_sim
   mv "$WORK/KANALKIT.CSV" "$out"
 }
@@ -30,6 +32,8 @@ for mode in normal fast; do
   [[ $mode == fast ]] && option=(--fast)
   read_with linux 38400 "$WORK/linux-$mode.csv" "${option[@]}"
   read_with windows 38400 "$WORK/windows-$mode.csv" "${option[@]}"
+  cmp "$WORK/linux-$mode.csv.box" "$WORK/windows-$mode.csv.box" ||
+    fail "readout ($mode mode): the boxes differ: $(cat "$WORK"/*-$mode.csv.box)"
   cmp "$WORK/linux-$mode.csv" "$WORK/windows-$mode.csv" || {
     diff <(od -c "$WORK/linux-$mode.csv") <(od -c "$WORK/windows-$mode.csv") | head
     fail "readout ($mode mode): kanalkit.exe's table differs from the Linux build's"
@@ -66,9 +70,12 @@ for side in linux windows; do
   type_text FT_DREI.CSV
   if [[ $side == windows ]]; then german_dialog_texts; fi
   keys Return
-  finish_transfer 90
+  wine_finished 90 >"$WORK/upload-$side.box"
+  wait_exit 30
   stop_sim
 done
+cmp "$WORK/upload-linux.box" "$WORK/upload-windows.box" ||
+  fail "upload: the boxes differ: $(cat "$WORK"/upload-*.box)"
 cmp "$WORK/after-linux.img" "$WORK/after-windows.img" ||
   fail "upload: the radio's memory after kanalkit.exe differs from the Linux build's"
 cmp -s "$WORK/before.img" "$WORK/after-windows.img" && fail "upload: nothing was written"
@@ -80,7 +87,7 @@ settings 1 38400
 use_windows
 start_kanalkit
 keys alt+d v
-box=$(message_text 30)
+box=$(box_text 30)
 grep -q "798 Kein Empfang an COM1" <<<"$box" || fail "time-out box: $box"
 answer_message
 wait_exit 30 1

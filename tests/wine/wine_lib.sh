@@ -42,8 +42,8 @@ fresh_folder() {
   rm -f "$WORK/KANALKIT.CSV" "$WORK/KANALKIT.BAK" "$WORK/KANALKIT.INI"
 }
 
-# finish_transfer SECONDS: waits for the end of a transfer that should succeed, answering the
-# box that reports it finished, if there is one; fails unless the exit status is 0.
+# finish_transfer SECONDS: waits for the end of a transfer stopped with Escape, answering any
+# box on the way; fails unless the exit status is 0.
 finish_transfer() {
   local deadline=$((SECONDS + $1)) box
   while kill -0 "$KANALKIT_PID" 2>/dev/null; do
@@ -56,4 +56,40 @@ finish_transfer() {
     sleep 0.3
   done
   wait_exit 5
+}
+
+# box_text SECONDS: message_text for Wine, whose clipboard now and then misses a box's first
+# Ctrl+C: the clipboard is set to a mark first, and the box is asked again every two seconds
+# until its text replaces the mark (a text equal to the previous box's counts as well).
+box_text() {
+  local deadline=$((SECONDS + $1)) box="" text="" asked=0 mark="no box text yet"
+  while [[ -z "$box" ]]; do
+    ((SECONDS < deadline)) || fail "no message box within $1 s"
+    kill -0 "$KANALKIT_PID" 2>/dev/null || fail "kanalkit ended without a message box"
+    box=$(xdotool search --onlyvisible --name '^KANALKIT$' 2>/dev/null | head -n 1 || true)
+    [[ -n "$box" ]] || sleep 0.1
+  done
+  echo "$box" >"$WORK/box.id"
+  # xclip serves the mark from the background until another client takes the clipboard.
+  printf '%s' "$mark" | xclip -selection clipboard >/dev/null 2>&1
+  until text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [[ -n "$text" ]] &&
+    [[ $text != "$mark" ]]; do
+    ((SECONDS < deadline + 20)) || fail "the message box gave no text"
+    if ((SECONDS >= asked + 2)); then
+      focus "$box"
+      xdotool key --clearmodifiers ctrl+c
+      asked=$SECONDS
+    fi
+    sleep 0.2
+  done
+  printf '%s\n' "$text"
+}
+
+# wine_finished SECONDS: e2e_lib's finished, with box_text.
+wine_finished() {
+  local text
+  text=$(box_text "$1")
+  grep -q '^Fertig: ' <<<"$text" || fail "no box with what was done: $text"
+  answer_message
+  grep '^Fertig: ' <<<"$text"
 }
