@@ -10,6 +10,8 @@ enum class ConsoleStream { Output, Error };
 
 // Writes UTF-8 text to the stream: where that is a console, in the console's code page; a file
 // or pipe it was redirected to gets the bytes of that code page as well (UTF-8 on POSIX).
-void PrintToConsole(ConsoleStream stream, std::string_view utf8);
+// False when not all of it arrived (a full disk, a closed pipe); errno then holds why where the
+// system says it.
+bool PrintToConsole(ConsoleStream stream, std::string_view utf8);
 
 }  // namespace kanalkit

@@ -82,10 +82,12 @@ constexpr const char* ToChirpHelp =
     "\n"
     "Rückgabewert: 0 jede Zeile umgewandelt, 1 Zeilen ausgelassen, 2 keine Liste geschrieben.\n";
 
-void Print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
+// Messages on standard error; whether they arrive changes nothing about the status.
+void Print(ConsoleStream to, std::string_view text) { PrintToConsole(to, text); }
 
 int Usage(const std::string& problem) {
-  Print(stderr, "kanalkit-table: " + problem + "\n\"kanalkit-table --help\" zeigt die Aufrufe.\n");
+  Print(ConsoleStream::Error,
+        "kanalkit-table: " + problem + "\n\"kanalkit-table --help\" zeigt die Aufrufe.\n");
   return ExitNoFile;
 }
 
@@ -96,7 +98,7 @@ std::string Reason(int errorNumber) { return Cp1252ToUtf8(ErrorReason(errorNumbe
 // failure of the command, never a silent success.
 int ReportWritten(ReportSink& out, int status) {
   if (const int error = out.Finish(); error != 0) {
-    Print(stderr, "kanalkit-table: Standardausgabe: " + Reason(error) + "\n");
+    Print(ConsoleStream::Error, "kanalkit-table: Standardausgabe: " + Reason(error) + "\n");
     return ExitNoFile;
   }
   return status;
@@ -117,8 +119,8 @@ std::string Stem(const std::string& path) {
 // Opens a plain file for reading; a device or a folder read as a list would never end.
 bool OpenInput(const std::string& path, InputFile& file) {
   if (file.Open(path)) return true;
-  Print(stderr, "kanalkit-table: " + path +
-                    ": kann nicht gelesen werden: " + Reason(file.ErrorNumber()) + "\n");
+  Print(ConsoleStream::Error, "kanalkit-table: " + path + ": kann nicht gelesen werden: " +
+                                  Reason(file.ErrorNumber()) + "\n");
   return false;
 }
 
@@ -160,7 +162,7 @@ int RunCheck(const Arguments& args) {
   if (!OpenInput(path, file)) return ExitNoFile;
   InputFile radio;
   if (!args.radio.empty() && !OpenInput(args.radio, radio)) return ExitNoFile;
-  ReportSink out(stdout);
+  ReportSink out(ConsoleStream::Output);
   const CheckSummary summary =
       CheckTable(file, path, out, args.radio.empty() ? nullptr : &radio, args.radio);
   return ReportWritten(out, summary.refused > 0 ? ExitSomeRows : ExitOk);
@@ -180,20 +182,21 @@ int RunConversion(const Arguments& args) {
   }
   InputFile file;
   if (!OpenInput(path, file)) return ExitNoFile;
-  ReportSink out(stdout);
+  ReportSink out(ConsoleStream::Output);
   const Conversion conversion = fromChirp
                                     ? FromChirp(file, path, FromChirpOptions{args.first}, &out)
                                     : ToChirp(file, path, &out);
   file.Close();
   if (conversion.fatal) {
-    Print(stderr, conversion.report);
+    Print(ConsoleStream::Error, conversion.report);
     return ReportWritten(out, ExitNoFile);
   }
   // A report that did not reach its reader must not be taken for one that said nothing.
   if (const int error = out.Finish(); error != 0) return ReportWritten(out, ExitNoFile);
   std::string error;
   if (!WriteBeside(target, path, conversion.output, error)) {
-    Print(stderr, "kanalkit-table: " + target + ": " + error + "; nichts geschrieben\n");
+    Print(ConsoleStream::Error,
+          "kanalkit-table: " + target + ": " + error + "; nichts geschrieben\n");
     return ExitNoFile;
   }
   std::string summary = path + ": " + Counted(conversion.rowsRead, "Zeile", "Zeilen") +
@@ -217,7 +220,7 @@ int Run(int argc, char** argv) {
   if (argc < 2) return Usage("kein Befehl");
   Arguments args;
   args.command = argv[1];
-  ReportSink out(stdout);
+  ReportSink out(ConsoleStream::Output);
   if (args.command == "--help" || args.command == "-h") {
     out.Write(ToolHelp);
     return ReportWritten(out, ExitOk);

@@ -5,10 +5,10 @@
 
 namespace kanalkit {
 
-void PrintToConsole(ConsoleStream stream, std::string_view utf8) {
+bool PrintToConsole(ConsoleStream stream, std::string_view utf8) {
   std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;
-  std::fwrite(utf8.data(), 1, utf8.size(), file);
-  std::fflush(file);
+  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), file) == utf8.size();
+  return std::fflush(file) == 0 && written;
 }
 
 }  // namespace kanalkit
