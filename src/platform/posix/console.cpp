@@ -11,4 +11,6 @@ bool PrintToConsole(ConsoleStream stream, std::string_view utf8) {
   return std::fflush(file) == 0 && written;
 }
 
+void UseBinaryStandardStreams() {}  // POSIX streams never translate line ends
+
 }  // namespace kanalkit
