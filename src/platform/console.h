@@ -10,9 +10,7 @@ enum class ConsoleStream { Output, Error };
 
 // Writes UTF-8 text to the stream: where that is a console, in the console's code page; a file
 // or pipe it was redirected to gets the bytes of that code page as well (UTF-8 on POSIX).
-// False when not all of it arrived (a full disk, a closed pipe); errno then holds why where the
-// system says it.
-bool PrintToConsole(ConsoleStream stream, std::string_view utf8);
+void PrintToConsole(ConsoleStream stream, std::string_view utf8);
 
 // Standard output and error as plain byte streams: "\n" goes out as it is, never as CR LF, so
 // that a tool's report (kanalkit-table's) is the same bytes on every system.

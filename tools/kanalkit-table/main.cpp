@@ -83,12 +83,10 @@ constexpr const char* ToChirpHelp =
     "\n"
     "Rückgabewert: 0 jede Zeile umgewandelt, 1 Zeilen ausgelassen, 2 keine Liste geschrieben.\n";
 
-// Messages on standard error; whether they arrive changes nothing about the status.
-void Print(ConsoleStream to, std::string_view text) { PrintToConsole(to, text); }
+void Print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
 int Usage(const std::string& problem) {
-  Print(ConsoleStream::Error,
-        "kanalkit-table: " + problem + "\n\"kanalkit-table --help\" zeigt die Aufrufe.\n");
+  Print(stderr, "kanalkit-table: " + problem + "\n\"kanalkit-table --help\" zeigt die Aufrufe.\n");
   return ExitNoFile;
 }
 
@@ -99,7 +97,7 @@ std::string Reason(int errorNumber) { return Cp1252ToUtf8(ErrorReason(errorNumbe
 // failure of the command, never a silent success.
 int ReportWritten(ReportSink& out, int status) {
   if (const int error = out.Finish(); error != 0) {
-    Print(ConsoleStream::Error, "kanalkit-table: Standardausgabe: " + Reason(error) + "\n");
+    Print(stderr, "kanalkit-table: Standardausgabe: " + Reason(error) + "\n");
     return ExitNoFile;
   }
   return status;
@@ -120,8 +118,8 @@ std::string Stem(const std::string& path) {
 // Opens a plain file for reading; a device or a folder read as a list would never end.
 bool OpenInput(const std::string& path, InputFile& file) {
   if (file.Open(path)) return true;
-  Print(ConsoleStream::Error, "kanalkit-table: " + path + ": kann nicht gelesen werden: " +
-                                  Reason(file.ErrorNumber()) + "\n");
+  Print(stderr, "kanalkit-table: " + path +
+                    ": kann nicht gelesen werden: " + Reason(file.ErrorNumber()) + "\n");
   return false;
 }
 
@@ -163,7 +161,7 @@ int RunCheck(const Arguments& args) {
   if (!OpenInput(path, file)) return ExitNoFile;
   InputFile radio;
   if (!args.radio.empty() && !OpenInput(args.radio, radio)) return ExitNoFile;
-  ReportSink out(ConsoleStream::Output);
+  ReportSink out(stdout);
   const CheckSummary summary =
       CheckTable(file, path, out, args.radio.empty() ? nullptr : &radio, args.radio);
   return ReportWritten(out, summary.refused > 0 ? ExitSomeRows : ExitOk);
@@ -183,21 +181,20 @@ int RunConversion(const Arguments& args) {
   }
   InputFile file;
   if (!OpenInput(path, file)) return ExitNoFile;
-  ReportSink out(ConsoleStream::Output);
+  ReportSink out(stdout);
   const Conversion conversion = fromChirp
                                     ? FromChirp(file, path, FromChirpOptions{args.first}, &out)
                                     : ToChirp(file, path, &out);
   file.Close();
   if (conversion.fatal) {
-    Print(ConsoleStream::Error, conversion.report);
+    Print(stderr, conversion.report);
     return ReportWritten(out, ExitNoFile);
   }
   // A report that did not reach its reader must not be taken for one that said nothing.
   if (const int error = out.Finish(); error != 0) return ReportWritten(out, ExitNoFile);
   std::string error;
   if (!WriteBeside(target, path, conversion.output, error)) {
-    Print(ConsoleStream::Error,
-          "kanalkit-table: " + target + ": " + error + "; nichts geschrieben\n");
+    Print(stderr, "kanalkit-table: " + target + ": " + error + "; nichts geschrieben\n");
     return ExitNoFile;
   }
   std::string summary = path + ": " + Counted(conversion.rowsRead, "Zeile", "Zeilen") +
@@ -221,7 +218,7 @@ int Run(int argc, char** argv) {
   if (argc < 2) return Usage("kein Befehl");
   Arguments args;
   args.command = argv[1];
-  ReportSink out(ConsoleStream::Output);
+  ReportSink out(stdout);
   if (args.command == "--help" || args.command == "-h") {
     out.Write(ToolHelp);
     return ReportWritten(out, ExitOk);

@@ -51,21 +51,15 @@ void ReportSink::Write(std::string_view text) {
     *text_ += text;
     return;
   }
-  pending_ += text;
-  // Whole writes only: a block never ends inside a character.
-  if (pending_.size() >= 65536) Flush();
-}
-
-void ReportSink::Flush() {
-  if (error_ == 0 && !pending_.empty()) {
-    errno = 0;
-    if (!PrintToConsole(stream_, pending_)) error_ = errno != 0 ? errno : EIO;
-  }
-  pending_.clear();
+  if (error_ != 0) return;
+  if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size())
+    error_ = errno ? errno : EIO;
 }
 
 int ReportSink::Finish() {
-  Flush();
+  if (stream_ == nullptr) return 0;
+  if (error_ == 0 && (std::fflush(stream_) != 0 || std::ferror(stream_)))
+    error_ = errno ? errno : EIO;
   return error_;
 }
 

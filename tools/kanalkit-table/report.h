@@ -4,34 +4,29 @@
 #pragma once
 
 #include <bitset>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <string_view>
 
 #include "codec/record_layout.h"
-#include "platform/console.h"
 
 namespace kanalkit {
 
-// Where report text goes: a text in memory (for the tests), or the console the tool was
-// started from, through the program's console output (a Windows console shows the umlauts
-// right), in blocks of whole lines. A failed write (a full disk, /dev/full, a closed pipe) is
-// remembered with its error number, so that the command can fail on it.
+// Where report text goes: a text in memory (for the tests), or standard output or another
+// stream, where a failed write (a full disk, /dev/full, a closed pipe) is remembered with its
+// error number, so that the command can fail on it.
 class ReportSink {
  public:
   explicit ReportSink(std::string& text) : text_(&text) {}
-  explicit ReportSink(ConsoleStream stream) : stream_(stream) {}
-  ReportSink(const ReportSink&) = delete;
-  ReportSink& operator=(const ReportSink&) = delete;
+  explicit ReportSink(std::FILE* stream) : stream_(stream) {}
   void Write(std::string_view text);
-  // Writes what is held back; 0 when everything written so far arrived, else the error number.
+  // Flushes; 0 when everything written so far arrived, else the error number.
   int Finish();
 
  private:
-  void Flush();
   std::string* text_ = nullptr;
-  ConsoleStream stream_ = ConsoleStream::Output;
-  std::string pending_;
+  std::FILE* stream_ = nullptr;
   int error_ = 0;
 };
 

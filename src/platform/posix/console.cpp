@@ -5,10 +5,10 @@
 
 namespace kanalkit {
 
-bool PrintToConsole(ConsoleStream stream, std::string_view utf8) {
+void PrintToConsole(ConsoleStream stream, std::string_view utf8) {
   std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;
-  const bool written = std::fwrite(utf8.data(), 1, utf8.size(), file) == utf8.size();
-  return std::fflush(file) == 0 && written;
+  std::fwrite(utf8.data(), 1, utf8.size(), file);
+  std::fflush(file);
 }
 
 void UseBinaryStandardStreams() {}  // POSIX streams never translate line ends

@@ -25,18 +25,17 @@ bool AttachedToParent() {
 
 }  // namespace
 
-bool PrintToConsole(ConsoleStream stream, std::string_view utf8) {
+void PrintToConsole(ConsoleStream stream, std::string_view utf8) {
   const bool console = AttachedToParent();
   HANDLE handle =
       GetStdHandle(stream == ConsoleStream::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return false;
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
   const std::wstring wide = Wide(utf8);
   DWORD mode = 0;
   DWORD written = 0;
   if (GetConsoleMode(handle, &mode)) {
-    return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr) !=
-               0 &&
-           written == wide.size();
+    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+    return;
   }
   const UINT codePage = console ? GetConsoleOutputCP() : GetACP();
   const int size = static_cast<int>(wide.size());
@@ -44,9 +43,7 @@ bool PrintToConsole(ConsoleStream stream, std::string_view utf8) {
       WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(codePage, 0, wide.data(), size, bytes.data(), length, nullptr, nullptr);
-  return WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) !=
-             0 &&
-         written == bytes.size();
+  WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 void UseBinaryStandardStreams() {
