@@ -299,6 +299,13 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       EndProgram(ExitIncomplete);
     case TransferEnd::Interrupted:
       EndProgram(SignalExitCode());
+    case TransferEnd::ProgramError:
+      // A guard of the program fired: nothing was sent for this channel, and the user is told.
+      window_.ShowMessage(
+          what + Utf8ToCp1252(" wurde wegen eines Programmfehlers abgebrochen") +
+              (outcome.channel > 0 ? " bei Kanal " + std::to_string(outcome.channel) + "." : "."),
+          MessageIcon::Stop);
+      EndProgram(ExitIncomplete);
   }
   if (!outcome.refused.empty()) {
     const std::size_t count = outcome.refused.size();
