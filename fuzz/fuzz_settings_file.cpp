@@ -33,14 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Settings settings;
   LoadSettings(settings, window, clock);
 
-  fuzz::Require(settings.portNumber >= 1 && settings.portNumber <= 5, "portNumber outside 1 to 5",
-                std::to_string(settings.portNumber));
-  fuzz::Require(
-      settings.catSpeed == "4800" || settings.catSpeed == "9600" || settings.catSpeed == "38400",
-      "catSpeed not one of the three", settings.catSpeed);
+  // The speed is one of the three by its type; the port's number is checked.
+  fuzz::Require(ComPort::Valid(settings.port.Number()), "port outside 1 to 5",
+                std::to_string(settings.port.Number()));
   fuzz::Require(!settings.changed, "reading the file counted as a menu change");
-  fuzz::Require(settings.Port().baud == std::stoi(settings.catSpeed),
-                "the port speed is not the setting");
+  fuzz::Require(settings.Port().speed == settings.speed, "the port speed is not the setting");
 
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (!FirstLineIsOurs(bytes)) {

@@ -60,7 +60,7 @@ std::unique_ptr<Image> Upload(bool fast) {
 
   Program program(Platform{&window, &clock, radio.get(), &process, nullptr}, ProgramOptions{fast});
   program.settings().portChosen = program.settings().speedChosen = true;
-  program.settings().catSpeed = "9600";
+  program.settings().speed = CatSpeed::Baud9600;
   int code = -1;
   try {
     program.OnMenuChoice(SendSlot());

@@ -43,7 +43,7 @@ bool DemoRadio::LoadMemory() {
   return got == image_->size() && in.ErrorNumber() == 0;
 }
 
-bool DemoRadio::Open(std::string_view, int, int) {
+bool DemoRadio::Open(ComPort, const LineSettings& settings) {
   Close();
   lastFailure_ = {imagePath_, OpenProblem::Other};
   if (!LoadMemory()) return false;
@@ -51,16 +51,11 @@ bool DemoRadio::Open(std::string_view, int, int) {
   written_ = false;
   assembler_ = {};
   pending_.clear();
-  characterUs_ = 0;
-  lineFreeUs_ = answerFreeUs_ = NowUs();
-  return true;
-}
-
-bool DemoRadio::Apply(const LineSettings& settings) {
-  if (!open_ || settings.baud <= 0) return false;
   // Start bit, data bits, parity bit and stop bits, as on the wire.
   const int bits = 1 + settings.dataBits + (settings.parity == 'n' ? 0 : 1) + settings.stopBits;
-  characterUs_ = (bits * 1000000LL + settings.baud - 1) / settings.baud;
+  const int baud = BaudRate(settings.speed);
+  characterUs_ = (bits * 1000000LL + baud - 1) / baud;
+  lineFreeUs_ = answerFreeUs_ = NowUs();
   return true;
 }
 

@@ -37,24 +37,24 @@ LinkStatus CatLink::Wait(milliseconds time) {
   return LinkStatus::Ok;
 }
 
-std::string CatLink::PortLabel() const { return "COM" + std::to_string(portNumber_); }
+std::string CatLink::PortLabel() const { return port_.Label(); }
 
 OpenResult CatLink::Open(const PortSettings& settings) {
   // The port name is shown nowhere, but the driver is given time to let go of an old handle.
   window_.ClearWindow();
-  portNumber_ = settings.portNumber;
+  port_ = settings.port;
   if (Wait(SelectPortWait) != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
   window_.ClearWindow();
   if (Close() != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
 
-  const std::string portName = "com" + std::to_string(portNumber_) + ":";
-  if (!serial_.Open(portName, ReceiveQueueSize, TransmitQueueSize)) {
-    return {OpenStatus::OpenFailed, serial_.LastOpenFailure()};
+  if (!serial_.Open(port_, LineSettings{settings.speed})) {
+    // A device that refuses the settings would talk at the wrong speed; it is closed again.
+    const SerialOpenFailure failure = serial_.LastOpenFailure();
+    return {failure.problem == OpenProblem::SettingsRefused ? OpenStatus::SettingsRefused
+                                                            : OpenStatus::OpenFailed,
+            failure};
   }
   handleOpen_ = true;
-  // A device that refuses the settings would talk at the wrong speed.
-  if (!serial_.Apply(LineSettings{settings.baud, 8, 'n', 2}))
-    return {OpenStatus::SettingsRefused, {}};
   portOpen_ = true;
   guardPending_ = false;
   return {};

@@ -25,14 +25,10 @@ inline constexpr milliseconds FastGuardGap{5};
 inline constexpr Ticks SelectPortWait{36};
 inline constexpr Ticks ClosePortWait{5};
 
-inline constexpr int ReceiveQueueSize = 1024;
-inline constexpr int TransmitQueueSize = 1024;
-inline constexpr int PortCount = 5;
-
 // The port and its line speed; 8 data bits, no parity, 2 stop bits go with every CAT speed.
 struct PortSettings {
-  int portNumber = 1;  // COM1 to COM5
-  int baud = 4800;
+  ComPort port;
+  CatSpeed speed = CatSpeed::Baud4800;
 };
 
 enum class LinkStatus {
@@ -87,7 +83,7 @@ class CatLink {
   Clock& clock_;
   Window& window_;
   const Termination* termination_;
-  int portNumber_ = 1;
+  ComPort port_;
   bool handleOpen_ = false;  // a port this link opened itself
   bool portOpen_ = false;    // open and configured
   bool fast_ = false;

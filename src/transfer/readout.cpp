@@ -143,6 +143,7 @@ TransferOutcome Readout::Run() {
         if (!record) return outcome_;
         const Channel channel = DecodeChannelRecord(*record);
         row = ComposeChannelRow(n, &channel);
+        ++outcome_.channelsRead;
       } else {
         row = ComposeChannelRow(n, nullptr);
       }

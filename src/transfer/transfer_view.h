@@ -56,6 +56,9 @@ struct TransferOutcome {
   int channelsDone = 0;
   // The last channel finished; for NoAnswer in an upload, the channel being written.
   int channel = 0;
+  int channelsRead = 0;             // readout: channels in use whose record was read
+  int channelsWritten = 0;          // upload: rows written whole into their channel
+  int channelsCleared = 0;          // upload: incomplete rows, their channel marked empty
   std::vector<RefusedRow> refused;  // upload
 };
 

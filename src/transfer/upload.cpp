@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "table/bounded_line_reader.h"
 #include "table/row_plan.h"
+#include "table/table_reading.h"
 #include "table/text_rules.h"
 #include "transfer/progress.h"
 
@@ -94,22 +94,17 @@ LinkStatus WriteChannelRecord(CatLink& link, int n, const ChannelRecord& image, 
 
 TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, long lines, TransferView& view) {
   TransferOutcome outcome;
-  // A line longer than any row is refused without being held.
-  BoundedLineReader reader(table, TableLineLimit);
+  TableReading reading(table);
   std::string line;
-  if (!reader.ReadLine(line)) return outcome;
-  view.WriteLine(TrimBlanks(DecodeTableLine(line)));
+  if (!reading.ReadFirstLine(line)) return outcome;
+  view.WriteLine(TrimBlanks(line));
 
   Progress progress(link, view);
   const long firstExchange = link.ExchangeCount();
-  char separator = '\0';
-  long lineNumber = 1;
-  for (LineStatus status = reader.ReadLine(line); status; status = reader.ReadLine(line)) {
-    ++lineNumber;
-    // Decoded once: the window, the fields and the name all see the same text.
-    const std::string text = DecodeTableLine(line);
-    view.WriteLine(text);
-    const RowPlan plan = PlanRow(text, separator, status.cut);
+  RowPlan plan;
+  while (reading.Next(line, plan)) {
+    const long lineNumber = reading.LineNumber();
+    view.WriteLine(line);
     int sent = 0;
     switch (plan.action) {
       case RowAction::Skip:
@@ -132,6 +127,7 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, long lines, Tr
         sent = plan.channel;
         outcome.channel = sent;
         ++outcome.channelsDone;
+        ++(plan.action == RowAction::Clear ? outcome.channelsCleared : outcome.channelsWritten);
         break;
       }
     }

@@ -161,6 +161,16 @@ sys.stdout.buffer.write(b"\r\n".join(out) + b"\r\n")
 PY
 }
 
+# finished SECONDS: waits for the box that says what a transfer did, answers it and prints
+# its text (the line that begins with "Fertig: ").
+finished() {
+  local text
+  text=$(message_text "$1")
+  grep -q '^Fertig: ' <<<"$text" || fail "no box with what was done: $text"
+  answer_message
+  grep '^Fertig: ' <<<"$text"
+}
+
 settings() {  # settings PORT SPEED: a settings file, so that no disclaimer is asked
   printf 'KANALKIT.INI\r\nCOM:%s\r\nCAT:%s\r\n' "$1" "$2" >"$WORK/KANALKIT.INI"
 }

@@ -31,7 +31,8 @@ echo "one-byte answers: 798 box, exit code 1, header only"
 start_sim --image "$WORK/radio.img" --three-bytes --log "$WORK/three.log"
 start_kanalkit
 keys alt+d v
-wait_exit 60
+finished 60 >/dev/null
+wait_exit 30
 stop_sim
 cmp "$WORK/KANALKIT.CSV" "$WORK/expected.csv" || {
   diff <(tr -d '\r' <"$WORK/KANALKIT.CSV") <(tr -d '\r' <"$WORK/expected.csv") | head

@@ -1,13 +1,13 @@
 #include "fakes/fake_platform.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "codec/record_layout.h"
+#include "fakes/system_files.h"
 
 namespace kanalkit::fakes {
 
@@ -98,16 +98,19 @@ void FakeWindow::PressKey(int key) {
   keys.push_back(key);
 }
 
-bool FakeRadio::Open(std::string_view portName, int, int) {
-  Note("openport " + std::string(portName));
+bool FakeRadio::Open(ComPort port, const LineSettings& settings) {
+  Note("openport " + port.Label());
   if (openFails) return false;
-  openedName = portName;
+  applied.push_back(settings);
+  if (applyFails) {
+    // Opened, refused the settings, closed again, as a real device does.
+    openFailure = {port.Label(), OpenProblem::SettingsRefused};
+    ++closes;
+    return false;
+  }
+  openedName = port.Label();
   isOpen = true;
   return true;
-}
-bool FakeRadio::Apply(const LineSettings& settings) {
-  applied.push_back(settings);
-  return !applyFails;
 }
 void FakeRadio::Close() {
   ++closes;
@@ -211,27 +214,23 @@ void WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
 }
 
+bool SymlinksWork() {
+  static const bool work = [] {
+    const auto probe = std::filesystem::temp_directory_path() / "kanalkit-link-probe";
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    const bool made = MakeSymlink("nowhere", probe);
+    std::filesystem::remove(probe, ec);
+    return made;
+  }();
+  return work;
+}
+
 std::string ReadFile(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-void LimitFileSize(std::size_t bytes) {
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = static_cast<rlim_t>(bytes);
-  setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-void LiftFileSizeLimit() {
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, SIG_DFL);
 }
 
 }  // namespace kanalkit::fakes

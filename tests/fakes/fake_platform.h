@@ -117,9 +117,8 @@ class FakeRadio : public SerialDevice {
   explicit FakeRadio(FakeClock& clock, Transcript* transcript = nullptr)
       : clock_(&clock), transcript_(transcript) {}
 
-  bool Open(std::string_view portName, int receiveQueue, int transmitQueue) override;
+  bool Open(ComPort port, const LineSettings& settings) override;
   SerialOpenFailure LastOpenFailure() const override { return openFailure; }
-  bool Apply(const LineSettings& settings) override;
   void Close() override;
   void Write(std::string_view bytes) override;
   int ReadByte(unsigned char& byte) override;
@@ -139,7 +138,7 @@ class FakeRadio : public SerialDevice {
   int writeTakesMs = 0;  // how long Write blocks, in virtual time
   bool openFails = false;
   SerialOpenFailure openFailure;  // what LastOpenFailure reports
-  bool applyFails = false;
+  bool applyFails = false;        // the port opens but refuses the settings, and closes again
 
   std::vector<CommandFrame> frames;
   std::vector<std::int64_t> frameTimes;  // virtual time at which each frame was written
@@ -220,10 +219,6 @@ bool MarkedInUse(const FakeRadio& radio, int n);
 // Writes a file in the working folder with exactly these bytes.
 void WriteFile(const std::string& name, const std::string& bytes);
 
-// A full disk, also for root: files of this process cannot grow beyond the given size (the
-// write fails with EFBIG instead of raising SIGXFSZ) until LiftFileSizeLimit.
-void LimitFileSize(std::size_t bytes);
-void LiftFileSizeLimit();
 std::string ReadFile(const std::string& name);
 
 }  // namespace kanalkit::fakes

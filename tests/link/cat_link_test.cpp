@@ -44,7 +44,7 @@ class CatLinkTest : public fakes::FakesTest {
   CatLink& OpenLink(bool fast = false, bool withTermination = false) {
     link.emplace(radio, clock, window, withTermination ? &fakes.termination : nullptr);
     link->SetFast(fast);
-    EXPECT_EQ(link->Open({1, 9600}).status, OpenStatus::Ok);
+    EXPECT_EQ(link->Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     Transcript().clear();
     start = clock.now;
     return *link;
@@ -213,32 +213,32 @@ TEST_F(CatLinkTest, FastModeSendsAfterTheAnswerAndTheGuardGap) {
 
 TEST_F(CatLinkTest, OpenNamesClosesOpensAndConfiguresThePort) {
   CatLink cat(radio, clock, window, nullptr);
-  EXPECT_EQ(cat.Open({5, 38400}).status, OpenStatus::Ok);
+  EXPECT_EQ(cat.Open({ComPort(5), CatSpeed::Baud38400}).status, OpenStatus::Ok);
   EXPECT_TRUE(cat.IsOpen());
   EXPECT_EQ(cat.PortLabel(), "COM5");
-  EXPECT_EQ(radio.openedName, "com5:");
+  EXPECT_EQ(radio.openedName, "COM5");
   ASSERT_EQ(radio.applied.size(), 1u);
-  EXPECT_EQ(radio.applied[0].baud, 38400);
+  EXPECT_EQ(radio.applied[0].speed, CatSpeed::Baud38400);
   EXPECT_EQ(radio.applied[0].dataBits, 8);
   EXPECT_EQ(radio.applied[0].parity, 'n');
   EXPECT_EQ(radio.applied[0].stopBits, 2);
   EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(SelectPortWait), "clear",
                                                     Waited(ClosePortWait), Waited(ClosePortWait),
-                                                    "openport com5:"}));
+                                                    "openport COM5"}));
 
   // Opened again: the port this link opened is closed first.
   Transcript().clear();
-  EXPECT_EQ(cat.Open({2, 4800}).status, OpenStatus::Ok);
+  EXPECT_EQ(cat.Open({ComPort(2), CatSpeed::Baud4800}).status, OpenStatus::Ok);
   EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(SelectPortWait), "clear",
                                                     Waited(ClosePortWait), "closeport",
-                                                    Waited(ClosePortWait), "openport com2:"}));
+                                                    Waited(ClosePortWait), "openport COM2"}));
 }
 
 TEST_F(CatLinkTest, PortThatWillNotOpenReportsTheDeviceAndWhy) {
   radio.openFails = true;
   radio.openFailure = {"/dev/ttyS1", OpenProblem::PermissionDenied};
   CatLink cat(radio, clock, window, nullptr);
-  const OpenResult result = cat.Open({2, 9600});
+  const OpenResult result = cat.Open({ComPort(2), CatSpeed::Baud9600});
   EXPECT_EQ(result.status, OpenStatus::OpenFailed);
   EXPECT_EQ(result.failure.device, "/dev/ttyS1");
   EXPECT_EQ(result.failure.problem, OpenProblem::PermissionDenied);
@@ -247,14 +247,14 @@ TEST_F(CatLinkTest, PortThatWillNotOpenReportsTheDeviceAndWhy) {
   EXPECT_EQ(radio.closes, 0);  // nothing of ours was open
 }
 
-TEST_F(CatLinkTest, RefusedSettingsLeaveThePortForCloseToClose) {
+TEST_F(CatLinkTest, RefusedSettingsLeaveNoPortOpen) {
   radio.applyFails = true;
   CatLink cat(radio, clock, window, nullptr);
-  EXPECT_EQ(cat.Open({2, 9600}).status, OpenStatus::SettingsRefused);
+  EXPECT_EQ(cat.Open({ComPort(2), CatSpeed::Baud9600}).status, OpenStatus::SettingsRefused);
   EXPECT_FALSE(cat.IsOpen());
-  EXPECT_EQ(radio.closes, 0);
+  EXPECT_FALSE(radio.isOpen);
   cat.Close();
-  EXPECT_EQ(radio.closes, 1);
+  EXPECT_EQ(radio.closes, 1);  // the device's own, none of the link's
 }
 
 TEST_F(CatLinkTest, CloseWithNoPortOnlyWaits) {
@@ -272,7 +272,7 @@ TEST_F(CatLinkTest, ATerminationSignalEndsWaitsAndExchanges) {
   EXPECT_TRUE(cat.Interrupted());
   EXPECT_EQ(cat.ReadEeprom(0x100).status, LinkStatus::Interrupted);
   EXPECT_TRUE(radio.frames.empty());
-  EXPECT_EQ(cat.Open({1, 9600}).status, OpenStatus::Interrupted);
+  EXPECT_EQ(cat.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Interrupted);
 }
 
 }  // namespace

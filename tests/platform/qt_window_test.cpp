@@ -181,7 +181,8 @@ TEST_F(QtWindowTest, MessageBoxHasItsIconTextAndOneDefaultOk) {
     QMessageBox::Icon shown;
     const char* text;
   } cases[] = {{MessageIcon::Warning, QMessageBox::Warning, "178 Kann COM-Port nicht öffnen !"},
-               {MessageIcon::Stop, QMessageBox::Critical, "Größe Ä"}};
+               {MessageIcon::Stop, QMessageBox::Critical, "Größe Ä"},
+               {MessageIcon::Information, QMessageBox::Information, "Fertig: 2 Kanäle gelesen"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     bool seen = false;

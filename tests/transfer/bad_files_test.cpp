@@ -24,7 +24,7 @@ class BadTablesTest : public fakes::FakesTest {
   // Sends the named table over a link opened on COM1, as the shell does.
   TransferOutcome Upload(const std::string& name, TransferView& view) {
     CatLink link(radio, clock, window, nullptr);
-    EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+    EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     InputFile file;
     EXPECT_EQ(OpenTableSource(name, file), "");
     return SendAllChannels(link, file, CountLines(name), view);

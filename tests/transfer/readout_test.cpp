@@ -18,7 +18,7 @@ class ReadoutTest : public fakes::FakesTest {
   TransferOutcome Readout(bool fast = false) {
     CatLink link(radio, clock, window, nullptr);
     link.SetFast(fast);
-    EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+    EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();
     Transcript().clear();
     TableFile table;
@@ -257,7 +257,7 @@ TEST_F(ReadoutTest, ARowThatCannotBeWrittenEndsTheReadoutWithTheProblem) {
   for (int n = 1; n <= 30; ++n)
     radio.memory[static_cast<std::size_t>(ChannelUsedLocation(n).address + 1)] = 0xFF;
   CatLink link(radio, clock, window, nullptr);
-  ASSERT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+  ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
   FailingSink sink(4);
   WindowView view(window);
   const TransferOutcome outcome = ReadAllChannels(link, sink, view);

@@ -36,7 +36,7 @@ class UploadTest : public fakes::FakesTest {
     fakes::WriteFile("FT_TEST.CSV", table);
     CatLink link(radio, clock, window, nullptr);
     link.SetFast(fast);
-    EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+    EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();
     Transcript().clear();
     InputFile file;
@@ -300,6 +300,20 @@ TEST_F(UploadTest, StatusNamesTheChannelAndTheFileLine) {
             (std::vector<std::string>{"Kanal 5, Zeile 2 von 4", "Kanal 12, Zeile 4 von 4"}));
 }
 
+// A table from an old Mac editor: every line ends with a CR alone.
+TEST_F(UploadTest, ACarriageReturnAloneEndsALine) {
+  std::string table = std::string(Header);
+  for (int n = 1; n <= ChannelCount; ++n) table += RowFor(n);
+  for (std::size_t at = table.find("\r\n"); at != std::string::npos; at = table.find("\r\n", at))
+    table.erase(at + 1, 1);
+  const TransferOutcome outcome = Upload(table);
+  EXPECT_EQ(outcome.end, TransferEnd::Done);
+  EXPECT_TRUE(outcome.refused.empty());
+  EXPECT_EQ(outcome.channelsDone, ChannelCount);
+  EXPECT_TRUE(MarkedInUse(radio, ChannelCount));
+  EXPECT_EQ(CountLines("FT_TEST.CSV"), ChannelCount + 1);
+}
+
 // What the upload writes at the limits of the range reads back as it was written.
 TEST_F(UploadTest, FrequenciesAtTheLimitsComeBackThroughARadio) {
   const std::string low = "M; ;005;LSB;   10000;        ;   ;        ; ";
@@ -307,7 +321,7 @@ TEST_F(UploadTest, FrequenciesAtTheLimitsComeBackThroughARadio) {
   EXPECT_EQ(Upload(std::string(Header) + low + "\r\n" + high + "\r\n").channelsDone, 2);
 
   CatLink link(radio, clock, window, nullptr);
-  ASSERT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+  ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
   TableFile table;
   ASSERT_EQ(table.Create(), "");
   WindowView view(window);

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
@@ -496,8 +497,11 @@ std::string QtWindow::ReadLine(std::string_view prompt, int maxLength) {
 }
 
 void QtWindow::ShowMessage(std::string_view text, MessageIcon icon) {
-  QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
-                  QStringLiteral("KANALKIT"), ToQString(text), QMessageBox::Ok, frame_.get());
+  const QMessageBox::Icon shown = icon == MessageIcon::Stop          ? QMessageBox::Critical
+                                  : icon == MessageIcon::Information ? QMessageBox::Information
+                                                                     : QMessageBox::Warning;
+  QMessageBox box(shown, QStringLiteral("KANALKIT"), ToQString(text), QMessageBox::Ok,
+                  frame_.get());
   box.setDefaultButton(QMessageBox::Ok);
   CopyMessageText copy(box);
   box.installEventFilter(&copy);
@@ -602,6 +606,15 @@ void QtWindow::RunEventLoop(const MenuHandler& handler) {
 
 std::string QtWindow::SelectFile(std::string_view title, std::string_view filter,
                                  std::string_view initialDir) {
+  // Qt's dialog keeps its history, folder and column widths in ~/.config/QtProject.conf. This
+  // program keeps nothing outside its working folder and the dialog always starts there, so
+  // that state goes to a folder that cannot exist and is neither read nor written.
+  static const bool dialogStateOff = [] {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    return true;
+  }();
+  (void)dialogStateOff;
   QFileDialog dialog(
       frame_.get(), ToQString(title),
       QFile::decodeName(QByteArray(initialDir.data(), static_cast<qsizetype>(initialDir.size()))));

@@ -1,0 +1,87 @@
+// The reports of kanalkit-table: lines "FILE:LINE: text" written as they are made (a report of a
+// million lines is never held), warnings counted, and a warning that recurs said once with its
+// count and the channels it concerns.
+#pragma once
+
+#include <bitset>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "codec/record_layout.h"
+
+namespace kanalkit {
+
+// Where report text goes.
+class ReportSink {
+ public:
+  virtual ~ReportSink() = default;
+  virtual void Write(std::string_view text) = 0;
+};
+
+class StringSink : public ReportSink {
+ public:
+  explicit StringSink(std::string& text) : text_(text) {}
+  void Write(std::string_view text) override { text_ += text; }
+
+ private:
+  std::string& text_;
+};
+
+// Standard output or another stream; a failed write (a full disk, /dev/full, a closed pipe)
+// is remembered with its error number, so that the command can fail on it.
+class StreamSink : public ReportSink {
+ public:
+  explicit StreamSink(std::FILE* stream) : stream_(stream) {}
+  void Write(std::string_view text) override;
+  // Flushes; 0 when everything written so far reached the stream, else the error number.
+  int Finish();
+
+ private:
+  std::FILE* stream_;
+  int error_ = 0;
+};
+
+class ReportLines {
+ public:
+  // foldRepeats: a warning whose text, numbers and quoted parts aside, was said before is
+  // counted instead of said again; FoldedWarnings() then says each once with its count.
+  ReportLines(ReportSink& sink, const std::string& fileName, bool foldRepeats = false)
+      : sink_(sink), fileName_(fileName), foldRepeats_(foldRepeats) {}
+  // Control characters from a table are shown escaped (\r, \x1a), never sent to a terminal.
+  void Say(long line, const std::string& text);
+  static std::string Escaped(const std::string& text);
+  // channel: the channel the warning is about, 0 for none.
+  void Warn(long line, const std::string& text, int channel = 0);
+  // A line without a file and line number.
+  void Line(const std::string& text) { sink_.Write(Escaped(text) + "\n"); }
+  // The warnings counted but not said, each once: how often, from which line to which, and on
+  // which channels.
+  void FoldedWarnings();
+  int Warnings() const { return warnings_; }
+
+ private:
+  struct Repeat {
+    std::string text;  // as first said
+    long firstLine = 0;
+    long lastLine = 0;
+    long count = 0;  // after the first
+    std::bitset<ChannelCount + 1> channels;
+  };
+  ReportSink& sink_;
+  const std::string& fileName_;
+  bool foldRepeats_;
+  int warnings_ = 0;
+  // Keyed by the text with its numbers and quoted parts taken out: a handful of kinds, however
+  // long the file.
+  std::map<std::string, Repeat> repeats_;
+};
+
+// "1 Zeile", "2 Zeilen": a count with the singular or plural of its word.
+std::string Counted(long n, std::string_view singular, std::string_view plural);
+
+// "3, 5, 7-12": channel numbers as short ranges.
+std::string ChannelList(const std::bitset<ChannelCount + 1>& channels);
+
+}  // namespace kanalkit
