@@ -87,7 +87,14 @@ if [[ ! -f $qt/.unpacked || $(cat "$qt/.unpacked") != "$stamp" ]]; then
 fi
 
 dir=$root/build-windows
-flags=(-DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake"
+# The serial tests under Wine talk to the simulator of the Linux build on a pseudo-terminal.
+host_sim=$root/build/tools/radio-sim/kanalkit-radio-sim
+if $run_tests && [[ ! -x $host_sim ]]; then
+  "$root/scripts/install-deps.sh" >&2
+  "$root/scripts/build.sh" kanalkit-radio-sim >&2
+fi
+[[ -x $host_sim ]] || host_sim=""
+flags=(-DKANALKIT_HOST_SIM="$host_sim" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake"
   -DQT_HOST_PATH=/usr)
 [[ "${CI:-}" == "true" ]] && flags+=(-DKANALKIT_WERROR=ON)
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null

@@ -5,6 +5,7 @@
 #include "link/prepare_link.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
+#include "platform/port_texts.h"
 #include "shell/about.h"
 #include "shell/menus.h"
 #include "table/table_format.h"
@@ -53,8 +54,7 @@ std::string OpenProblemText(const SerialOpenFailure& failure) {
       "\n" + Utf8ToCp1252("Gerät: ") + (failure.device.empty() ? "?" : failure.device) + "\n";
   switch (failure.problem) {
     case OpenProblem::Missing:
-      return text +
-             Utf8ToCp1252("Das Gerät gibt es nicht (Kabel gesteckt? Verweis comN richtig?).");
+      return text + Utf8ToCp1252("Das Gerät gibt es nicht " + MissingPortHint() + ".");
     case OpenProblem::PermissionDenied:
       return text + Utf8ToCp1252(
                         "Keine Berechtigung: Ihr Benutzer muss zur Gruppe dialout gehören\n"
@@ -299,6 +299,13 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       EndProgram(ExitIncomplete);
     case TransferEnd::Interrupted:
       EndProgram(SignalExitCode());
+    case TransferEnd::ProgramError:
+      // A guard of the program fired: nothing was sent for this channel, and the user is told.
+      window_.ShowMessage(
+          what + Utf8ToCp1252(" wurde wegen eines Programmfehlers abgebrochen") +
+              (outcome.channel > 0 ? " bei Kanal " + std::to_string(outcome.channel) + "." : "."),
+          MessageIcon::Stop);
+      EndProgram(ExitIncomplete);
   }
   if (!outcome.refused.empty()) {
     const std::size_t count = outcome.refused.size();

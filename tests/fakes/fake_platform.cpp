@@ -130,6 +130,9 @@ void FakeRadio::Write(std::string_view bytes) {
   }
 }
 void FakeRadio::Answer(const CommandFrame& frame) {
+  if (strayFrame > 0 && static_cast<int>(frames.size()) == strayFrame) {
+    stray_.emplace_back(clock_->now + strayMs, strayByte);
+  }
   if (fault == RadioFault::Silent) return;
   if (silentFromFrame > 0 && static_cast<int>(frames.size()) >= silentFromFrame) return;
   const int a = frame[0] * 256 + frame[1];
@@ -162,6 +165,7 @@ void FakeRadio::Answer(const CommandFrame& frame) {
       default:
         Send(stored(1), at);
     }
+    if (lateTailMs >= 0) Send(stored(2), last + lateTailMs);
   }
   if (fault == RadioFault::LateByte) Send(0xEE, last + lateMs);
 }
@@ -171,8 +175,18 @@ void FakeRadio::Send(std::uint8_t byte, std::int64_t at) {
   if (!queue_.empty()) at = std::max(at, queue_.back().first);
   queue_.emplace_back(at, byte);
 }
+void FakeRadio::MixInStray() {
+  // Noise goes in between the radio's bytes, at its own time.
+  while (!stray_.empty() && stray_.front().first <= clock_->now) {
+    auto it = std::find_if(queue_.begin(), queue_.end(),
+                           [&](const auto& entry) { return entry.first > stray_.front().first; });
+    queue_.insert(it, stray_.front());
+    stray_.pop_front();
+  }
+}
 int FakeRadio::ReadByte(unsigned char& byte) {
   if (!isOpen) return -1;
+  MixInStray();
   if (queue_.empty() || queue_.front().first > clock_->now) return 0;
   byte = queue_.front().second;
   queue_.pop_front();
@@ -180,6 +194,9 @@ int FakeRadio::ReadByte(unsigned char& byte) {
 }
 void FakeRadio::WaitForInput(std::int32_t ms) {
   std::int64_t until = clock_->now + ms;
+  if (!stray_.empty() && stray_.front().first < until) {
+    until = std::max(clock_->now, stray_.front().first);
+  }
   if (!queue_.empty() && queue_.front().first < until) {
     until = std::max(clock_->now, queue_.front().first);
   }

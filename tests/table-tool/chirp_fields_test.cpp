@@ -307,7 +307,7 @@ TEST(ToChirp, TheListDescribesTheRows) {
                 std::string::npos)
           << conversion.report;
     }
-    EXPECT_EQ(conversion.report.find("schreibt das Senden anders") != std::string::npos, c.differs)
+    EXPECT_EQ(conversion.report.find("würde das Senden anders") != std::string::npos, c.differs)
         << c.row << "\n"
         << conversion.report;
   }

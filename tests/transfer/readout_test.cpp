@@ -140,8 +140,8 @@ TEST_F(ReadoutTest, FastModeReadsTwoBytesAtATimeAndWritesTheSameTable) {
   EXPECT_EQ(mapReads, expected);
 }
 
-// Answers that come whole, however late within the deadline or followed by stray bytes, give
-// the table of a radio that answers at once, in both modes.
+// Answers that come whole, however late within the deadline, give the table of a radio that
+// answers at once, in both modes (bytes beyond an answer: the fault table of channel memory).
 TEST_F(ReadoutTest, ItsTableDoesNotDependOnHowTheAnswersArrive) {
   PutSmallImage();
   EXPECT_EQ(Readout().end, TransferEnd::Done);
@@ -154,8 +154,6 @@ TEST_F(ReadoutTest, ItsTableDoesNotDependOnHowTheAnswersArrive) {
   } const cases[] = {
       {"second byte 20 ms later", RadioFault::Split, 20, 0},
       {"second byte 100 ms later", RadioFault::Split, 100, 0},
-      {"three bytes", RadioFault::ThreeBytes, 0, 0},
-      {"a late byte", RadioFault::LateByte, 0, 2},
   };
   for (const Case& c : cases) {
     for (bool fast : {false, true}) {
@@ -170,12 +168,13 @@ TEST_F(ReadoutTest, ItsTableDoesNotDependOnHowTheAnswersArrive) {
     }
   }
 
-  // A radio talking noise still gives a table of whole rows.
+  // A radio talking noise fails the comparison of overlapping reads: the readout ends as with a
+  // radio that does not answer, and the table keeps whole rows.
   Fresh();
   radio.fault = RadioFault::Garbage;
-  EXPECT_EQ(Readout().end, TransferEnd::Done);
+  EXPECT_EQ(Readout().end, TransferEnd::NoAnswer);
   const std::vector<std::string> lines = TableLines();
-  ASSERT_EQ(lines.size(), 211u);
+  ASSERT_GE(lines.size(), 1u);
   for (const std::string& line : lines) EXPECT_EQ(line.size(), RowLength);
 }
 

@@ -153,7 +153,7 @@ TableName TableNameOf(std::string_view utf8) {
 Conversion FromChirp(ByteSource& source, const std::string& fileName,
                      const FromChirpOptions& options, ReportSink* sink) {
   Conversion result;
-  StringSink own(result.report);
+  ReportSink own(result.report);
   // A file of a million lines repeats itself: each kind of warning is said once, with its count.
   ReportLines lines(sink != nullptr ? *sink : own, fileName, true);
   auto leaveOut = [&](long line, const std::string& text) {
@@ -454,7 +454,7 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
 
 Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* sink) {
   Conversion result;
-  StringSink own(result.report);
+  ReportSink own(result.report);
   ReportLines lines(sink != nullptr ? *sink : own, fileName);
 
   TableReading planner(source);
@@ -566,9 +566,10 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
     ++extra;
   }
   if (differing > 0) {
-    lines.Line(fileName + ": " + Counted(differing, "Zeile schreibt", "Zeilen schreibt") +
-               " das Senden anders ins Funkgerät, als sie lautet; die Liste beschreibt die "
-               "Zeilen, kanalkit-table check nennt jeden Unterschied");
+    lines.Line(fileName + ": " + Counted(differing, "Zeile", "Zeilen") +
+               " würde das Senden anders ins Funkgerät schreiben, als " +
+               (differing == 1 ? "sie lautet" : "sie lauten") +
+               "; die Liste beschreibt die Zeilen, kanalkit-table check nennt jeden Unterschied");
     ++extra;
   }
   result.output = std::string(ChirpHeader) + "\r\n";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversions.h"
+#include "platform/console.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "report.h"
@@ -94,7 +95,7 @@ std::string Reason(int errorNumber) { return Cp1252ToUtf8(ErrorReason(errorNumbe
 
 // Every command's report goes to standard output; one that could not be written all is a
 // failure of the command, never a silent success.
-int ReportWritten(StreamSink& out, int status) {
+int ReportWritten(ReportSink& out, int status) {
   if (const int error = out.Finish(); error != 0) {
     Print(stderr, "kanalkit-table: Standardausgabe: " + Reason(error) + "\n");
     return ExitNoFile;
@@ -160,7 +161,7 @@ int RunCheck(const Arguments& args) {
   if (!OpenInput(path, file)) return ExitNoFile;
   InputFile radio;
   if (!args.radio.empty() && !OpenInput(args.radio, radio)) return ExitNoFile;
-  StreamSink out(stdout);
+  ReportSink out(stdout);
   const CheckSummary summary =
       CheckTable(file, path, out, args.radio.empty() ? nullptr : &radio, args.radio);
   return ReportWritten(out, summary.refused > 0 ? ExitSomeRows : ExitOk);
@@ -180,7 +181,7 @@ int RunConversion(const Arguments& args) {
   }
   InputFile file;
   if (!OpenInput(path, file)) return ExitNoFile;
-  StreamSink out(stdout);
+  ReportSink out(stdout);
   const Conversion conversion = fromChirp
                                     ? FromChirp(file, path, FromChirpOptions{args.first}, &out)
                                     : ToChirp(file, path, &out);
@@ -217,7 +218,7 @@ int Run(int argc, char** argv) {
   if (argc < 2) return Usage("kein Befehl");
   Arguments args;
   args.command = argv[1];
-  StreamSink out(stdout);
+  ReportSink out(stdout);
   if (args.command == "--help" || args.command == "-h") {
     out.Write(ToolHelp);
     return ReportWritten(out, ExitOk);
@@ -267,4 +268,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace kanalkit
 
-int main(int argc, char** argv) { return kanalkit::Run(argc, argv); }
+int main(int argc, char** argv) {
+  kanalkit::UseBinaryStandardStreams();
+  return kanalkit::Run(argc, argv);
+}

@@ -46,13 +46,18 @@ std::string ReportLines::Escaped(const std::string& text) {
   return out;
 }
 
-void StreamSink::Write(std::string_view text) {
+void ReportSink::Write(std::string_view text) {
+  if (text_ != nullptr) {
+    *text_ += text;
+    return;
+  }
   if (error_ != 0) return;
   if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size())
     error_ = errno ? errno : EIO;
 }
 
-int StreamSink::Finish() {
+int ReportSink::Finish() {
+  if (stream_ == nullptr) return 0;
   if (error_ == 0 && (std::fflush(stream_) != 0 || std::ferror(stream_)))
     error_ = errno ? errno : EIO;
   return error_;

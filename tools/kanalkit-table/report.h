@@ -13,33 +13,20 @@
 
 namespace kanalkit {
 
-// Where report text goes.
+// Where report text goes: a text in memory (for the tests), or standard output or another
+// stream, where a failed write (a full disk, /dev/full, a closed pipe) is remembered with its
+// error number, so that the command can fail on it.
 class ReportSink {
  public:
-  virtual ~ReportSink() = default;
-  virtual void Write(std::string_view text) = 0;
-};
-
-class StringSink : public ReportSink {
- public:
-  explicit StringSink(std::string& text) : text_(text) {}
-  void Write(std::string_view text) override { text_ += text; }
-
- private:
-  std::string& text_;
-};
-
-// Standard output or another stream; a failed write (a full disk, /dev/full, a closed pipe)
-// is remembered with its error number, so that the command can fail on it.
-class StreamSink : public ReportSink {
- public:
-  explicit StreamSink(std::FILE* stream) : stream_(stream) {}
-  void Write(std::string_view text) override;
-  // Flushes; 0 when everything written so far reached the stream, else the error number.
+  explicit ReportSink(std::string& text) : text_(&text) {}
+  explicit ReportSink(std::FILE* stream) : stream_(stream) {}
+  void Write(std::string_view text);
+  // Flushes; 0 when everything written so far arrived, else the error number.
   int Finish();
 
  private:
-  std::FILE* stream_;
+  std::string* text_ = nullptr;
+  std::FILE* stream_ = nullptr;
   int error_ = 0;
 };
 

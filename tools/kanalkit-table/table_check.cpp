@@ -55,7 +55,7 @@ std::map<int, RadioChannel> ChannelsInUse(ByteSource& readout) {
 
 CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::string& report,
                         ByteSource* radio, const std::string& radioName) {
-  StringSink sink(report);
+  ReportSink sink(report);
   return CheckTable(source, fileName, sink, radio, radioName);
 }
 

@@ -36,6 +36,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/qt/program_icon.h"
+#include "platform/qt/qt_paths.h"
 
 namespace kanalkit {
 
@@ -615,9 +616,7 @@ std::string QtWindow::SelectFile(std::string_view title, std::string_view filter
     return true;
   }();
   (void)dialogStateOff;
-  QFileDialog dialog(
-      frame_.get(), ToQString(title),
-      QFile::decodeName(QByteArray(initialDir.data(), static_cast<qsizetype>(initialDir.size()))));
+  QFileDialog dialog(frame_.get(), ToQString(title), PathToQt(initialDir));
   // Qt's own dialog behaves the same on every platform.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -640,7 +639,7 @@ std::string QtWindow::SelectFile(std::string_view title, std::string_view filter
   }
   const QStringList chosen = dialog.selectedFiles();
   if (result != QDialog::Accepted || chosen.isEmpty()) return {};
-  return QFile::encodeName(QFileInfo(chosen.first()).absoluteFilePath()).toStdString();
+  return PathFromQt(QFileInfo(chosen.first()).absoluteFilePath());
 }
 
 }  // namespace kanalkit
