@@ -17,6 +17,11 @@ std::vector<Frame> Reads(std::initializer_list<int> addresses) {
   return frames;
 }
 
+std::vector<Frame> Then(std::vector<Frame> first, const std::vector<Frame>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
 class ChannelMemoryTest : public fakes::FakesTest {
  protected:
   ChannelMemory& Open(bool fast) {
@@ -42,6 +47,10 @@ TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
   std::vector<Frame> record1Normal, record1Fast;
   for (int i = 0; i < 28; ++i) record1Normal.push_back({1348 + i, 0xBB});
   for (int i = 0; i < 28; i += 2) record1Fast.push_back({1349 + i, 0xBB});
+  // Channel 9: the map pair cleared, the record pairs (never bytes 6 to 11), the pair set.
+  std::vector<Frame> writes9 = {{1296, 0xBC}};
+  for (int k : {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26}) writes9.push_back({1573 + k, 0xBC});
+  writes9.push_back({1296, 0xBC});
   struct Case {
     const char* what;
     std::function<MemoryStatus(ChannelMemory&)> run;
@@ -70,35 +79,7 @@ TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
        record1Normal, record1Fast, [](const ChannelMemory& m) { return m.RecordReadCost(); }},
       {"channel 9 written: its map pair read, cleared, the record, set",
        [](ChannelMemory& m) { return m.WriteChannel(9, ChannelRecord{}, false); },
-       {{1295, 0xBB},
-        {1296, 0xBB},
-        {1296, 0xBC},
-        {1573, 0xBC},
-        {1575, 0xBC},
-        {1577, 0xBC},
-        {1585, 0xBC},
-        {1587, 0xBC},
-        {1589, 0xBC},
-        {1591, 0xBC},
-        {1593, 0xBC},
-        {1595, 0xBC},
-        {1597, 0xBC},
-        {1599, 0xBC},
-        {1296, 0xBC}},
-       {{1296, 0xBB},
-        {1296, 0xBC},
-        {1573, 0xBC},
-        {1575, 0xBC},
-        {1577, 0xBC},
-        {1585, 0xBC},
-        {1587, 0xBC},
-        {1589, 0xBC},
-        {1591, 0xBC},
-        {1593, 0xBC},
-        {1595, 0xBC},
-        {1597, 0xBC},
-        {1599, 0xBC},
-        {1296, 0xBC}},
+       Then(Reads({1295, 1296}), writes9), Then(Reads({1296}), writes9),
        [](const ChannelMemory& m) { return m.WriteCost(9, false); }},
       {"channel 210 cleared: the last map byte as the second of a pair",
        [](ChannelMemory& m) { return m.WriteChannel(210, ChannelRecord{}, true); },
