@@ -12,4 +12,8 @@ enum class ConsoleStream { Output, Error };
 // or pipe it was redirected to gets the bytes of that code page as well (UTF-8 on POSIX).
 void PrintToConsole(ConsoleStream stream, std::string_view utf8);
 
+// Standard output and error as plain byte streams: "\n" goes out as it is, never as CR LF, so
+// that a tool's report (kanalkit-table's) is the same bytes on every system.
+void UseBinaryStandardStreams();
+
 }  // namespace kanalkit

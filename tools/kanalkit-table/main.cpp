@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversions.h"
+#include "platform/console.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "report.h"
@@ -267,4 +268,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace kanalkit
 
-int main(int argc, char** argv) { return kanalkit::Run(argc, argv); }
+int main(int argc, char** argv) {
+  kanalkit::UseBinaryStandardStreams();
+  return kanalkit::Run(argc, argv);
+}

@@ -11,4 +11,6 @@ void PrintToConsole(ConsoleStream stream, std::string_view utf8) {
   std::fflush(file);
 }
 
+void UseBinaryStandardStreams() {}  // POSIX streams never translate line ends
+
 }  // namespace kanalkit

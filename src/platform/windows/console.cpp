@@ -4,8 +4,11 @@
 // pipe in the console's output code page, or the ANSI code page without a console.
 #include "platform/console.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/windows/wide_text.h"
@@ -41,6 +44,12 @@ void PrintToConsole(ConsoleStream stream, std::string_view utf8) {
   std::string bytes(static_cast<std::size_t>(length), '\0');
   WideCharToMultiByte(codePage, 0, wide.data(), size, bytes.data(), length, nullptr, nullptr);
   WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+void UseBinaryStandardStreams() {
+  // The C runtime opens them in text mode, which writes every "\n" as CR LF.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
 }
 
 }  // namespace kanalkit
