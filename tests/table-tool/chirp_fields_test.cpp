@@ -243,8 +243,8 @@ TEST(FromChirp, ARepeatedWarningIsSaidOnceWithItsCountAndChannels) {
             std::string::npos)
       << report;
   EXPECT_EQ(report.find("t.csv:3: Warnung"), std::string::npos) << report;
-  EXPECT_NE(report.find("t.csv: dieselbe Warnung wie in Zeile 2 noch 11 Mal, bis Zeile 13, "
-                        "Kanäle 2-11: nicht"),
+  EXPECT_NE(report.find("t.csv: dieselbe Warnung wie in Zeile 2, insgesamt 12 Mal bis Zeile 13, "
+                        "Kanäle 1-11: nicht"),
             std::string::npos)
       << report;
   EXPECT_NE(report.find("t.csv:13: Warnung: Kanal 3 auch aus Zeile 4: diese spätere Zeile gilt"),

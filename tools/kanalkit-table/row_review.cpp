@@ -136,6 +136,17 @@ std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
   const AskedDuplex asked = AskDuplex(plan.fields);
   const std::string subBand = SubBandNote(frequency);
   if (asked.both) warnings.push_back("Duplex enthält -R und +R: +R gilt");
+  if (asked.kind == Duplex::ShiftDown || asked.kind == Duplex::ShiftUp) {
+    // A number beside -R or +R is the offset only where the band has no default.
+    const std::int32_t number = ReadFieldNumber(field[5]).value_or(0);
+    if (number != 0 && held.Shifted() && static_cast<std::uint32_t>(number) != held.shiftOffset) {
+      warnings.push_back(
+          "die Zahl " + std::to_string(number) + " in Duplex " + Quoted(field[5]) +
+          " wird keine Ablage: das Funkgerät bekommt " +
+          (held.shiftOffset == 0 ? std::string("keine") : OffsetText(held.shiftOffset)) +
+          ", die Standardablage des Bandes");
+    }
+  }
   if (asked.kind == Duplex::Simplex && !asked.noSplit && held.duplex != Duplex::Simplex) {
     warnings.push_back(subBand +
                        ": das Funkgerät legt die Ablage nach unten, obwohl Duplex leer "
