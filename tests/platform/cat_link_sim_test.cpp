@@ -87,10 +87,9 @@ TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
   for (int n : {1, 210}) {
     for (int i = 0; i < RecordLength; ++i) {
       x = x * 1664525u + 1013904223u;
-      image[static_cast<std::size_t>(ChannelRecordAddress(n) + i + 1)] = static_cast<char>(x >> 24);
+      image[RecordByteAt(n, i).Value()] = static_cast<char>(x >> 24);
     }
-    const UsedLocation where = ChannelUsedLocation(n);
-    image[static_cast<std::size_t>(where.address + 1)] |= static_cast<char>(1 << where.bit);
+    image[UsedBitAt(n).Value()] |= static_cast<char>(1 << ChannelUsedLocation(n).bit);
   }
   const std::string imagePath = TempPath("modes");
   std::ofstream(imagePath, std::ios::binary).write(image.data(), 65536);
