@@ -132,3 +132,17 @@ PY
 settings() {  # settings PORT SPEED: a settings file, so that no disclaimer is asked
   printf 'KANALKIT.INI\r\nCOM:%s\r\nCAT:%s\r\n' "$1" "$2" >"$WORK/KANALKIT.INI"
 }
+
+# box_or_exit SECONDS: waits until kanalkit shows a message box or ends; prints "box" or "exit".
+box_or_exit() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$KANALKIT_PID" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "kanalkit neither ended nor showed a box within $1 s"
+    if xdotool search --onlyvisible --name '^KANALKIT$' >/dev/null 2>&1; then
+      echo box
+      return
+    fi
+    sleep 0.2
+  done
+  echo exit
+}
