@@ -10,8 +10,8 @@
 
 #include "bench_support.h"
 #include "link/prepare_link.h"
-#include "table/row_plan.h"
 #include "table/bounded_line_reader.h"
+#include "table/row_plan.h"
 #include "transfer/readout.h"
 #include "transfer/table_files.h"
 #include "transfer/upload.h"
@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   QtSerialDevice serial;
   CatLink link(serial, clock, window, nullptr);
   QuietView view;
-  const PortSettings port{1, std::atoi(speed)};
+  const PortSettings port{ComPort(1),
+                          CatSpeedOf(std::string_view(speed)).value_or(CatSpeed::Baud38400)};
   // The pause and the answer overlap; an exchange cannot be shorter than either.
   const double perExchange = std::max(55.0, latency + bench::WireMs(std::atoi(speed)));
   const double prepareMs =
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
   TableFile tableFile;
   if (!tableFile.Create().empty()) return 1;
   if (ReadAllChannels(link, tableFile, view).end != TransferEnd::Done) return 1;
-  tableFile.Close();
+  tableFile.Close(true);
   Report("readout", link.ExchangeCount() - before, bench::Now() - wall0, bench::CpuSeconds() - cpu0,
          perExchange, prepareMs);
   link.Close();

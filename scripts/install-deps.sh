@@ -4,7 +4,7 @@ set -euo pipefail
 
 packages=(build-essential cmake ninja-build pkg-config dpkg-dev
   qt6-base-dev qt6-serialport-dev qt6-translations-l10n libgl-dev libgtest-dev
-  xvfb xauth xdotool xclip x11-utils imagemagick fonts-dejavu-core python3)
+  xvfb xauth xdotool xclip x11-utils imagemagick fonts-dejavu-core python3 lintian)
 if [[ "${1:-}" == "--fuzz" ]]; then
   packages+=(clang libclang-rt-14-dev)
 fi

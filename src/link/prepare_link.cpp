@@ -8,8 +8,7 @@ OpenResult PrepareLink(CatLink& link, Window& window, const PortSettings& settin
                        const std::function<void()>& saveSettings) {
   // The chosen menu closes and the window is drawn again before the first wait.
   window.Repaint();
-  window.WriteText("COM" + std::to_string(settings.portNumber) + ":" +
-                   std::to_string(settings.baud));
+  window.WriteText(settings.port.Label() + ":" + std::to_string(BaudRate(settings.speed)));
   window.EndLine();
   link.clock().Wait(ShowPortWait);
   if (link.Interrupted()) return {OpenStatus::Interrupted, {}};

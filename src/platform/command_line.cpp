@@ -1,5 +1,7 @@
 #include "platform/command_line.h"
 
+#include "platform/port_texts.h"
+
 namespace kanalkit {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool beforeToolkit) {
@@ -20,6 +22,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
       line.fast = true;
       continue;
     }
+    if (argument == "--demo") {
+      line.demo = true;
+      continue;
+    }
     if (beforeToolkit && toolkitValue) continue;
     if (beforeToolkit && argument.size() > 1 && argument[0] == '-' && argument[1] != '-') {
       afterToolkitOption = true;
@@ -33,7 +39,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
 }
 
 std::string UsageText() {
-  return "Aufruf: kanalkit [--fast]\n"
+  return "Aufruf: kanalkit [--fast] [--demo]\n"
          "        kanalkit --help | --version\n"
          "\n"
          "KANALKIT liest die 210 Speicherkanäle eines YAESU FT-857D über das CAT-Kabel in\n"
@@ -43,13 +49,14 @@ std::string UsageText() {
          "Alle Dateien liegen im Ordner, in dem das Programm gestartet wird:\n"
          "  KANALKIT.CSV   die beim Lesen erzeugte Tabelle\n"
          "  KANALKIT.BAK   die vorige Tabelle, vor dem Lesen gesichert\n"
-         "  KANALKIT.INI   gewählter Port und CAT-Geschwindigkeit\n"
-         "  com1 bis com5  Links auf die seriellen Geräte hinter COM1 bis COM5\n"
-         "                 (ohne Link: /dev/ttyS0 bis /dev/ttyS4)\n"
+         "  KANALKIT.INI   gewählter Port und CAT-Geschwindigkeit\n" +
+         PortHelpLines() +
          "\n"
          "Optionen:\n"
          "  --fast     Schnellmodus: jeder Befehl geht hinaus, sobald die vorige Antwort\n"
          "             vollständig ist\n"
+         "  --demo     Vorführung ohne Funkgerät: ein simuliertes FT-857D im Programm\n"
+         "             statt des COM-Ports; sein Speicher liegt in radio.img im Ordner\n"
          "  --help     zeigt diese Hilfe\n"
          "  --version  zeigt die Version\n";
 }

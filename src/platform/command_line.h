@@ -1,4 +1,4 @@
-// The program's command line: --help, --version and --fast, and the texts printed for them.
+// The program's command line: --help, --version, --fast and --demo, and the texts printed for them.
 // Pure: it prints nothing and knows no toolkit; main() prints and ends.
 #pragma once
 
@@ -12,6 +12,7 @@ struct CommandLine {
   enum class Action { Run, ShowHelp, ShowVersion, Unknown };
   Action action = Action::Run;
   bool fast = false;    // --fast: each command goes out as soon as the previous answer is in
+  bool demo = false;    // --demo: a simulated radio inside the program instead of the port
   std::string unknown;  // the first argument not understood, for Action::Unknown
 };
 

@@ -30,22 +30,61 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-char UnicodeToCp1252(char32_t c) {
-  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
-  for (std::size_t i = 0; i < HighControls.size(); ++i) {
-    if (HighControls[i] == c && c != 0) return static_cast<char>(0x80 + i);
-  }
-  return '?';
+char CaseShifted(char c, char from, char to) {
+  return c >= from && c <= static_cast<char>(from + 25) ? static_cast<char>(c - from + to) : c;
 }
 
 }  // namespace
 
 char32_t Cp1252ToUnicode(unsigned char byte) {
   if (byte >= 0x80 && byte < 0xA0) {
-    char32_t c = HighControls[byte - 0x80];
-    return c != 0 ? c : byte;
+    const char32_t c = HighControls[byte - 0x80];
+    return c != 0 ? c : char32_t{0xFFFD};
   }
   return byte;
+}
+
+char UnicodeToCp1252(char32_t c) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  for (std::size_t i = 0; i < HighControls.size(); ++i) {
+    if (HighControls[i] == c && c != 0) return static_cast<char>(0x80 + i);
+  }
+  return '\0';
+}
+
+long NextUtf8CodePoint(std::string_view text, std::size_t& i) {
+  const auto lead = static_cast<unsigned char>(text[i++]);
+  if (lead < 0x80) return lead;
+  const int more = lead >= 0xC2 && lead < 0xE0   ? 1
+                   : lead >= 0xE0 && lead < 0xF0 ? 2
+                   : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                 : -1;
+  if (more < 0) return -1;
+  const std::size_t start = i;
+  long code = lead & (0x3F >> more);
+  for (int k = 0; k < more; ++k) {
+    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+      i = start;
+      return -1;
+    }
+    code = code << 6 | (static_cast<unsigned char>(text[i++]) & 0x3F);
+  }
+  constexpr long Smallest[] = {0, 0x80, 0x800, 0x10000};
+  if (code < Smallest[more] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
+    i = start;
+    return -1;
+  }
+  return code;
+}
+
+bool IsUtf8BeyondAscii(std::string_view text) {
+  bool beyond = false;
+  for (std::size_t i = 0; i < text.size();) {
+    const long code = NextUtf8CodePoint(text, i);
+    if (code < 0) return false;
+    beyond = beyond || code >= 0x80;
+  }
+  return beyond;
 }
 
 std::string Cp1252ToUtf8(std::string_view text) {
@@ -55,35 +94,26 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
-std::string Utf8ToCp1252(std::string_view text) {
+std::string Utf8ToCp1252(std::string_view text, char substitute) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    auto b = static_cast<unsigned char>(text[i]);
-    char32_t c;
-    std::size_t len;
-    if (b < 0x80) {
-      c = b, len = 1;
-    } else if ((b & 0xE0) == 0xC0) {
-      c = b & 0x1F, len = 2;
-    } else if ((b & 0xF0) == 0xE0) {
-      c = b & 0x0F, len = 3;
-    } else if ((b & 0xF8) == 0xF0) {
-      c = b & 0x07, len = 4;
-    } else {
-      out += '?';
-      ++i;
-      continue;
-    }
-    if (i + len > text.size()) {
-      out += '?';
-      break;
-    }
-    for (std::size_t k = 1; k < len; ++k)
-      c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out += UnicodeToCp1252(c);
-    i += len;
+    const long code = NextUtf8CodePoint(text, i);
+    const char byte = code < 0 ? '\0' : UnicodeToCp1252(static_cast<char32_t>(code));
+    out += byte != '\0' || code == 0 ? byte : substitute;
   }
+  return out;
+}
+
+std::string AsciiUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = CaseShifted(c, 'a', 'A');
+  return out;
+}
+
+std::string AsciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = CaseShifted(c, 'A', 'a');
   return out;
 }
 

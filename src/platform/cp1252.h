@@ -1,5 +1,6 @@
-// Windows-1252, the program's 8-bit text encoding, and UTF-8, the encoding of our source files
-// and of Qt's conversions. Pure functions; no Qt.
+// The program's small text helpers, each in one copy: Windows-1252 (the program's 8-bit text
+// encoding, as the files and the radio hold it) and UTF-8 (our source files, Qt, terminals),
+// and upper- and lower-casing of ASCII letters. Pure functions; no Qt, no locale.
 #pragma once
 
 #include <string>
@@ -7,14 +8,34 @@
 
 namespace kanalkit {
 
-// The Unicode code point of one Windows-1252 byte (undefined bytes map to themselves).
+// A byte the code page leaves undefined; it stands for a character Windows-1252 lacks, shows as
+// U+FFFD and, being above 127, never reaches the radio as a letter.
+inline constexpr char NoCp1252Character = '\x81';
+
+// The Unicode code point of one Windows-1252 byte (U+FFFD for the five undefined bytes).
 char32_t Cp1252ToUnicode(unsigned char byte);
+
+// The Windows-1252 byte of a code point, or '\0' when the code page lacks it.
+char UnicodeToCp1252(char32_t c);
+
+// The code point of the UTF-8 sequence at text[i], moving i past it. -1, with i one byte on,
+// for a byte that starts no valid sequence (overlong forms, surrogates, cut sequences and
+// values above U+10FFFF included).
+long NextUtf8CodePoint(std::string_view text, std::size_t& i);
+
+// Valid UTF-8 holding at least one character outside ASCII: a text that can only have been
+// written as UTF-8, since Windows-1252 letters such as "ä" alone are never valid UTF-8.
+bool IsUtf8BeyondAscii(std::string_view text);
 
 // Windows-1252 bytes → UTF-8.
 std::string Cp1252ToUtf8(std::string_view text);
 
-// UTF-8 → Windows-1252; characters the code page lacks become "?". Used for the program's own
-// German texts, which are written as UTF-8 in the source.
-std::string Utf8ToCp1252(std::string_view text);
+// UTF-8 → Windows-1252; characters the code page lacks, and bytes that are no UTF-8, become
+// substitute. "?" for the program's own German texts, which are written as UTF-8 in the source.
+std::string Utf8ToCp1252(std::string_view text, char substitute = '?');
+
+// ASCII letters only; every other byte, Windows-1252 or UTF-8, passes unchanged.
+std::string AsciiUpper(std::string_view text);
+std::string AsciiLower(std::string_view text);
 
 }  // namespace kanalkit

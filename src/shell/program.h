@@ -36,9 +36,12 @@ struct WindowGeometry {
 WindowGeometry MainWindowGeometry(ScreenSize screen);
 
 std::string WindowTitle();
+// The title with the mark that no radio is connected.
+std::string DemoWindowTitle();
 
 struct ProgramOptions {
   bool fast = false;  // commands as fast as the radio answers
+  bool demo = false;  // the serial device is the simulated radio: the title says so
 };
 
 class Program {
@@ -55,6 +58,11 @@ class Program {
   // A termination signal seen by the event loop: ends the program unless a transfer runs, which
   // notices the signal itself and ends with its outcome.
   void OnTermination(int signal);
+
+  // The process ends without the end sequence (the toolkit lost its display and exits): only
+  // what must not stay behind is done: the port given back and closed, the table closed with
+  // the record of an unfinished readout.
+  void EndAbruptly();
 
   Settings& settings() { return settings_; }
   CatLink& link() { return link_; }
@@ -77,7 +85,8 @@ class Program {
   CatLink link_;
   WindowView view_;
   TableFile table_;
-  bool busy_ = false;  // the link or a transfer runs
+  bool busy_ = false;             // the link or a transfer runs
+  bool readoutComplete_ = false;  // all 210 rows are in the table
 };
 
 }  // namespace kanalkit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/cp1252.h"
 #include "table/table_reader.h"
 #include "table/text_rules.h"
 
@@ -10,16 +11,8 @@ namespace kanalkit {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
+  return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view word) {
@@ -169,7 +162,7 @@ RowPlan PlanRow(std::string_view line, char& fieldSeparator, bool lineTooLong) {
   request.shiftUp = field[5].find("+R") != std::string::npos;
   request.secondValue = *second;
   if (splitMode) request.splitModeCode = splitMode->code;
-  if (!field[7].empty()) request.name = field[7];
+  if (!field[7].empty()) request.name = RadioNameOf(field[7]);
   request.nameMark = field[8] == "*";
   request.skipMark = field[1] == "*";
 

@@ -1,6 +1,31 @@
 #include "table/text_rules.h"
 
+#include <array>
+
+#include "platform/cp1252.h"
+
 namespace kanalkit {
+
+namespace {
+
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+struct Spelling {
+  char letter;  // Windows-1252
+  std::string_view text;
+};
+constexpr std::array<Spelling, 7> GermanSpellings{{
+    {'\xE4', "ae"},
+    {'\xF6', "oe"},
+    {'\xFC', "ue"},
+    {'\xC4', "AE"},
+    {'\xD6', "OE"},
+    {'\xDC', "UE"},
+    {'\xDF', "ss"},
+}};
+static_assert(GermanSpellings.size() == 7);
+
+}  // namespace
 
 std::string_view TrimBlanks(std::string_view text) {
   auto first = text.find_first_not_of(' ');
@@ -10,5 +35,30 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 int DigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
+
+std::string DecodeTableLine(std::string_view line) {
+  if (line.substr(0, ByteOrderMark.size()) == ByteOrderMark)
+    line.remove_prefix(ByteOrderMark.size());
+  if (!IsUtf8BeyondAscii(line)) return std::string(line);
+  return Utf8ToCp1252(line, NoCp1252Character);
+}
+
+std::string RadioNameOf(std::string_view field) {
+  std::string name;
+  bool spelled = false;
+  for (char c : field) {
+    const Spelling* spelling = nullptr;
+    for (const Spelling& s : GermanSpellings) {
+      if (s.letter == c) spelling = &s;
+    }
+    if (spelling == nullptr) {
+      name += c;
+    } else {
+      name += spelling->text;
+      spelled = true;
+    }
+  }
+  return spelled ? AsciiUpper(name) : name;
+}
 
 }  // namespace kanalkit

@@ -1,5 +1,6 @@
-// Small text rules the program applies in several places: trimming only blanks (code 32, not
-// tabs), and the value of a single digit character.
+// Small text rules of the table: trimming only blanks (code 32, not tabs), the value of a single
+// digit character, how a line's bytes become the program's text, and how a Name field becomes
+// the name the radio holds.
 #pragma once
 
 #include <string>
@@ -9,7 +10,21 @@ namespace kanalkit {
 
 std::string_view TrimBlanks(std::string_view text);
 
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The numeric value of one character: its digit value for '0' to '9', otherwise 0.
 int DigitValue(char c);
+
+// A table line as Windows-1252 text. A line that is valid UTF-8 with a character beyond ASCII
+// was saved by a UTF-8 editor and is decoded (a leading byte-order mark dropped, a character
+// the code page lacks becomes NoCp1252Character, which the radio gets as a blank); any other line
+// is taken as Windows-1252, as it is.
+std::string DecodeTableLine(std::string_view line);
+
+// The name the radio is sent for a Name field (Windows-1252): German umlauts and ß spelled out
+// (ä ae, Ä AE, ß ss), and a name that held one upper-cased, as the radio shows names: "Köln"
+// goes out as KOELN, never as "K LN". ASCII names pass unchanged; the encoder cuts to eight
+// and sends blanks for what the radio cannot show.
+std::string RadioNameOf(std::string_view field);
 
 }  // namespace kanalkit

@@ -1,57 +1,43 @@
 #include "table/unfinished_readout.h"
 
-#include <algorithm>
-#include <array>
-#include <cstddef>
-#include <string_view>
+#include <cstdio>
 
+#include "codec/record_layout.h"
 #include "table/table_format.h"
 
 namespace kanalkit {
 
 namespace {
 
-constexpr std::size_t LineLength = RowLength + 2;  // with CR LF
-// 0-based columns of the row's marks and number.
-constexpr std::size_t SMarkColumn = 2;
-constexpr std::size_t NumberColumn = 4;
-constexpr std::size_t NMarkColumn = 43;
-static_assert(RowTemplate[SMarkColumn - 1] == ';' && RowTemplate[NMarkColumn - 1] == ';');
-
-// Whether the byte can stand at this column of line n (0 is the header, 1 to 210 the rows).
-// Besides the fixed characters a row holds only the decoder's bytes 32 to 127, ";" included.
-bool Fits(int n, std::size_t column, int byte) {
-  if (column == RowLength) return byte == '\r';
-  if (column == RowLength + 1) return byte == '\n';
-  if (n == 0) return byte == static_cast<unsigned char>(TableHeader[column]);
-  if (column == 0) return byte == (n > LastChannelOfKindM ? 'P' : 'M');
-  if (column == SMarkColumn || column == NMarkColumn) return byte == ' ' || byte == '*';
-  if (column >= NumberColumn && column < NumberColumn + 3) {
-    static constexpr std::array<int, 3> Place{100, 10, 1};
-    return byte == '0' + n / Place[column - NumberColumn] % 10;
-  }
-  // SeparatorPositions are 1-based.
-  if (std::find(SeparatorPositions.begin(), SeparatorPositions.end(), column + 1) !=
-      SeparatorPositions.end()) {
-    return byte == ';';
-  }
-  return byte >= 32 && byte <= 127;
-}
+// The header and 210 rows with CR LF: a file longer than this is no readout's.
+constexpr std::uint64_t LongestReadout = (ChannelCount + 1) * (RowLength + 2);
 
 }  // namespace
 
-bool IsUnfinishedReadout(ByteSource& source) {
-  int line = 0;
-  std::size_t column = 0;
-  for (int byte = source.Next(); byte >= 0; byte = source.Next()) {
-    // Anything after the 210th row, or one byte off, is not the readout's.
-    if (line > ChannelCount || !Fits(line, column, byte)) return false;
-    if (++column == LineLength) {
-      ++line;
-      column = 0;
-    }
+// The CRC-32 of zip and PNG, bit by bit: a readout's table is a few kilobytes.
+void TableFingerprint::Add(std::string_view bytes) {
+  for (const char c : bytes) {
+    crc_ ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) crc_ = (crc_ >> 1) ^ (0xEDB88320u & (0u - (crc_ & 1u)));
   }
-  return line <= ChannelCount;
+  length_ += bytes.size();
+}
+
+std::string UnfinishedRecordText(const TableFingerprint& table) {
+  char checksum[9];
+  std::snprintf(checksum, sizeof checksum, "%08X", static_cast<unsigned>(table.Checksum()));
+  return std::string(TableFileName) + "\r\nBytes:" + std::to_string(table.Length()) +
+         "\r\nCRC32:" + checksum + "\r\n";
+}
+
+bool MatchesUnfinishedRecord(ByteSource& table, std::string_view record) {
+  TableFingerprint fingerprint;
+  for (int byte = table.Next(); byte >= 0; byte = table.Next()) {
+    if (fingerprint.Length() == LongestReadout) return false;
+    const char c = static_cast<char>(byte);
+    fingerprint.Add(std::string_view(&c, 1));
+  }
+  return UnfinishedRecordText(fingerprint) == record;
 }
 
 }  // namespace kanalkit

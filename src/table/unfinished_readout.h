@@ -1,18 +1,34 @@
-// Recognises what an unfinished readout leaves in the table file, so that such a file is
-// removed rather than kept as the backup in place of the last complete table or the user's
-// own. Reads the bytes once and holds none of them.
+// Tells the table an interrupted readout left from every other file under the table's name.
+// When a readout is interrupted, the length and a checksum of what it wrote are recorded in a
+// small file beside the table; only a table that matches that record byte for byte is the
+// readout's own. A user's table, even one in the readout's layout, never matches.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
 
 #include "platform/files.h"
 
 namespace kanalkit {
 
-// True when the bytes are exactly the start of what a readout writes and end before its
-// 210th row is complete: the header line, then the rows of channels 001, 002, ... in order,
-// each 44 characters and CR LF with the kind, number, marks and separators where the readout
-// puts them. A last line cut short counts too (a readout stopped by a full disk or a signal
-// leaves one), and so does an empty file: none of them holds anything the user made. A
-// complete table, an edited one and any other text give false.
-bool IsUnfinishedReadout(ByteSource& source);
+// The length and CRC-32 of a table's bytes, added up as the lines are written.
+class TableFingerprint {
+ public:
+  void Add(std::string_view bytes);
+  std::uint64_t Length() const { return length_; }
+  std::uint32_t Checksum() const { return ~crc_; }
+
+ private:
+  std::uint64_t length_ = 0;
+  std::uint32_t crc_ = 0xFFFFFFFF;
+};
+
+// The text of the record beside an interrupted readout's table, lines ending in CR LF.
+std::string UnfinishedRecordText(const TableFingerprint& table);
+
+// True when the table's bytes are exactly those the record describes. Reads no more of the
+// table than a readout ever writes.
+bool MatchesUnfinishedRecord(ByteSource& table, std::string_view record);
 
 }  // namespace kanalkit

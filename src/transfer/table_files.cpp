@@ -4,17 +4,56 @@
 
 #include "platform/cp1252.h"
 #include "table/table_format.h"
+#include "table/table_reading.h"
 #include "table/unfinished_readout.h"
 
 namespace kanalkit {
 
 namespace {
 
-// True when the file is what an unfinished readout leaves; read through a link only when it
-// leads to a plain file, so that a device or a pipe is never read.
-bool HoldsUnfinishedReadout(const std::string& fileName) {
+// Holds at most this much of the record: it is three short lines.
+constexpr std::size_t LongestRecord = 128;
+
+std::string ReadRecord() {
   InputFile file;
-  return file.Open(fileName) && IsUnfinishedReadout(file);
+  std::string record;
+  if (!file.Open(UnfinishedRecordName)) return record;
+  for (int byte = file.Next(); byte >= 0 && record.size() <= LongestRecord; byte = file.Next()) {
+    record.push_back(static_cast<char>(byte));
+  }
+  return record;
+}
+
+// True only for a plain file that is byte for byte what the last interrupted readout left, as
+// its record says; a link, and any file without a matching record, is someone's table.
+bool LeftByInterruptedReadout(const std::string& fileName) {
+  if (KindOfName(fileName) != NameKind::PlainFile) return false;
+  const std::string record = ReadRecord();
+  InputFile file;
+  return !record.empty() && file.Open(fileName) && MatchesUnfinishedRecord(file, record);
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+  InputFile first;
+  InputFile second;
+  if (!first.Open(a) || !second.Open(b)) return false;
+  for (;;) {
+    const int x = first.Next();
+    if (x != second.Next()) return false;
+    if (x < 0) return first.ErrorNumber() == 0 && second.ErrorNumber() == 0;
+  }
+}
+
+// The table becomes the backup; a different backup already there becomes the older one, so
+// that a readout never costs the user a table. 0 or the error number.
+int KeepAsBackup(const std::string& fileName) {
+  const NameKind backup = KindOfName(TableBackupName);
+  if ((backup == NameKind::PlainFile || backup == NameKind::Link) &&
+      !SameBytes(fileName, TableBackupName)) {
+    if (const int error = RenameName(TableBackupName, TableOlderBackupName); error != 0)
+      return error;
+  }
+  return RenameName(fileName, TableBackupName);
 }
 
 std::string TableProblem(const std::string& what, const std::string& reason) {
@@ -31,10 +70,10 @@ std::string TableFile::Create() {
     case NameKind::PlainFile:
     case NameKind::Link: {
       // The previous table is moved, never copied or written through: a link moves with its
-      // name. What an unfinished readout left is removed instead, so that the backup keeps
-      // the last complete table or the user's own.
-      const bool unfinished = HoldsUnfinishedReadout(fileName);
-      const int error = unfinished ? RemoveName(fileName) : RenameName(fileName, TableBackupName);
+      // name. Only what an interrupted readout left is removed instead, so that the backups
+      // keep the last complete table and the user's own.
+      const bool unfinished = LeftByInterruptedReadout(fileName);
+      const int error = unfinished ? RemoveName(fileName) : KeepAsBackup(fileName);
       if (error != 0) {
         return "Die alte Tabelle " + fileName + " kann nicht nach " + TableBackupName +
                " gesichert werden: " + ErrorReason(error);
@@ -49,18 +88,34 @@ std::string TableFile::Create() {
       // Not a table: nothing to keep, and nothing the program may replace.
       return TableProblem("angelegt werden", ErrorReason(ErrorNotPlainFile));
   }
+  // The record spoke of the table just handled; a new one is written if this readout too is
+  // interrupted. Without one, the next readout keeps the table as a backup: the safe side.
+  if (KindOfName(UnfinishedRecordName) != NameKind::Missing) (void)RemoveName(UnfinishedRecordName);
   std::string reason;
   if (!file_.CreateNew(fileName, &reason)) return TableProblem("angelegt werden", reason);
+  written_ = TableFingerprint{};
   return {};
 }
 
-bool TableFile::WriteLine(std::string_view line) { return file_.WriteLine(line); }
+bool TableFile::WriteLine(std::string_view line) {
+  if (!file_.WriteLine(line)) return false;
+  written_.Add(line);
+  written_.Add("\r\n");
+  return true;
+}
 
 std::string TableFile::Problem() const {
   return TableProblem("geschrieben werden", ErrorReason(file_.ErrorNumber()));
 }
 
-bool TableFile::Close() { return file_.Close(); }
+bool TableFile::Close(bool complete) {
+  if (!file_.IsOpen()) return true;
+  const bool closed = file_.Close();
+  // A failed write may have left bytes not counted: the record then matches nothing, and the
+  // file is kept as a backup.
+  if (!complete) (void)WriteFileAtomically(UnfinishedRecordName, UnfinishedRecordText(written_));
+  return closed;
+}
 
 std::string OpenTableSource(const std::string& path, InputFile& file) {
   std::string reason;
@@ -78,14 +133,7 @@ std::string OpenTableSource(const std::string& path, InputFile& file) {
 
 long CountLines(const std::string& path) {
   InputFile file;
-  if (!file.Open(path)) return 0;
-  long lines = 0;
-  int last = '\n';
-  for (int c = file.Next(); c >= 0; c = file.Next()) {
-    if (c == '\n') ++lines;
-    last = c;
-  }
-  return last == '\n' || last == 26 ? lines : lines + 1;
+  return file.Open(path) ? CountTableLines(file) : 0;
 }
 
 }  // namespace kanalkit

@@ -5,29 +5,33 @@
 #include <string>
 
 #include "platform/files.h"
+#include "table/unfinished_readout.h"
 #include "transfer/readout.h"
 
 namespace kanalkit {
 
 class TableFile final : public TableSink {
  public:
-  // Keeps the previous table as KANALKIT.BAK, then creates a new KANALKIT.CSV. Empty on
-  // success, else the whole message for the user (Windows-1252).
+  // Keeps the previous table as KANALKIT.BAK (and a different KANALKIT.BAK as KANALKIT.BK2),
+  // unless it is exactly what an interrupted readout left, then creates a new KANALKIT.CSV.
+  // Empty on success, else the whole message for the user (Windows-1252).
   std::string Create();
   bool WriteLine(std::string_view line) override;
   std::string Problem() const override;
-  // False when a write or the close failed.
-  bool Close();
+  // False when a write or the close failed. A table that is not complete gets its record
+  // beside it, so that the next readout may remove it without a backup.
+  bool Close(bool complete);
   bool IsOpen() const { return file_.IsOpen(); }
 
  private:
   OutputFile file_;
+  TableFingerprint written_;
 };
 
 // Opens a table picked for an upload; empty on success, else the message for the user.
 std::string OpenTableSource(const std::string& path, InputFile& file);
 
-// Lines in the file, for the status line: one pass over the bytes, nothing kept.
+// Lines in the file as the upload reads them, for the status line; nothing kept.
 long CountLines(const std::string& path);
 
 }  // namespace kanalkit

@@ -139,5 +139,26 @@ TEST(ChannelTest, FieldsTheRecordCannotGiveAreLeftOut) {
   EXPECT_EQ(ModeText(channel), "FM");
 }
 
+// Bytes 16 to 19 mean what the duplex code says: the offset of a shift, the partner of a split.
+TEST(ChannelTest, TheSecondValueIsTheOffsetOfAShiftAndTheFrequencyOfASplit) {
+  struct Case {
+    std::uint8_t byte1;
+    Duplex duplex;
+    std::uint32_t offset;
+    std::optional<std::uint32_t> split;
+  } const cases[] = {
+      {0x00, Duplex::Simplex, 0, std::nullopt},
+      {0x40, Duplex::ShiftDown, 760000, std::nullopt},
+      {0x80, Duplex::ShiftUp, 760000, std::nullopt},
+      {0xC0, Duplex::Split, 0, 760000},
+  };
+  for (const Case& c : cases) {
+    const Channel channel = DecodeChannelRecord(MakeRecord({{{1, c.byte1}}, 43905000, 760000}));
+    EXPECT_EQ(channel.duplex, c.duplex) << int{c.byte1};
+    EXPECT_EQ(channel.shiftOffset, c.offset) << int{c.byte1};
+    EXPECT_EQ(channel.splitFrequency, c.split) << int{c.byte1};
+  }
+}
+
 }  // namespace
 }  // namespace kanalkit

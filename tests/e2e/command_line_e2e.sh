@@ -20,7 +20,7 @@ run() {  # run ARG...: kanalkit without a display; sets OUT, ERR and CODE
 
 run --help
 [[ $CODE -eq 0 ]] || fail "--help ended with $CODE: $ERR"
-for part in "Aufruf: kanalkit [--fast]" "Speicherkanäle" "KANALKIT.CSV" "--fast" "--version"; do
+for part in "Aufruf: kanalkit [--fast]" "Speicherkanäle" "KANALKIT.CSV" "--fast" "--demo" "--version"; do
   grep -qF -- "$part" <<<"$OUT" || fail "--help does not mention $part"
 done
 

@@ -1,14 +1,20 @@
 # Shared steps of the end-to-end tests: a private X display, the radio simulator on a
 # pseudo-terminal linked as com1 in a fresh working folder, and kanalkit driven by keystrokes.
 # Usage in a test: source this file with the kanalkit and simulator paths as $1 and $2.
+# Tests run in parallel: each has its own display, folder, link, home and runtime folder, and
+# every step waits for what it needs to see instead of sleeping for a guessed time.
 set -euo pipefail
 
 KANALKIT=$1
 SIM=$2
 DATA=${3:-}
 MAKE_IMAGE=${4:-}
-WORK=$(mktemp -d /tmp/kanalkit-e2e.XXXXXX)
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/kanalkit-e2e.XXXXXX")
 PIDS=()
+# Whatever Qt or a helper keeps in the home or runtime folder stays inside this test.
+export HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config XDG_CACHE_HOME=$WORK/home/.cache
+export XDG_DATA_HOME=$WORK/home/.local/share XDG_RUNTIME_DIR=$WORK/run
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 cleanup() {
   local pid
@@ -32,16 +38,15 @@ wait_for() {  # wait_for SECONDS COMMAND...
   done
 }
 
+# start_display: an X server of this test's own. Xvfb takes a free display number itself
+# (its lock file decides, so two tests never get the same one) and writes it to fd 3.
 start_display() {
-  local n
-  for n in $(seq 90 140); do
-    [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X$n-lock ]] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >"$WORK/xvfb.log" 2>&1 &
-    PIDS+=($!)
-    export DISPLAY=":$n"
-    if wait_for 10 xdpyinfo; then return 0; fi
-  done
-  fail "no X display could be started"
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  PIDS+=($!)
+  wait_for 30 grep -qx '[0-9][0-9]*' "$WORK/display" ||
+    fail "no X display could be started: $(cat "$WORK/xvfb.log")"
+  export DISPLAY=":$(cat "$WORK/display")"
+  wait_for 10 xdpyinfo || fail "X display $DISPLAY does not answer"
 }
 
 # start_sim OPTIONS...: the simulator with its link com1 in $WORK.
@@ -61,24 +66,39 @@ stop_sim() {
 
 # start_kanalkit [OPTION...]: in $WORK, with the given settings file (or none).
 start_kanalkit() {
+  rm -f "$WORK/box.last"
   (cd "$WORK" && exec "$KANALKIT" "$@") >"$WORK/kanalkit.out" 2>&1 &
   KANALKIT_PID=$!
   PIDS+=($KANALKIT_PID)
-  wait_for 20 xdotool search --name "KANALKIT.EXE" || fail "the main window did not appear"
-  WINDOW=$(xdotool search --name "KANALKIT.EXE" | head -n 1)
-  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
-  sleep 0.5
+  wait_for 30 xdotool search --onlyvisible --name "KANALKIT.EXE" ||
+    fail "the main window did not appear: $(cat "$WORK/kanalkit.out")"
+  WINDOW=$(xdotool search --onlyvisible --name "KANALKIT.EXE" | head -n 1)
+  focus "$WINDOW"
 }
 
-keys() {  # keys KEY...: key strokes to the focused window, a little apart
-  local k
-  for k in "$@"; do
-    xdotool key --clearmodifiers "$k"
-    sleep 0.3
-  done
+# focus WINDOW: gives the window the keyboard and waits until the server says it has it. Keys
+# sent after that reach the program in order, even while it is busy: it takes them from its
+# queue when it is ready (menus that open on a key take the next key themselves).
+focus() {
+  local window=$1
+  wait_for 10 has_focus "$window" || fail "window $window did not get the keyboard"
 }
+has_focus() {
+  xdotool windowfocus --sync "$1" 2>/dev/null || xdotool windowfocus "$1"
+  [[ "$(xdotool getwindowfocus)" == "$1" ]]
+}
+
+keys() { xdotool key --clearmodifiers --delay 50 "$@"; }  # keys KEY...: to the focused window
 
 type_text() { xdotool type --delay 30 "$1"; }
+
+# choose_file PATH: waits for the file dialog, types PATH into it and accepts.
+choose_file() {
+  wait_for 30 xdotool search --onlyvisible --name '^Fileselect$' || fail "no file dialog"
+  focus "$(xdotool search --onlyvisible --name '^Fileselect$' | head -n 1)"
+  type_text "$1"
+  keys Return
+}
 
 # wait_exit SECONDS [CODE]: waits for kanalkit to end; fails unless its exit code is CODE (0).
 wait_exit() {
@@ -94,27 +114,39 @@ wait_exit() {
 }
 
 # message_text SECONDS: waits for a message box of kanalkit, prints its title and text as the
-# box itself copies them (Ctrl+C), and leaves the box open.
+# box itself copies them (Ctrl+C), and leaves the box open. Runs in a command substitution, so
+# what the next steps need is kept in files.
 message_text() {
-  local deadline=$((SECONDS + $1)) box=""
+  local deadline=$((SECONDS + $1)) box="" text=""
   while [[ -z "$box" ]]; do
     ((SECONDS < deadline)) || fail "no message box within $1 s"
     kill -0 "$KANALKIT_PID" 2>/dev/null || fail "kanalkit ended without a message box"
     box=$(xdotool search --onlyvisible --name '^KANALKIT$' 2>/dev/null | head -n 1 || true)
-    sleep 0.2
+    [[ -n "$box" ]] || sleep 0.1
   done
-  xdotool windowfocus --sync "$box" 2>/dev/null || xdotool windowfocus "$box"
-  sleep 0.3
+  echo "$box" >"$WORK/box.id"
+  focus "$box"
   xdotool key --clearmodifiers ctrl+c
-  sleep 0.3
-  xclip -o -selection clipboard || fail "the message box gave no text"
+  # The clipboard still holds the previous box's text until this box has copied its own.
+  until text=$(xclip -o -selection clipboard 2>/dev/null) && [[ -n "$text" ]] &&
+    ! cmp -s <(printf '%s' "$text") "$WORK/box.last" 2>/dev/null; do
+    ((SECONDS < deadline + 10)) || fail "the message box gave no text"
+    sleep 0.1
+  done
+  printf '%s' "$text" >"$WORK/box.last"
+  printf '%s\n' "$text"
 }
 
-# answer_message: presses the default button of the open message box.
+# answer_message: presses the default button of the box message_text saw, and waits until
+# the box is gone.
 answer_message() {
+  local box
+  box=$(cat "$WORK/box.id")
+  focus "$box"
   xdotool key --clearmodifiers Return
-  sleep 0.3
+  wait_for 30 box_gone "$box" || fail "the message box stayed open"
 }
+box_gone() { ! xdotool search --onlyvisible --name '^KANALKIT$' | grep -qx "$1"; }
 
 # readout_of TABLE: what a complete readout writes of a radio made from TABLE, whose rows are
 # the first channels in order: those rows, then the rows of the empty channels up to 210.
@@ -127,6 +159,16 @@ out = lines + [(b"M" if n <= 200 else b"P") + b"; ;%03d;   ;        ;        ;  
                for n in range(rows + 1, 211)]
 sys.stdout.buffer.write(b"\r\n".join(out) + b"\r\n")
 PY
+}
+
+# finished SECONDS: waits for the box that says what a transfer did, answers it and prints
+# its text (the line that begins with "Fertig: ").
+finished() {
+  local text
+  text=$(message_text "$1")
+  grep -q '^Fertig: ' <<<"$text" || fail "no box with what was done: $text"
+  answer_message
+  grep '^Fertig: ' <<<"$text"
 }
 
 settings() {  # settings PORT SPEED: a settings file, so that no disclaimer is asked

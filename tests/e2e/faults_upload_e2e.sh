@@ -23,9 +23,7 @@ for fault in "--silent-from 21" "--hangup-at 21"; do
   start_sim --image "$WORK/before.img" --save "$WORK/after.img" $fault
   start_kanalkit
   keys alt+d z
-  sleep 1
-  type_text "$WORK/FT_FAULT.CSV"
-  keys Return
+  choose_file "$WORK/FT_FAULT.CSV"
   text=$(message_text 30)
   grep -q "798 Kein Empfang an COM1" <<<"$text" || fail "$fault: box: $text"
   grep -q "als Kanal 2 geschrieben wurde" <<<"$text" || fail "$fault: box: $text"

@@ -37,7 +37,7 @@ TEST(CatLinkThroughSimulator, ReadYieldsTheByteAndTheNextWriteStoresTwoBytes) {
   SystemClock clock;
   QtSerialDevice serial;
   CatLink link(serial, clock, window, nullptr);
-  ASSERT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+  ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
 
   ReadResult read = link.ReadEeprom(0x0544);
   EXPECT_EQ(read.status, LinkStatus::Ok);
@@ -105,7 +105,7 @@ TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
     QtSerialDevice serial;
     CatLink link(serial, clock, window, nullptr);
     link.SetFast(fast);
-    ASSERT_EQ(link.Open({1, 38400}).status, OpenStatus::Ok);
+    ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud38400}).status, OpenStatus::Ok);
     LinesSink sink;
     QuietView view;
     EXPECT_EQ(ReadAllChannels(link, sink, view).end, TransferEnd::Done);

@@ -55,11 +55,34 @@ TEST(CommandLineTest, ArgumentsGiveTheirAction) {
   }
 }
 
+TEST(CommandLineTest, DemoGoesWithTheOtherOptions) {
+  const struct Case {
+    std::vector<std::string> arguments;
+    bool beforeToolkit;
+    Action action;
+    bool demo;
+    bool fast;
+  } cases[] = {
+      {{"--demo"}, false, Action::Run, true, false},
+      {{"--demo", "--fast"}, true, Action::Run, true, true},
+      {{"-platform", "offscreen", "--demo"}, true, Action::Run, true, false},
+      {{"--demo", "--help"}, false, Action::ShowHelp, true, false},
+      {{"--Demo"}, false, Action::Unknown, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const CommandLine line = ParseCommandLine(c.arguments, c.beforeToolkit);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.demo, c.demo);
+    EXPECT_EQ(line.fast, c.fast);
+  }
+}
+
 TEST(CommandLineTest, TextsForTheTerminal) {
   const std::string usage = UsageText();
   for (const char* part :
        {"Aufruf: kanalkit [--fast]", "KANALKIT.CSV", "KANALKIT.INI", "KANALKIT.BAK", "--fast",
-        "Schnellmodus", "--help", "--version", "Speicherkanäle"}) {
+        "Schnellmodus", "--demo", "radio.img", "--help", "--version", "Speicherkanäle"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(usage.back(), '\n');

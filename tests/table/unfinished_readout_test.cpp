@@ -9,82 +9,61 @@
 namespace kanalkit {
 namespace {
 
-// Rows as the readout composes them; a few channels carry columns, one with ";" in its name.
-std::string Readout(int rows, std::string_view lineEnd = "\r\n") {
-  std::string text = std::string(TableHeader) + std::string(lineEnd);
-  for (int n = 1; n <= rows; ++n) {
-    Channel channel;
-    channel.skipMark = true;
-    channel.frequency = 14550000;
-    channel.duplex = Duplex::ShiftDown;
-    channel.name = "RPT;DL\x7F ";
-    channel.nameMark = true;
-    const bool inUse = n % 7 == 3;
-    text += ComposeChannelRow(n, inUse ? &channel : nullptr) + std::string(lineEnd);
-  }
-  return text;
+std::string RecordOf(std::string_view bytes) {
+  TableFingerprint fingerprint;
+  fingerprint.Add(bytes);
+  return UnfinishedRecordText(fingerprint);
 }
 
-bool Check(const std::string& bytes) {
-  StringSource source(bytes);
-  return IsUnfinishedReadout(source);
+bool Matches(const std::string& table, const std::string& record) {
+  StringSource source(table);
+  return MatchesUnfinishedRecord(source, record);
 }
 
-TEST(UnfinishedReadoutTest, OnlyWhatAStoppedReadoutLeavesCounts) {
-  std::string edited = Readout(210);
-  edited.replace(edited.find("RPT;DL"), 6, "HOME  ");
-  std::string outOfOrder = Readout(3);
-  std::swap(outOfOrder[46 + 46 + 6], outOfOrder[46 + 2 * 46 + 6]);  // 002 <-> 003
-  std::string wrongKind = Readout(201);
-  wrongKind[wrongKind.size() - 46] = 'M';
-  std::string unmarked = Readout(3);
-  unmarked[46 + 2 * 46 + 2] = '+';
-  std::string moved = Readout(1);
-  moved[46 + 7] = ' ';
-  moved[46 + 8] = ';';
-  std::string control = Readout(1);
-  control[46 + 9] = '\t';
+TEST(UnfinishedReadoutTest, TheRecordSaysLengthAndChecksumInThreeLines) {
+  // The check value of CRC-32.
+  EXPECT_EQ(RecordOf("123456789"), "KANALKIT.CSV\r\nBytes:9\r\nCRC32:CBF43926\r\n");
+  EXPECT_EQ(RecordOf(""), "KANALKIT.CSV\r\nBytes:0\r\nCRC32:00000000\r\n");
+}
+
+TEST(UnfinishedReadoutTest, OnlyTheBytesTheRecordDescribesMatch) {
+  std::string left = std::string(TableHeader) + "\r\n";
+  for (int n = 1; n <= 100; ++n) left += ComposeChannelRow(n, nullptr) + "\r\n";
+  const std::string record = RecordOf(left);
+  std::string edited = left;
+  edited[edited.size() - 3] = '*';
+  std::string swapped = left;
+  std::swap(swapped[46 + 6], swapped[2 * 46 + 6]);  // 001 and 002: same length, same bytes
 
   const struct {
     const char* what;
-    std::string bytes;
-    bool unfinished;
+    std::string table;
+    std::string record;
+    bool matches;
   } cases[] = {
-      {"complete table of 210 rows", Readout(210), false},
-      {"complete table and one byte more", Readout(210) + "\r\n", false},
-      {"user's edited table", edited, false},
-      {"readout stopped before any row", Readout(0), true},
-      {"readout stopped after one row", Readout(1), true},
-      {"readout stopped after 209 rows", Readout(209), true},
-      {"the 210th row cut short", Readout(210).substr(0, Readout(210).size() - 1), true},
-      {"a row cut short", Readout(40) + "M; ;041;", true},
-      {"header without CR LF", std::string(TableHeader), true},
-      {"empty file", "", true},
-      {"CR-only line ends", Readout(5, "\r"), false},
-      {"LF-only line ends", Readout(5, "\n"), false},
-      {"a one-line text", "Meine Kan\xE4le\r\n", false},
-      {"rows out of order", outOfOrder, false},
-      {"channel 201 of kind M", wrongKind, false},
-      {"a mark other than * or blank", unmarked, false},
-      {"a separator moved", moved, false},
-      {"a control byte in a field", control, false},
-      {"header with its blanks moved", "m;s;MNr;Mod;Frequenz;Duplex ;Mod;Name     ;n\r\n", false},
-      {"a Ctrl+Z after the rows", Readout(2) + "\x1A", false},
+      {"the bytes the readout wrote", left, record, true},
+      {"one mark added by the user", edited, record, false},
+      {"two bytes swapped", swapped, record, false},
+      {"one more line", left + ComposeChannelRow(101, nullptr) + "\r\n", record, false},
+      {"cut by one byte", left.substr(0, left.size() - 1), record, false},
+      {"the same rows without a record", left, "", false},
+      {"a record with another line end", left, record.substr(0, record.size() - 2) + "\n", false},
+      {"an empty table and its record", "", RecordOf(""), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(Check(c.bytes), c.unfinished);
+    EXPECT_EQ(Matches(c.table, c.record), c.matches);
   }
 }
 
-TEST(UnfinishedReadoutTest, StopsReadingAtTheFirstByteThatDoesNotFit) {
+TEST(UnfinishedReadoutTest, ReadsNoMoreThanAReadoutWrites) {
   class Endless : public ByteSource {
    public:
     int Next() override { return ++taken, 'x'; }
     long taken = 0;
   } source;
-  EXPECT_FALSE(IsUnfinishedReadout(source));
-  EXPECT_EQ(source.taken, 1);
+  EXPECT_FALSE(MatchesUnfinishedRecord(source, RecordOf("x")));
+  EXPECT_EQ(source.taken, 211 * 46 + 1);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ class BadTablesTest : public fakes::FakesTest {
   // Sends the named table over a link opened on COM1, as the shell does.
   TransferOutcome Upload(const std::string& name, TransferView& view) {
     CatLink link(radio, clock, window, nullptr);
-    EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+    EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     InputFile file;
     EXPECT_EQ(OpenTableSource(name, file), "");
     return SendAllChannels(link, file, CountLines(name), view);
@@ -68,8 +68,8 @@ TEST_F(BadTablesTest, ALineLongerThanAnyRowIsRefusedAndTheRowsAroundItAreSent) {
 
 TEST_F(BadTablesTest, NulAndWindows1252BytesInTableLines) {
   const std::string table = std::string(Header) +
-                            // A name of NUL, umlauts and sharp s: sent as blanks.
-                            "M; ;001;FM ;14550000;        ;   ;A\0B\xE4\xDF\xFC"s + "Z;*\r\n" +
+                            // A name of NUL, an accent and a control byte: sent as blanks.
+                            "M; ;001;FM ;14550000;        ;   ;A\0B\xE9\x02\x1F"s + "Z;*\r\n" +
                             // A NUL ends no text: "USB" followed by NUL is no mode.
                             "\0; ;002;USB\0;01420000;        ;   ;        ; \r\n"s +
                             // A NUL inside the frequency cuts the number short: out of range.

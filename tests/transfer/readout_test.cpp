@@ -18,14 +18,14 @@ class ReadoutTest : public fakes::FakesTest {
   TransferOutcome Readout(bool fast = false) {
     CatLink link(radio, clock, window, nullptr);
     link.SetFast(fast);
-    EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+    EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();
     Transcript().clear();
     TableFile table;
     EXPECT_EQ(table.Create(), "");
     WindowView view(window);
     const TransferOutcome outcome = ReadAllChannels(link, table, view);
-    EXPECT_TRUE(table.Close());
+    EXPECT_TRUE(table.Close(outcome.end == TransferEnd::Done));
     return outcome;
   }
   std::vector<int> ReadAddresses() const {
@@ -140,8 +140,8 @@ TEST_F(ReadoutTest, FastModeReadsTwoBytesAtATimeAndWritesTheSameTable) {
   EXPECT_EQ(mapReads, expected);
 }
 
-// Answers that come whole, however late within the deadline or followed by stray bytes, give
-// the table of a radio that answers at once, in both modes.
+// Answers that come whole, however late within the deadline, give the table of a radio that
+// answers at once, in both modes (bytes beyond an answer: the fault table of channel memory).
 TEST_F(ReadoutTest, ItsTableDoesNotDependOnHowTheAnswersArrive) {
   PutSmallImage();
   EXPECT_EQ(Readout().end, TransferEnd::Done);
@@ -154,8 +154,6 @@ TEST_F(ReadoutTest, ItsTableDoesNotDependOnHowTheAnswersArrive) {
   } const cases[] = {
       {"second byte 20 ms later", RadioFault::Split, 20, 0},
       {"second byte 100 ms later", RadioFault::Split, 100, 0},
-      {"three bytes", RadioFault::ThreeBytes, 0, 0},
-      {"a late byte", RadioFault::LateByte, 0, 2},
   };
   for (const Case& c : cases) {
     for (bool fast : {false, true}) {
@@ -170,12 +168,13 @@ TEST_F(ReadoutTest, ItsTableDoesNotDependOnHowTheAnswersArrive) {
     }
   }
 
-  // A radio talking noise still gives a table of whole rows.
+  // A radio talking noise fails the comparison of overlapping reads: the readout ends as with a
+  // radio that does not answer, and the table keeps whole rows.
   Fresh();
   radio.fault = RadioFault::Garbage;
-  EXPECT_EQ(Readout().end, TransferEnd::Done);
+  EXPECT_EQ(Readout().end, TransferEnd::NoAnswer);
   const std::vector<std::string> lines = TableLines();
-  ASSERT_EQ(lines.size(), 211u);
+  ASSERT_GE(lines.size(), 1u);
   for (const std::string& line : lines) EXPECT_EQ(line.size(), RowLength);
 }
 
@@ -257,7 +256,7 @@ TEST_F(ReadoutTest, ARowThatCannotBeWrittenEndsTheReadoutWithTheProblem) {
   for (int n = 1; n <= 30; ++n)
     radio.memory[static_cast<std::size_t>(ChannelUsedLocation(n).address + 1)] = 0xFF;
   CatLink link(radio, clock, window, nullptr);
-  ASSERT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+  ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
   FailingSink sink(4);
   WindowView view(window);
   const TransferOutcome outcome = ReadAllChannels(link, sink, view);

@@ -36,7 +36,7 @@ class UploadTest : public fakes::FakesTest {
     fakes::WriteFile("FT_TEST.CSV", table);
     CatLink link(radio, clock, window, nullptr);
     link.SetFast(fast);
-    EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+    EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();
     Transcript().clear();
     InputFile file;
@@ -235,9 +235,42 @@ TEST_F(UploadTest, SilentRadioInTheMiddleOfARowLeavesTheChannelMarkedEmptyButNev
   EXPECT_TRUE(MarkedInUse(radio, 1));
 }
 
+// A table saved by a UTF-8 editor and one saved as Windows-1252 give the radio the same name,
+// umlauts spelled out; the window shows each line's umlauts as the letters they are.
+TEST_F(UploadTest, UmlautsReachTheRadioSpelledOutFromEitherEncoding) {
+  struct Case {
+    const char* what;
+    std::string row;
+    const char* shown;  // the line in the window, Windows-1252
+    const char* sent;   // the name bytes in the radio
+  } const cases[] = {
+      {"UTF-8", "M; ;002;FM ;14550000;        ;   ;K\xC3\xB6ln;*", "K\xF6ln;*", "KOELN   "},
+      {"Windows-1252", "M; ;002;FM ;14550000;        ;   ;K\xF6ln;*", "K\xF6ln;*", "KOELN   "},
+      {"UTF-8 with sharp s and a letter the code page lacks",
+       "M; ;002;FM ;14550000;        ;   ;Ma\xC3\x9F \xC5\x82;*", "Ma\xDF \x81;*", "MASS    "},
+      {"bytes that are no UTF-8 are Windows-1252", "M; ;002;FM ;14550000;        ;   ;\xC4\xC3;*",
+       "\xC4\xC3;*", "AE      "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    EXPECT_EQ(Upload(std::string(Header) + c.row + "\r\n").channelsDone, 1);
+    std::string name;
+    for (int i = 0; i < 8; ++i) name += static_cast<char>(StoredByte(radio, 2, 20 + i));
+    EXPECT_EQ(name, c.sent);
+    bool shown = false;
+    for (const std::string& line : window.lines) {
+      shown = shown || (line.size() >= std::string(c.shown).size() &&
+                        line.compare(line.size() - std::string(c.shown).size(), std::string::npos,
+                                     c.shown) == 0);
+    }
+    EXPECT_TRUE(shown) << c.shown;
+  }
+}
+
 TEST_F(UploadTest, NameBytesTheRadioCannotShowAreSentAsBlanks) {
   EXPECT_EQ(Upload(std::string(Header) +
-                   "M; ;001;FM ;14550000;        ;   ;M\xFC"
+                   "M; ;001;FM ;14550000;        ;   ;M\xE9"
                    "n\x01\xFF"
                    ";*\r\n" +
                    RowFor(2, "FM ;14550000;        ;   ;        ; "))
@@ -267,6 +300,20 @@ TEST_F(UploadTest, StatusNamesTheChannelAndTheFileLine) {
             (std::vector<std::string>{"Kanal 5, Zeile 2 von 4", "Kanal 12, Zeile 4 von 4"}));
 }
 
+// A table from an old Mac editor: every line ends with a CR alone.
+TEST_F(UploadTest, ACarriageReturnAloneEndsALine) {
+  std::string table = std::string(Header);
+  for (int n = 1; n <= ChannelCount; ++n) table += RowFor(n);
+  for (std::size_t at = table.find("\r\n"); at != std::string::npos; at = table.find("\r\n", at))
+    table.erase(at + 1, 1);
+  const TransferOutcome outcome = Upload(table);
+  EXPECT_EQ(outcome.end, TransferEnd::Done);
+  EXPECT_TRUE(outcome.refused.empty());
+  EXPECT_EQ(outcome.channelsDone, ChannelCount);
+  EXPECT_TRUE(MarkedInUse(radio, ChannelCount));
+  EXPECT_EQ(CountLines("FT_TEST.CSV"), ChannelCount + 1);
+}
+
 // What the upload writes at the limits of the range reads back as it was written.
 TEST_F(UploadTest, FrequenciesAtTheLimitsComeBackThroughARadio) {
   const std::string low = "M; ;005;LSB;   10000;        ;   ;        ; ";
@@ -274,12 +321,12 @@ TEST_F(UploadTest, FrequenciesAtTheLimitsComeBackThroughARadio) {
   EXPECT_EQ(Upload(std::string(Header) + low + "\r\n" + high + "\r\n").channelsDone, 2);
 
   CatLink link(radio, clock, window, nullptr);
-  ASSERT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+  ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
   TableFile table;
   ASSERT_EQ(table.Create(), "");
   WindowView view(window);
   EXPECT_EQ(ReadAllChannels(link, table, view).end, TransferEnd::Done);
-  ASSERT_TRUE(table.Close());
+  ASSERT_TRUE(table.Close(true));
   const std::string readBack = fakes::ReadFile("KANALKIT.CSV");
   EXPECT_NE(readBack.find("\r\n" + low + "\r\n" + high + "\r\n"), std::string::npos) << readBack;
 }

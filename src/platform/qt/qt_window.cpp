@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
@@ -35,6 +36,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/qt/program_icon.h"
+#include "platform/qt/qt_paths.h"
 
 namespace kanalkit {
 
@@ -496,8 +498,11 @@ std::string QtWindow::ReadLine(std::string_view prompt, int maxLength) {
 }
 
 void QtWindow::ShowMessage(std::string_view text, MessageIcon icon) {
-  QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
-                  QStringLiteral("KANALKIT"), ToQString(text), QMessageBox::Ok, frame_.get());
+  const QMessageBox::Icon shown = icon == MessageIcon::Stop          ? QMessageBox::Critical
+                                  : icon == MessageIcon::Information ? QMessageBox::Information
+                                                                     : QMessageBox::Warning;
+  QMessageBox box(shown, QStringLiteral("KANALKIT"), ToQString(text), QMessageBox::Ok,
+                  frame_.get());
   box.setDefaultButton(QMessageBox::Ok);
   CopyMessageText copy(box);
   box.installEventFilter(&copy);
@@ -602,9 +607,16 @@ void QtWindow::RunEventLoop(const MenuHandler& handler) {
 
 std::string QtWindow::SelectFile(std::string_view title, std::string_view filter,
                                  std::string_view initialDir) {
-  QFileDialog dialog(
-      frame_.get(), ToQString(title),
-      QFile::decodeName(QByteArray(initialDir.data(), static_cast<qsizetype>(initialDir.size()))));
+  // Qt's dialog keeps its history, folder and column widths in ~/.config/QtProject.conf. This
+  // program keeps nothing outside its working folder and the dialog always starts there, so
+  // that state goes to a folder that cannot exist and is neither read nor written.
+  static const bool dialogStateOff = [] {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    return true;
+  }();
+  (void)dialogStateOff;
+  QFileDialog dialog(frame_.get(), ToQString(title), PathToQt(initialDir));
   // Qt's own dialog behaves the same on every platform.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -627,7 +639,7 @@ std::string QtWindow::SelectFile(std::string_view title, std::string_view filter
   }
   const QStringList chosen = dialog.selectedFiles();
   if (result != QDialog::Accepted || chosen.isEmpty()) return {};
-  return QFile::encodeName(QFileInfo(chosen.first()).absoluteFilePath()).toStdString();
+  return PathFromQt(QFileInfo(chosen.first()).absoluteFilePath());
 }
 
 }  // namespace kanalkit

@@ -1,0 +1,51 @@
+#include "demo/demo_image.h"
+
+#include <array>
+#include <cstdint>
+
+#include "codec/record_layout.h"
+#include "table/bounded_line_reader.h"
+#include "table/row_plan.h"
+
+namespace kanalkit {
+
+bool MakeDemoImage(ByteSource& table, const std::string& name, sim::MemoryImage& image,
+                   std::string& error) {
+  image.fill(0);
+  BoundedLineReader reader(table, TableLineLimit);
+  std::string line;
+  if (!reader.ReadLine(line)) {
+    error = name + " is empty";
+    return false;
+  }
+  std::array<bool, ChannelCount + 1> seen{};
+  char separator = '\0';
+  for (int lineNumber = 2; reader.ReadLine(line); ++lineNumber) {
+    const std::string where = name + " line " + std::to_string(lineNumber);
+    const RowPlan plan = PlanRow(line, separator);
+    if (plan.action == RowAction::Skip) continue;
+    if (plan.action == RowAction::Refuse) {
+      error = where + ": " + plan.reason;
+      return false;
+    }
+    if (plan.action == RowAction::Clear) continue;  // its map bit stays clear
+    const int n = plan.channel;
+    if (seen[static_cast<std::size_t>(n)]) {
+      error = where + ": channel " + std::to_string(n) + " is listed twice";
+      return false;
+    }
+    seen[static_cast<std::size_t>(n)] = true;
+
+    // A read sent with address A yields the byte stored at A + 1, so every byte lies one
+    // above the address that reads it.
+    const int base = ChannelRecordAddress(n);
+    for (int b = 0; b < RecordLength; ++b) {
+      image[static_cast<std::size_t>(base + b + 1)] = plan.image[static_cast<std::size_t>(b)];
+    }
+    const UsedLocation used = ChannelUsedLocation(n);
+    image[static_cast<std::size_t>(used.address + 1)] |= static_cast<std::uint8_t>(1u << used.bit);
+  }
+  return true;
+}
+
+}  // namespace kanalkit

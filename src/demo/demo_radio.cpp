@@ -1,0 +1,107 @@
+#include "demo/demo_radio.h"
+
+#include <algorithm>
+
+#include "demo/demo_image.h"
+#include "platform/files.h"
+
+namespace kanalkit {
+
+DemoRadio::DemoRadio(Clock& clock, std::string imagePath)
+    : clock_(clock),
+      imagePath_(std::move(imagePath)),
+      image_(std::make_unique<sim::MemoryImage>()) {}
+
+std::int64_t DemoRadio::NowUs() {
+  const std::int32_t now = clock_.ClockMs();
+  if (clockStarted_) {
+    // The difference in unsigned arithmetic stays right across the wrap of the count.
+    elapsedMs_ += static_cast<std::int32_t>(static_cast<std::uint32_t>(now) -
+                                            static_cast<std::uint32_t>(lastMs_));
+  }
+  clockStarted_ = true;
+  lastMs_ = now;
+  return elapsedMs_ * 1000;
+}
+
+bool DemoRadio::LoadMemory() {
+  if (KindOfName(imagePath_) == NameKind::Missing) {
+    // The first run: the demo channels, saved at once so that the folder holds the radio.
+    StringSource table{std::string(DemoChannelsTable())};
+    std::string error;
+    if (!MakeDemoImage(table, "demo channels", *image_, error)) return false;
+    const std::string_view bytes(reinterpret_cast<const char*>(image_->data()), image_->size());
+    return WriteFileAtomically(imagePath_, bytes) == 0;
+  }
+  InputFile in;
+  if (!in.Open(imagePath_)) return false;
+  std::size_t got = 0;
+  for (int byte = in.Next(); byte >= 0; byte = in.Next()) {
+    if (got == image_->size()) return false;  // longer than a memory: not ours
+    (*image_)[got++] = static_cast<std::uint8_t>(byte);
+  }
+  return got == image_->size() && in.ErrorNumber() == 0;
+}
+
+bool DemoRadio::Open(ComPort, const LineSettings& settings) {
+  Close();
+  lastFailure_ = {imagePath_, OpenProblem::Other};
+  if (!LoadMemory()) return false;
+  open_ = true;
+  written_ = false;
+  assembler_ = {};
+  pending_.clear();
+  // Start bit, data bits, parity bit and stop bits, as on the wire.
+  const int bits = 1 + settings.dataBits + (settings.parity == 'n' ? 0 : 1) + settings.stopBits;
+  const int baud = BaudRate(settings.speed);
+  characterUs_ = (bits * 1000000LL + baud - 1) / baud;
+  lineFreeUs_ = answerFreeUs_ = NowUs();
+  return true;
+}
+
+void DemoRadio::Close() {
+  if (!open_) return;
+  open_ = false;
+  pending_.clear();
+  if (!written_) return;
+  const std::string_view bytes(reinterpret_cast<const char*>(image_->data()), image_->size());
+  saved_ = WriteFileAtomically(imagePath_, bytes) == 0;
+}
+
+void DemoRadio::Write(std::string_view bytes) {
+  if (!open_) return;
+  const std::int64_t now = NowUs();
+  for (const char c : bytes) {
+    lineFreeUs_ = std::max(lineFreeUs_, now) + characterUs_;
+    const auto frame = assembler_.Push(static_cast<std::uint8_t>(c));
+    if (!frame) continue;
+    const sim::FrameResult result = sim::ApplyFrame(*image_, *frame, sim::ReadAnswer::TwoBytes);
+    if ((*frame)[4] == sim::WriteEeprom) written_ = true;
+    // The answer starts once the command is through and leaves one character after another.
+    answerFreeUs_ = std::max(answerFreeUs_, lineFreeUs_);
+    for (const char answer : result.reply) {
+      answerFreeUs_ += characterUs_;
+      pending_.push_back({answerFreeUs_, static_cast<unsigned char>(answer)});
+    }
+  }
+}
+
+int DemoRadio::ReadByte(unsigned char& byte) {
+  if (!open_) return -1;
+  if (pending_.empty() || pending_.front().dueUs > NowUs()) return 0;
+  byte = pending_.front().byte;
+  pending_.pop_front();
+  return 1;
+}
+
+void DemoRadio::WaitForInput(int32_t ms) {
+  if (ms <= 0) return;
+  std::int64_t waitMs = ms;
+  if (!pending_.empty()) {
+    const std::int64_t leftUs = pending_.front().dueUs - NowUs();
+    waitMs = std::min<std::int64_t>(waitMs, std::max<std::int64_t>(0, (leftUs + 999) / 1000));
+  }
+  if (waitMs > 0) clock_.Sleep(std::chrono::milliseconds(waitMs));
+}
+
+}  // namespace kanalkit

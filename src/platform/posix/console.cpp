@@ -1,0 +1,16 @@
+// Text for the terminal the program was started from: the bytes as they are (UTF-8).
+#include "platform/console.h"
+
+#include <cstdio>
+
+namespace kanalkit {
+
+void PrintToConsole(ConsoleStream stream, std::string_view utf8) {
+  std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;
+  std::fwrite(utf8.data(), 1, utf8.size(), file);
+  std::fflush(file);
+}
+
+void UseBinaryStandardStreams() {}  // POSIX streams never translate line ends
+
+}  // namespace kanalkit
