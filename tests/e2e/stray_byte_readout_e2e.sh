@@ -26,18 +26,10 @@ for mode in normal fast; do
     --log "$WORK/$mode.log"
   start_kanalkit "${args[@]}"
   keys alt+d v
-  ended=$(box_or_exit 120)
-  if [[ $ended == box ]]; then
-    text=$(message_text 5)
-    grep -q "798 Kein Empfang an COM1" <<<"$text" || fail "$mode: box: $text"
-    answer_message
-    wait_exit 30 1
-  else
-    wait_exit 5 0
-  fi
+  transfer_end 120
   stop_sim
   grep -q "stray byte EE" "$WORK/$mode.log" || fail "$mode: the stray byte was not sent"
-  if [[ $ended == exit ]]; then
+  if [[ $ENDED == done ]]; then
     if cmp -s "$WORK/KANALKIT.CSV" "$WORK/expected.csv"; then
       echo "$mode: completed, the table as in the radio"
     else

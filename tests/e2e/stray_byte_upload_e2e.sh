@@ -29,21 +29,11 @@ for run in "normal 15" "fast 13"; do
     --stray-byte-after "$frame" --stray-ms 30 --log "$WORK/$mode.log"
   start_kanalkit "${args[@]}"
   keys alt+d z
-  sleep 1
-  type_text "$WORK/FT_STRAY.CSV"
-  keys Return
-  ended=$(box_or_exit 60)
-  if [[ $ended == box ]]; then
-    text=$(message_text 5)
-    grep -q "798 Kein Empfang an COM1" <<<"$text" || fail "$mode: box: $text"
-    answer_message
-    wait_exit 30 1
-  else
-    wait_exit 5 0
-  fi
+  choose_file "$WORK/FT_STRAY.CSV"
+  transfer_end 60
   stop_sim
   grep -q "stray byte EE" "$WORK/$mode.log" || fail "$mode: the stray byte was not sent"
-  if python3 - "$WORK/before.img" "$WORK/expected.img" "$WORK/after.img" "$mode" "$ended" <<'PY'
+  if python3 - "$WORK/before.img" "$WORK/expected.img" "$WORK/after.img" "$mode" "$ENDED" <<'PY'
 import sys
 before, expected, after = (open(p, "rb").read() for p in sys.argv[1:4])
 mode, ended = sys.argv[4:6]
@@ -55,7 +45,7 @@ for n in (1, 2):
     for k in pairs:
         want[stored(n, k):stored(n, k) + 2] = expected[stored(n, k):stored(n, k) + 2]
 want[1295] |= 0x03                       # channels 1 and 2 in use
-if ended == "exit":
+if ended == "done":
     bad = [a for a in range(65536) if after[a] != want[a]]
     if bad:
         sys.exit(f"{mode}: exit code 0, but {len(bad)} bytes are not the table's image, "
@@ -71,7 +61,7 @@ else:
         changed = in_use != (before[1295] >> (n - 1) & 1) or any(after[a] != before[a] for a in record)
         if in_use and changed and any(after[a] != want[a] for a in record):
             sys.exit(f"{mode}: channel {n} marked in use with a half-written record")
-print(f"{mode}: {'completed, the table image exactly' if ended == 'exit' else '798 box, nothing wrong written'}")
+print(f"{mode}: {'completed, the table image exactly' if ended == 'done' else '798 box, nothing wrong written'}")
 PY
   then :; else failed+=("$mode"); fi
 done
