@@ -11,6 +11,7 @@
 namespace kanalkit {
 
 void SystemClock::Sleep(std::chrono::milliseconds time) {
+  if (beforeSleep_) beforeSleep_();
   // Sleeping until a fixed end point keeps an early wake-up from shortening the pause.
   const auto end = std::chrono::steady_clock::now() + time;
   if (termination_ != nullptr) {
