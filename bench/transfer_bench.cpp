@@ -44,11 +44,9 @@ void WriteImage(const std::string& table, const std::string& path) {
     const int n = plan.channel;
     const ChannelRecord& record = plan.image;
     for (int i = 0; i < RecordLength; ++i) {
-      image[static_cast<std::size_t>(ChannelRecordAddress(n) + i + 1)] =
-          record[static_cast<std::size_t>(i)];
+      image[RecordByteAt(n, i).Value()] = record[static_cast<std::size_t>(i)];
     }
-    UsedLocation where = ChannelUsedLocation(n);
-    image[static_cast<std::size_t>(where.address + 1)] |= static_cast<std::uint8_t>(1 << where.bit);
+    image[UsedBitAt(n).Value()] |= static_cast<std::uint8_t>(1 << ChannelUsedLocation(n).bit);
   }
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));

@@ -87,10 +87,9 @@ TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
   for (int n : {1, 210}) {
     for (int i = 0; i < RecordLength; ++i) {
       x = x * 1664525u + 1013904223u;
-      image[static_cast<std::size_t>(ChannelRecordAddress(n) + i + 1)] = static_cast<char>(x >> 24);
+      image[RecordByteAt(n, i).Value()] = static_cast<char>(x >> 24);
     }
-    const UsedLocation where = ChannelUsedLocation(n);
-    image[static_cast<std::size_t>(where.address + 1)] |= static_cast<char>(1 << where.bit);
+    image[UsedBitAt(n).Value()] |= static_cast<char>(1 << ChannelUsedLocation(n).bit);
   }
   const std::string imagePath = TempPath("modes");
   std::ofstream(imagePath, std::ios::binary).write(image.data(), 65536);
@@ -115,7 +114,7 @@ TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
     tables[fast ? 1 : 0] = sink.lines;
   }
   EXPECT_EQ(tables[0], tables[1]);
-  EXPECT_NE(tables[0][1].substr(8, 3), "   ");  // channel 1 is in the table
+  EXPECT_NE(ColumnText(tables[0][1], Column::Mode), "   ");  // channel 1 is in the table
   std::filesystem::remove(imagePath);
 }
 

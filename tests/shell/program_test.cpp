@@ -400,6 +400,17 @@ TEST_F(ProgramTest, PortProblemsShowTheirBoxAndEndWithOne) {
             0u)
       << window.messages[0];
 
+  // The usual case on Windows: another program has the port.
+  Fresh();
+  ReadyProgram();
+  radio.openFails = true;
+  radio.openFailure = {"COM3", OpenProblem::Busy};
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0],
+            "178 Kann COM-Port nicht \xF6"
+            "ffnen !\nGer\xE4t: COM3\nDas Ger\xE4t wird schon von einem anderen Programm benutzt.");
+
   Fresh();
   ReadyProgram();
   radio.applyFails = true;
