@@ -114,7 +114,7 @@ TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
     tables[fast ? 1 : 0] = sink.lines;
   }
   EXPECT_EQ(tables[0], tables[1]);
-  EXPECT_NE(tables[0][1].substr(8, 3), "   ");  // channel 1 is in the table
+  EXPECT_NE(ColumnText(tables[0][1], Column::Mode), "   ");  // channel 1 is in the table
   std::filesystem::remove(imagePath);
 }
 

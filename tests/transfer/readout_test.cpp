@@ -229,7 +229,7 @@ TEST_F(ReadoutTest, SilentRadioKeepsTheCompletedRowsAndThePreviousTable) {
   EXPECT_EQ(outcome.channelsDone, 9);
   std::vector<std::string> lines = TableLines();
   ASSERT_EQ(lines.size(), 1u + 9u);  // header, channels 1 to 9
-  EXPECT_EQ(lines[2].substr(8, 3), "FM ");
+  EXPECT_EQ(ColumnText(lines[2], Column::Mode), "FM ");
   EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "m;s;MNr\r\nmy edited table\r\n");
 
   // Tried again against a silent radio, twice: what the unfinished readouts left never
