@@ -103,8 +103,8 @@ class Clock {
   // Plain delay; no event is handled.
   virtual void Sleep(std::chrono::milliseconds time) = 0;
   void Wait(Ticks periods) { Sleep(periods); }
-  // Monotonic milliseconds, as a signed 32-bit number (it may wrap).
-  virtual int32_t ClockMs() = 0;
+  // Monotonic time from an arbitrary start, a 64-bit count of milliseconds: it does not wrap.
+  virtual std::chrono::milliseconds Now() = 0;
 };
 
 // Termination signals (SIGTERM, SIGINT, SIGHUP) as the program's logic sees them: recorded by

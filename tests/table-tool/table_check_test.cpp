@@ -71,7 +71,7 @@ std::map<long, std::string> UploadVerdicts(const std::string& table) {
   fakes::FakeSet fakes;
   for (int q = 0; q < UsedMapLength; ++q)
     fakes.radio.memory[static_cast<std::size_t>(UsedMapBase + 1 + q)] = 0xFF;
-  CatLink link(fakes.radio, fakes.clock, fakes.window, nullptr);
+  CatLink link(fakes.radio, fakes.clock, nullptr);
   EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
   StringSource source(table);
   RecordingView view(fakes.radio);
