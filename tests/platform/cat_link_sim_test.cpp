@@ -36,7 +36,7 @@ TEST(CatLinkThroughSimulator, ReadYieldsTheByteAndTheNextWriteStoresTwoBytes) {
   fakes::FakeWindow window;
   SystemClock clock;
   QtSerialDevice serial;
-  CatLink link(serial, clock, window, nullptr);
+  CatLink link(serial, clock, nullptr);
   ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
 
   ReadResult read = link.ReadEeprom(0x0544);
@@ -102,7 +102,7 @@ TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
     fakes::FakeWindow window;
     SystemClock clock;
     QtSerialDevice serial;
-    CatLink link(serial, clock, window, nullptr);
+    CatLink link(serial, clock, nullptr);
     link.SetFast(fast);
     ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud38400}).status, OpenStatus::Ok);
     LinesSink sink;

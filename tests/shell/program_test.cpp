@@ -6,10 +6,10 @@
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
-#include "link/prepare_link.h"
 #include "platform/files.h"
 #include "shell/about.h"
 #include "shell/menus.h"
+#include "shell/prepare_link.h"
 #include "shell/settings.h"
 
 namespace kanalkit {

@@ -16,7 +16,7 @@ class ReadoutTest : public fakes::FakesTest {
   // A readout into a new KANALKIT.CSV over a link opened on COM1, as the shell runs it; the
   // frames and the transcript start after the opening.
   TransferOutcome Readout(bool fast = false) {
-    CatLink link(radio, clock, window, nullptr);
+    CatLink link(radio, clock, nullptr);
     link.SetFast(fast);
     EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();
@@ -254,7 +254,7 @@ class FailingSink : public TableSink {
 
 TEST_F(ReadoutTest, ARowThatCannotBeWrittenEndsTheReadoutWithTheProblem) {
   for (int n = 1; n <= 30; ++n) radio.memory[UsedBitAt(n).Value()] = 0xFF;
-  CatLink link(radio, clock, window, nullptr);
+  CatLink link(radio, clock, nullptr);
   ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
   FailingSink sink(4);
   WindowView view(window);
