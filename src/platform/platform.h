@@ -48,7 +48,9 @@ class Window {
   virtual void Open(int left, int top, int width, int height) = 0;
   virtual void SetTitle(std::string_view title) = 0;
 
-  // Text output on the fixed-pitch grid; what is written is on the screen when the call returns.
+  // Text output on the fixed-pitch grid. What is written is on the screen before the program
+  // next waits (a sleep, a wait for the radio, a box) and, while text keeps coming, within a
+  // small fraction of a second: a flood of lines need not draw every one.
   virtual void WriteText(std::string_view text) = 0;
   virtual void EndLine() = 0;
   virtual void ClearWindow() = 0;
