@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "bench_support.h"
-#include "link/prepare_link.h"
+#include "shell/prepare_link.h"
 #include "table/bounded_line_reader.h"
 #include "table/row_plan.h"
 #include "transfer/readout.h"
@@ -88,7 +88,7 @@ int main(int argc, char** argv) {
   bench::NullWindow window;
   SystemClock clock;
   QtSerialDevice serial;
-  CatLink link(serial, clock, window, nullptr);
+  CatLink link(serial, clock, nullptr);
   QuietView view;
   const PortSettings port{ComPort(1),
                           CatSpeedOf(std::string_view(speed)).value_or(CatSpeed::Baud38400)};

@@ -29,18 +29,7 @@ done
 
 packages=(cmake ninja-build xz-utils g++-mingw-w64-x86-64-posix googletest
   qt6-base-dev-tools qt6-tools-dev-tools wine wine64 xvfb xauth fonts-dejavu-core fonts-liberation)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}" >&2
-  sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo=sudo
-  $sudo apt-get update -q >&2
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
-    "${missing[@]}" >&2
-fi
+"$root/scripts/install-packages.sh" "${packages[@]}"
 
 find_tarball() {
   local candidate

@@ -25,7 +25,7 @@ std::vector<Frame> Then(std::vector<Frame> first, const std::vector<Frame>& seco
 class ChannelMemoryTest : public fakes::FakesTest {
  protected:
   ChannelMemory& Open(bool fast) {
-    link.emplace(radio, clock, window, nullptr);
+    link.emplace(radio, clock, nullptr);
     link->SetFast(fast);
     EXPECT_EQ(link->Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     memory.emplace(*link);

@@ -80,13 +80,20 @@ TEST(ChirpName, UmlautsSpelledOutAndTheRestBlanked) {
     bool noted;
   };
   const Case cases[] = {
-      {"DB0ABC", "DB0ABC", false},   {"Köln", "KOELN", false},
+      {"DB0ABC", "DB0ABC", false},
+      {"Köln", "KOELN", false},
       {"ÄÖÜ äöü", "AEOEUE A", true},  // cut to 8
-      {"Straße", "STRASSE", false},  {"Süßwald", "SUESSWAL", true},
-      {"Koeln", "Koeln", false},     {"Łódź", "d", true},
-      {"a;b", "a b", true},          {"x\"y", "x y", true},
-      {"Café", "Caf", true},         {"日本", "", true},
-      {"  Mitte  ", "Mitte", false}, {"Tab\there", "Tab here", true},
+      {"Straße", "STRASSE", false},
+      {"Süßwald", "SUESSWAL", true},
+      {"Koeln", "Koeln", false},
+      {"GROẞ", "GROSS", false},
+      {"Łódź", "d", true},
+      {"a;b", "a b", true},
+      {"x\"y", "x y", true},
+      {"Café", "Caf", true},
+      {"日本", "", true},
+      {"  Mitte  ", "Mitte", false},
+      {"Tab\there", "Tab here", true},
   };
   for (const Case& c : cases) {
     const TableName name = TableNameOf(c.utf8);

@@ -77,7 +77,7 @@ class LinkFaultsTest : public fakes::FakesTest {
     radio.lateTailMs = f.lateTailMs;
   }
   CatLink& OpenLink(bool fast) {
-    link.emplace(radio, clock, window, nullptr);
+    link.emplace(radio, clock, nullptr);
     link->SetFast(fast);
     EXPECT_EQ(link->Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();

@@ -34,7 +34,7 @@ class UploadTest : public fakes::FakesTest {
   // the transcript start after the opening.
   TransferOutcome Upload(const std::string& table, bool fast = false) {
     fakes::WriteFile("FT_TEST.CSV", table);
-    CatLink link(radio, clock, window, nullptr);
+    CatLink link(radio, clock, nullptr);
     link.SetFast(fast);
     EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();
@@ -320,7 +320,7 @@ TEST_F(UploadTest, FrequenciesAtTheLimitsComeBackThroughARadio) {
   const std::string high = "M; ;006;FM ;47000000;        ;   ;        ; ";
   EXPECT_EQ(Upload(std::string(Header) + low + "\r\n" + high + "\r\n").channelsDone, 2);
 
-  CatLink link(radio, clock, window, nullptr);
+  CatLink link(radio, clock, nullptr);
   ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
   TableFile table;
   ASSERT_EQ(table.Create(), "");
@@ -335,7 +335,7 @@ TEST_F(UploadTest, FrequenciesAtTheLimitsComeBackThroughARadio) {
 // at the row with an outcome of its own, never as a success; nothing is sent.
 TEST_F(UploadTest, AGuardThatFiresStopsTheUploadAsAProgramError) {
   fakes::WriteFile("FT_TEST.CSV", std::string(Header) + RowFor(2) + RowFor(3));
-  CatLink link(radio, clock, window, nullptr);
+  CatLink link(radio, clock, nullptr);
   InputFile file;
   ASSERT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
   WindowView view(window);

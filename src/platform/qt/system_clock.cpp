@@ -21,12 +21,9 @@ void SystemClock::Sleep(std::chrono::milliseconds time) {
   while (std::chrono::steady_clock::now() < end) std::this_thread::sleep_until(end);
 }
 
-int32_t SystemClock::ClockMs() {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now().time_since_epoch())
-                .count();
-  // The program compares differences of this count, so wrapping at 32 bits is harmless.
-  return static_cast<int32_t>(static_cast<uint32_t>(ms));
+std::chrono::milliseconds SystemClock::Now() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
 }
 
 void ProcessExit::Exit(int code) {

@@ -18,7 +18,7 @@ class SystemClock final : public Clock {
   // Called before every sleep: the window puts what it holds back on the screen.
   void BeforeEachSleep(std::function<void()> hook) { beforeSleep_ = std::move(hook); }
   void Sleep(std::chrono::milliseconds time) override;
-  int32_t ClockMs() override;
+  std::chrono::milliseconds Now() override;
 
  private:
   SignalTermination* termination_ = nullptr;
