@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   bench::NullWindow window;
   SystemClock clock;
   QtSerialDevice serial;
-  CatLink link(serial, clock, window, nullptr);
+  CatLink link(serial, clock, nullptr);
   const std::optional<CatSpeed> catSpeed = CatSpeedOf(std::string_view(speed));
   if (!catSpeed || link.Open({ComPort(1), *catSpeed}).status != OpenStatus::Ok) {
     std::fprintf(stderr, "the port did not open\n");

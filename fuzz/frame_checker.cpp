@@ -1,11 +1,17 @@
 #include "frame_checker.h"
 
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "fuzz_support.h"
 
 namespace kanalkit::fuzz {
+
+// A frame as the violation names it; turned into text only when a rule is broken.
+struct FrameText {
+  int address, d1, d2, opcode;
+};
 
 namespace {
 
@@ -39,9 +45,10 @@ int ChannelBitsOf(int pairAddress) {
   return bits;
 }
 
-std::string Describe(int address, int d1, int d2, int opcode) {
-  return "address " + std::to_string(address) + ", data " + std::to_string(d1) + " " +
-         std::to_string(d2) + ", opcode " + std::to_string(opcode);
+void Require(bool holds, std::string_view rule, const FrameText& f) {
+  if (holds) return;
+  Violation(rule, "address " + std::to_string(f.address) + ", data " + std::to_string(f.d1) + " " +
+                      std::to_string(f.d2) + ", opcode " + std::to_string(f.opcode));
 }
 
 }  // namespace
@@ -52,6 +59,29 @@ bool MayStore(int address) {
   if (offset < 0 || offset >= 28 * Channels) return false;
   const int k = offset % 28;
   return k <= 5 || k >= 12;
+}
+
+int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& before,
+                                    const std::array<std::uint8_t, 65536>& after) {
+  const auto firstIn = [&](int from, int to) {
+    const auto size = static_cast<std::size_t>(to - from);
+    if (std::memcmp(&before[static_cast<std::size_t>(from)], &after[static_cast<std::size_t>(from)],
+                    size) == 0) {
+      return -1;
+    }
+    for (int a = from;; ++a) {
+      if (before[static_cast<std::size_t>(a)] != after[static_cast<std::size_t>(a)]) return a;
+    }
+  };
+  const int recordsEnd = FirstRecordByte + 28 * Channels;
+  int first = firstIn(0, FirstMapByte);
+  if (first < 0) first = firstIn(LastMapByte + 1, FirstRecordByte);
+  // Record bytes 6 to 11, the tone codes, are never written.
+  for (int channel = 1; first < 0 && channel <= Channels; ++channel) {
+    first = firstIn(RecordWriteAddress(channel, 6), RecordWriteAddress(channel, 12));
+  }
+  if (first < 0) first = firstIn(recordsEnd, 65536);
+  return first;
 }
 
 void FrameCheckingRadio::StartRun(bool fast) {
@@ -86,7 +116,7 @@ void FrameCheckingRadio::StartRow(int address, int opcode) {
   step_ = fast_ ? Step::AfterReads : Step::SecondMapRead;
 }
 
-void FrameCheckingRadio::FirstRecordWrite(int address, const std::string& frame) {
+void FrameCheckingRadio::FirstRecordWrite(int address, const FrameText& frame) {
   Require(address >= FirstRecordByte && (address - FirstRecordByte) % 28 == 0 &&
               address < FirstRecordByte + 28 * Channels,
           "the first record write is not for bytes 0 and 1", frame);
@@ -98,7 +128,7 @@ void FrameCheckingRadio::FirstRecordWrite(int address, const std::string& frame)
 }
 
 void FrameCheckingRadio::Check(int address, int d1, int d2, int opcode) {
-  const std::string frame = Describe(address, d1, d2, opcode);
+  const FrameText frame{address, d1, d2, opcode};
   Require(opcode == ReadOpcode || opcode == WriteOpcode, "an opcode that is neither read nor write",
           frame);
   if (opcode == ReadOpcode) Require(d1 == 0 && d2 == 0, "a read with data bytes", frame);

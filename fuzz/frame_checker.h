@@ -5,6 +5,8 @@
 // aborts with its reason.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "fakes/fake_platform.h"
@@ -15,6 +17,14 @@ namespace kanalkit::fuzz {
 // each channel 1 to 210, its record bytes 0 to 5 and 12 to 27. Written out here on its own, not
 // taken from the program, so that the two can disagree.
 bool MayStore(int address);
+
+// The first address outside those MayStore allows at which the two images differ; -1 if none.
+// Compares whole stretches at once: a byte-by-byte loop, instrumented for coverage, was most
+// of an input's cost.
+int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& before,
+                                    const std::array<std::uint8_t, 65536>& after);
+
+struct FrameText;
 
 class FrameCheckingRadio : public fakes::FakeRadio {
  public:
@@ -33,7 +43,7 @@ class FrameCheckingRadio : public fakes::FakeRadio {
   enum class Step { RowStart, SecondMapRead, AfterReads, AfterClear, RecordPairs, SettingWrite };
   void Check(int address, int d1, int d2, int opcode);
   void StartRow(int address, int opcode);
-  void FirstRecordWrite(int address, const std::string& frame);
+  void FirstRecordWrite(int address, const FrameText& frame);
 
   bool fast_ = false;
   Step step_ = Step::RowStart;

@@ -11,13 +11,12 @@ namespace {
 
 using namespace kanalkit;
 
-// The first line as the reader must see it: up to the line feed, CR before it dropped, blanks
-// around it removed.
+// The first line as the reader must see it: up to the first line end (CR LF, LF, or a CR
+// alone; a Ctrl+Z as the file's last byte ends the file), of a longer line its first 255 bytes,
+// blanks around it removed.
 bool FirstLineIsOurs(std::string_view bytes) {
-  std::string_view line = bytes.substr(0, bytes.find('\n'));
-  if (bytes.find('\n') != std::string_view::npos && !line.empty() && line.back() == '\r') {
-    line.remove_suffix(1);
-  }
+  if (!bytes.empty() && bytes.back() == '\x1A') bytes.remove_suffix(1);
+  std::string_view line = bytes.substr(0, bytes.find_first_of("\r\n")).substr(0, 255);
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
   while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
   return line == SettingsFileName;

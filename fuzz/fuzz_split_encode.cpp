@@ -3,13 +3,14 @@
 // written, and what is written decodes back to what the row said.
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "codec/channel.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
+#include "table/bounded_line_reader.h"
 #include "table/row_plan.h"
 #include "table/table_format.h"
-#include "table/bounded_line_reader.h"
 #include "table/table_reader.h"
 
 namespace {
@@ -82,7 +83,26 @@ void CheckWrite(const RowPlan& plan) {
     }
     fuzz::Require(!channel.name && !channel.nameMark, "the n mark without a name");
   } else {
-    std::string expected = name.substr(0, 8);
+    // German letters go out spelled (Windows-1252 ä ae, Ä AE, ß ss), and a name that had one
+    // goes out in capitals.
+    constexpr std::pair<unsigned char, std::string_view> Spelled[] = {
+        {0xE4, "ae"}, {0xF6, "oe"}, {0xFC, "ue"}, {0xC4, "AE"},
+        {0xD6, "OE"}, {0xDC, "UE"}, {0xDF, "ss"}};
+    std::string expected;
+    bool spelled = false;
+    for (const char c : name) {
+      std::string_view text(&c, 1);
+      for (const auto& [letter, spelling] : Spelled) {
+        if (static_cast<unsigned char>(c) == letter) text = spelling;
+      }
+      spelled = spelled || text.size() == 2;
+      expected += text;
+    }
+    if (spelled) {
+      for (char& c : expected) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      }
+    }
     expected.resize(8, ' ');
     for (char& c : expected) {
       const auto byte = static_cast<unsigned char>(c);
@@ -101,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string line;
   char separator = '\0';
   while (reader.ReadLine(line)) {
-    fuzz::Require(line.find('\n') == std::string::npos, "a line holds a line feed");
+    fuzz::Require(line.find_first_of("\r\n") == std::string::npos, "a line holds a line end");
     const char before = separator;
     const RowPlan plan = PlanRow(line, separator);
     fuzz::Require(separator == '\0' || separator == ';' || separator == '\t',

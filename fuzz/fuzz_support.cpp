@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace kanalkit::fuzz {
 
@@ -27,7 +28,41 @@ void EnterPrivateFolder() {
   std::atexit(RemovePrivateFolder);
 }
 
+void MakePathsAbsolute(int* argc, char*** argv) {
+  static const char* const PathFlags[] = {
+      "-artifact_prefix=", "-exact_artifact_path=", "-dict=",           "-merge_control_file=",
+      "-features_dir=",    "-seed_inputs=",         "-data_flow_trace="};
+  // Kept for the whole process: libFuzzer holds on to the strings.
+  static std::vector<std::string> args;
+  static std::vector<char*> pointers;
+  const std::string here = std::filesystem::current_path().string() + "/";
+  const auto absolute = [&](const std::string& path) {
+    return path.empty() || path.front() == '/' ? path : here + path;
+  };
+  args.assign(*argv, *argv + *argc);
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::string& arg = args[i];
+    if (arg.empty()) continue;
+    if (arg.front() != '-') {
+      arg = absolute(arg);
+      continue;
+    }
+    for (const char* flag : PathFlags) {
+      const std::string_view name(flag);
+      if (arg.compare(0, name.size(), name) == 0) {
+        arg = std::string(name) + absolute(arg.substr(name.size()));
+      }
+    }
+  }
+  pointers.clear();
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  *argv = pointers.data();
+}
+
 void WriteInput(const std::string& name, const unsigned char* data, std::size_t size) {
+  // A new file rather than the old one cut to zero: ext4 flushes a file truncated and rewritten.
+  std::remove(name.c_str());
   std::FILE* file = std::fopen(name.c_str(), "wb");
   Require(file != nullptr, "cannot write the input file", name);
   if (size > 0) Require(std::fwrite(data, 1, size, file) == size, "short write", name);
@@ -41,3 +76,9 @@ void Violation(std::string_view rule, std::string_view detail) {
 }
 
 }  // namespace kanalkit::fuzz
+
+// libFuzzer calls this before it reads its arguments; every target links it from here.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  kanalkit::fuzz::MakePathsAbsolute(argc, argv);
+  return 0;
+}

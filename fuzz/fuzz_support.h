@@ -12,6 +12,12 @@ namespace kanalkit::fuzz {
 // Makes a fresh folder under the temporary directory the working folder, once per process.
 void EnterPrivateFolder();
 
+// Rewrites libFuzzer's relative paths (corpus folders, input files, -artifact_prefix= and the
+// other path flags) against the folder the target was started in. Each target calls it from
+// LLVMFuzzerInitialize: once a target has entered its private folder, a relative corpus path
+// names nothing, and libFuzzer quits when it cannot write there.
+void MakePathsAbsolute(int* argc, char*** argv);
+
 // Writes the bytes as a file in the working folder.
 void WriteInput(const std::string& name, const unsigned char* data, std::size_t size);
 

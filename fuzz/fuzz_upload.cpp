@@ -32,6 +32,15 @@ const Image& StartImage() {
   return image;
 }
 
+// The window keeps only the message boxes: every line and status text the upload shows would
+// otherwise be kept, an allocation each, for nothing the checks look at.
+class QuietWindow : public fakes::FakeWindow {
+ public:
+  void WriteText(std::string_view) override {}
+  void EndLine() override {}
+  void SetStatus(std::string_view) override {}
+};
+
 int SendSlot() {
   for (std::size_t i = 0; i < MenuTable.size(); ++i) {
     if (MenuTable[i].action == MenuAction::Send) return static_cast<int>(i);
@@ -42,7 +51,7 @@ int SendSlot() {
 // One upload in the given mode; the radio's memory afterwards.
 std::unique_ptr<Image> Upload(bool fast) {
   fakes::FakeClock clock;
-  fakes::FakeWindow window;
+  QuietWindow window;
   auto radio = std::make_unique<fuzz::FrameCheckingRadio>(clock);
   fakes::FakeProcess process;
   radio->memory = StartImage();
@@ -68,12 +77,8 @@ std::unique_ptr<Image> Upload(bool fast) {
   fuzz::Require((code == ExitIncomplete) == refused,
                 "the exit code does not say rows were refused");
   radio->FinishRun();
-  for (int a = 0; a < 65536; ++a) {
-    if (!fuzz::MayStore(a)) {
-      fuzz::Require(
-          radio->memory[static_cast<std::size_t>(a)] == StartImage()[static_cast<std::size_t>(a)],
-          "a byte outside channel memory changed", std::to_string(a));
-    }
+  if (const int a = fuzz::FirstChangeOutsideChannelMemory(StartImage(), radio->memory); a >= 0) {
+    fuzz::Violation("a byte outside channel memory changed", std::to_string(a));
   }
   return std::make_unique<Image>(radio->memory);
 }
@@ -82,9 +87,14 @@ std::unique_ptr<Image> Upload(bool fast) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::EnterPrivateFolder();
-  static const std::string settings = "KANALKIT.INI\r\nCOM:1\r\nCAT:9600\r\n";
-  fuzz::WriteInput(SettingsFileName, reinterpret_cast<const unsigned char*>(settings.data()),
-                   settings.size());
+  // The upload never writes the settings file when nothing was changed: once is enough.
+  static const bool settingsWritten = [] {
+    const std::string settings = "KANALKIT.INI\r\nCOM:1\r\nCAT:9600\r\n";
+    fuzz::WriteInput(SettingsFileName, reinterpret_cast<const unsigned char*>(settings.data()),
+                     settings.size());
+    return true;
+  }();
+  (void)settingsWritten;
   fuzz::WriteInput("FT_FUZZ.CSV", data, size);
   const std::unique_ptr<Image> normal = Upload(false);
   const std::unique_ptr<Image> fast = Upload(true);

@@ -19,9 +19,13 @@ for corpus in "$root"/fuzz/corpus/*/; do
   [[ -x "$binary" ]] || { echo "missing fuzz target $binary" >&2; exit 1; }
   mkdir -p "$work/$target/corpus" "$work/$target/findings"
   cp "$corpus"/* "$work/$target/corpus/"
+  # The upload's inputs are tables: room for all 210 rows (about 9.7 kB) and more.
+  flags=()
+  [[ $target == upload ]] && flags=(-max_len=12288)
   code=0
-  # -timeout catches a hang in one input; the whole run is bounded by -max_total_time.
-  "$binary" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 \
+  # -timeout catches a hang in one input; the whole run is bounded by -max_total_time. The paths
+  # are absolute: the targets work in a folder of their own.
+  "$binary" -max_total_time="$seconds" -timeout=20 -print_final_stats=1 "${flags[@]}" \
     -artifact_prefix="$work/$target/findings/" "$work/$target/corpus" \
     >"$work/$target/log" 2>&1 || code=$?
   inputs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/$target/log" | grep -o '[0-9]*$' || true)

@@ -10,18 +10,7 @@ winbuild=${1:-$root/build-windows}
 # tesseract reads the file dialog's German buttons off a screenshot (imagemagick takes it).
 packages=(wine xvfb xdotool xclip x11-utils unzip python3 fonts-dejavu-core fonts-liberation
   imagemagick tesseract-ocr tesseract-ocr-deu)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}" >&2
-  sudo=""
-  [[ $(id -u) -ne 0 ]] && sudo=sudo
-  $sudo apt-get update -q >&2
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends \
-    "${missing[@]}" >&2
-fi
+"$root/scripts/install-packages.sh" "${packages[@]}"
 
 linux=$("$root/scripts/build.sh" kanalkit kanalkit-table kanalkit-radio-sim kanalkit-make-image |
   tail -n 1)

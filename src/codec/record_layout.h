@@ -151,14 +151,43 @@ static_assert(BandCodes.size() == 6);
 inline constexpr FrequencyRange FrequencyLimits{10000, 47000000};
 
 // The read address of record byte 0 of channel n (1 to 210); byte i is read with it + i.
-int ChannelRecordAddress(int n);
+constexpr int ChannelRecordAddress(int n) { return RecordBase + RecordLength * n; }
 
 // Where channel n's bit of the channel-used map is read; bit 0 is the least significant.
 struct UsedLocation {
   int address;
   int bit;
 };
-UsedLocation ChannelUsedLocation(int n);
+constexpr UsedLocation ChannelUsedLocation(int n) {
+  return {UsedMapBase + (n - 1) / 8, (n - 1) % 8};
+}
+
+// An EEPROM address where a byte is stored. Made only by the memory map (RecordByteAt,
+// UsedMapByteAt) and by stepping to a neighbour: how a command reaches a byte is the business
+// of the one object that talks to channel memory.
+class EepromAddress {
+ public:
+  constexpr std::uint16_t Value() const { return value_; }
+  constexpr EepromAddress Previous() const { return EepromAddress(value_ - 1); }
+  constexpr EepromAddress Next() const { return EepromAddress(value_ + 1); }
+  constexpr bool operator==(const EepromAddress&) const = default;
+
+ private:
+  constexpr explicit EepromAddress(int value) : value_(static_cast<std::uint16_t>(value)) {}
+  friend constexpr EepromAddress RecordByteAt(int n, int k);
+  friend constexpr EepromAddress UsedMapByteAt(int q);
+  std::uint16_t value_;
+};
+
+// Where record byte k (0 to 27) of channel n (1 to 210) is stored: one above the address of
+// the read that yields it.
+constexpr EepromAddress RecordByteAt(int n, int k) {
+  return EepromAddress(ChannelRecordAddress(n) + k + 1);
+}
+// Where map byte q (0 to 26) is stored.
+constexpr EepromAddress UsedMapByteAt(int q) { return EepromAddress(UsedMapBase + q + 1); }
+// Where the map byte with channel n's bit (ChannelUsedLocation(n).bit) is stored.
+constexpr EepromAddress UsedBitAt(int n) { return UsedMapByteAt((n - 1) / 8); }
 
 // True when the upload may store a byte at this EEPROM address: one of the 27 map bytes, or a
 // record byte of channels 1 to 210 other than the tone codes (bytes 6 to 11), which it never

@@ -13,12 +13,8 @@ DemoRadio::DemoRadio(Clock& clock, std::string imagePath)
       image_(std::make_unique<sim::MemoryImage>()) {}
 
 std::int64_t DemoRadio::NowUs() {
-  const std::int32_t now = clock_.ClockMs();
-  if (clockStarted_) {
-    // The difference in unsigned arithmetic stays right across the wrap of the count.
-    elapsedMs_ += static_cast<std::int32_t>(static_cast<std::uint32_t>(now) -
-                                            static_cast<std::uint32_t>(lastMs_));
-  }
+  const std::int64_t now = clock_.Now().count();
+  if (clockStarted_) elapsedMs_ += now - lastMs_;
   clockStarted_ = true;
   lastMs_ = now;
   return elapsedMs_ * 1000;

@@ -59,7 +59,7 @@ class DemoRadio final : public SerialDevice {
   std::int64_t lineFreeUs_ = 0;    // when the last byte sent to the radio is through the line
   std::int64_t answerFreeUs_ = 0;  // when the last answer byte is through the line
   bool clockStarted_ = false;
-  std::int32_t lastMs_ = 0;
+  std::int64_t lastMs_ = 0;
   std::int64_t elapsedMs_ = 0;
 };
 

@@ -4,17 +4,8 @@
 
 namespace kanalkit {
 
-namespace {
-
-// Differences of the wrapping 32-bit clock, in unsigned arithmetic: no overflow at the wrap.
-std::int32_t Since(std::uint32_t from, std::int32_t now) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - from);
-}
-
-}  // namespace
-
-CatLink::CatLink(SerialDevice& serial, Clock& clock, Window& window, const Termination* termination)
-    : serial_(serial), clock_(clock), window_(window), termination_(termination) {}
+CatLink::CatLink(SerialDevice& serial, Clock& clock, const Termination* termination)
+    : serial_(serial), clock_(clock), termination_(termination) {}
 
 bool CatLink::Interrupted() const {
   return termination_ != nullptr && termination_->Pending() != 0;
@@ -39,15 +30,21 @@ LinkStatus CatLink::Wait(milliseconds time) {
 
 std::string CatLink::PortLabel() const { return port_.Label(); }
 
-OpenResult CatLink::Open(const PortSettings& settings) {
+LinkStatus CatLink::SelectPort(const PortSettings& settings) {
   // The port name is shown nowhere, but the driver is given time to let go of an old handle.
-  window_.ClearWindow();
   port_ = settings.port;
-  if (Wait(SelectPortWait) != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
-  window_.ClearWindow();
-  if (Close() != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
+  speed_ = settings.speed;
+  return Wait(SelectPortWait);
+}
 
-  if (!serial_.Open(port_, LineSettings{settings.speed})) {
+OpenResult CatLink::Open(const PortSettings& settings) {
+  if (SelectPort(settings) != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
+  return OpenPort();
+}
+
+OpenResult CatLink::OpenPort() {
+  if (Close() != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
+  if (!serial_.Open(port_, LineSettings{speed_})) {
     // A device that refuses the settings would talk at the wrong speed; it is closed again.
     const SerialOpenFailure failure = serial_.LastOpenFailure();
     return {failure.problem == OpenProblem::SettingsRefused ? OpenStatus::SettingsRefused
@@ -56,8 +53,8 @@ OpenResult CatLink::Open(const PortSettings& settings) {
   }
   handleOpen_ = true;
   portOpen_ = true;
-  baud_ = BaudRate(settings.speed);
-  widestGap_ = 0;
+  baud_ = BaudRate(speed_);
+  widestGap_ = milliseconds(0);
   guardPending_ = false;
   answered_ = false;
   return {};
@@ -101,8 +98,8 @@ milliseconds CatLink::Guard() const {
 void CatLink::WaitGuard() {
   if (!guardPending_) return;
   guardPending_ = false;
-  const std::int32_t early = -Since(nextCommandAt_, clock_.ClockMs());
-  if (early > 0) clock_.Sleep(milliseconds(early));
+  const milliseconds early = nextCommandAt_ - clock_.Now();
+  if (early.count() > 0) clock_.Sleep(early);
 }
 
 bool CatLink::Drain() {
@@ -135,46 +132,45 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
   // suspect. What a freshly opened or cleaned line holds belongs to no answer.
   if (Drain() && answered_) return LinkStatus::StrayBefore;
 
-  const std::uint32_t sentAt = static_cast<std::uint32_t>(clock_.ClockMs());
+  const milliseconds sentAt = clock_.Now();
   serial_.Write(std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
   answered_ = true;
   // The pause runs from the write, so whatever the caller did since costs nothing extra.
   const milliseconds pause = fast_ ? milliseconds(0) : milliseconds(PauseAfterCommand);
   if (!fast_) {
-    const std::int32_t left =
-        static_cast<std::int32_t>(pause.count()) - Since(sentAt, clock_.ClockMs());
-    if (left > 0 && Wait(milliseconds(left)) != LinkStatus::Ok) return LinkStatus::Interrupted;
+    const milliseconds left = pause - (clock_.Now() - sentAt);
+    if (left.count() > 0 && Wait(left) != LinkStatus::Ok) return LinkStatus::Interrupted;
   }
 
-  const std::uint32_t deadline =
-      sentAt + static_cast<std::uint32_t>(pause.count() + ReplyTimeout.count());
+  const milliseconds deadline = sentAt + pause + ReplyTimeout;
   int got = 0;
-  std::int32_t lastAt = 0;
+  milliseconds lastAt{0};
   while (got < answerLength) {
     unsigned char byte = 0;
     const int result = serial_.ReadByte(byte);
     // The clock is read after every attempt: a byte taken after the deadline is a time-out.
-    const std::int32_t now = clock_.ClockMs();
-    const std::int32_t late = Since(deadline, now);
-    if (late > 0) return LinkStatus::NoAnswer;
+    const milliseconds now = clock_.Now();
+    const milliseconds late = now - deadline;
+    if (late.count() > 0) return LinkStatus::NoAnswer;
     if (result == 1) {
-      if (got > 0)
-        widestGap_ = std::max(widestGap_, Since(static_cast<std::uint32_t>(lastAt), now));
+      if (got > 0) widestGap_ = std::max(widestGap_, now - lastAt);
       lastAt = now;
       answer[static_cast<std::size_t>(got++)] = byte;
       continue;
     }
     if (Interrupted()) return LinkStatus::Interrupted;
     // Sleep on the port rather than spin; one millisecond past the deadline ends the wait.
-    serial_.WaitForInput(std::min<std::int32_t>(1 - late, 100));
+    serial_.WaitForInput(static_cast<std::int32_t>(std::min<std::int64_t>(1 - late.count(), 100)));
   }
   ++exchanges_;
   // Once answers came in parts, the line must stay quiet after each at least as long as their
   // bytes were ever apart: a byte of the answer after a stray one would show then. Fast mode
   // waits the guard after every answer; normal mode's pause covers answers that came within it.
-  if (fast_ || widestGap_ > 0) {
-    const std::int64_t quiet = widestGap_ + Guard().count();
-    nextCommandAt_ = static_cast<std::uint32_t>(lastAt) + static_cast<std::uint32_t>(quiet);
+  // Gaps within the guard are the port driver's delivery, not the radio's: the guard covers
+  // them, and waiting for them would slow every exchange.
+  const bool split = widestGap_ > Guard();
+  if (fast_ || split) {
+    nextCommandAt_ = lastAt + (split ? widestGap_ : milliseconds(0)) + Guard();
     guardPending_ = true;
   }
   // Normal mode reads the answer after the pause, so this looks at all of the pause; what

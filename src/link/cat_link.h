@@ -62,14 +62,17 @@ struct ReadResult {
 
 class CatLink {
  public:
-  CatLink(SerialDevice& serial, Clock& clock, Window& window, const Termination* termination);
+  CatLink(SerialDevice& serial, Clock& clock, const Termination* termination);
 
   // Fast mode: the next command goes out as soon as the answer is whole, after FastGuardGap.
   void SetFast(bool fast) { fast_ = fast; }
   bool Fast() const { return fast_; }
 
-  // Names the port, closes what is open, opens and configures it, with the waits and window
-  // clears the user sees.
+  // Names the port and waits for the driver to let go of an old handle.
+  LinkStatus SelectPort(const PortSettings& settings);
+  // Closes what is open, then opens and configures the selected port.
+  OpenResult OpenPort();
+  // SelectPort, then OpenPort.
   OpenResult Open(const PortSettings& settings);
   // Closes the port if this link opened it; waits either way.
   LinkStatus Close();
@@ -105,17 +108,17 @@ class CatLink {
 
   SerialDevice& serial_;
   Clock& clock_;
-  Window& window_;
   const Termination* termination_;
   ComPort port_;
+  CatSpeed speed_ = CatSpeed::Baud4800;
   bool handleOpen_ = false;  // a port this link opened itself
   bool portOpen_ = false;    // open and configured
   bool fast_ = false;
   bool guardPending_ = false;
   bool answered_ = false;  // an exchange since the port opened or the line was cleaned
   int baud_ = 4800;
-  std::int32_t widestGap_ = 0;       // ms between two bytes of one answer, the most seen
-  std::uint32_t nextCommandAt_ = 0;  // fast mode: not before this ClockMs
+  milliseconds widestGap_{0};      // between two bytes of one answer, the most seen
+  milliseconds nextCommandAt_{0};  // not before this time on the clock
   long exchanges_ = 0;
 };
 

@@ -30,26 +30,34 @@ MemoryStatus FromLink(LinkStatus status) {
 }  // namespace
 
 MapWrite MapWriteOf(int n) {
-  const UsedLocation location = ChannelUsedLocation(n);
   // The last map byte is written as the second of a pair with the byte before it: written
   // first, its partner would be the byte after the map.
-  if (location.address - UsedMapBase == UsedMapLength - 1) return {location.address, 1};
-  return {location.address + 1, 0};
+  const EepromAddress byte = UsedBitAt(n);
+  if (byte == UsedMapByteAt(UsedMapLength - 1)) return {byte.Previous(), 1};
+  return {byte, 0};
 }
 
 bool IsChannelMemoryWrite(int address) {
   return IsUploadStore(address) && IsUploadStore(address + 1);
 }
 
-ReadResult ChannelMemory::Read(int address) {
-  return link_.ReadEeprom(static_cast<std::uint16_t>(address));
+// The radio answers a read with the byte stored at the address sent and the one after it.
+// Normal mode keeps the second: the byte stored at S is read with S's previous address.
+ReadResult ChannelMemory::ReadSecond(EepromAddress storedAt) {
+  return link_.ReadEeprom(storedAt.Previous().Value());
 }
 
-ReadResult ChannelMemory::Write(int address, std::uint8_t d1, std::uint8_t d2) {
+// Fast mode keeps both: the bytes stored at S and after it are read with S.
+ReadResult ChannelMemory::ReadBoth(EepromAddress storedAt) {
+  return link_.ReadEeprom(storedAt.Value());
+}
+
+// Stores d1 at S and d2 after it.
+ReadResult ChannelMemory::Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2) {
   ReadResult result;
   // Only channel memory is ever written; anything else is a mistake of the program.
-  result.status = IsChannelMemoryWrite(address)
-                      ? link_.WriteEeprom(static_cast<std::uint16_t>(address), d1, d2)
+  result.status = IsChannelMemoryWrite(storedAt.Value())
+                      ? link_.WriteEeprom(storedAt.Value(), d1, d2)
                       : LinkStatus::NotOpen;
   return result;
 }
@@ -97,9 +105,8 @@ MemoryStatus ChannelMemory::Run(int steps, const Send& send, int overlappingRead
 MemoryStatus ChannelMemory::ReadUsedMapByte(int q, std::uint8_t& byte) {
   if (q < 0 || q >= UsedMapLength) return MemoryStatus::Refused;
   if (!link_.Fast()) {
-    // A read yields the byte after its address: map byte q is read with UsedMapBase + q.
     const MemoryStatus status = Run(
-        1, [&](int) { return Read(UsedMapBase + q); }, 0);
+        1, [&](int) { return ReadSecond(UsedMapByteAt(q)); }, 0);
     byte = results_[0][1];
     return status;
   }
@@ -108,10 +115,10 @@ MemoryStatus ChannelMemory::ReadUsedMapByte(int q, std::uint8_t& byte) {
     pairedMapByte_.reset();
     return MemoryStatus::Ok;
   }
-  // Both bytes of one read: map bytes q and q + 1 (after the last, the byte past the map).
+  // Both bytes of one read: map byte q and the next (after the last, the byte past the map).
   pairedMapByte_.reset();
   const MemoryStatus status = Run(
-      1, [&](int) { return Read(UsedMapBase + q + 1); }, 0);
+      1, [&](int) { return ReadBoth(UsedMapByteAt(q)); }, 0);
   if (status != MemoryStatus::Ok) return status;
   byte = results_[0][0];
   pairedMapByte_ = results_[0][1];
@@ -120,11 +127,9 @@ MemoryStatus ChannelMemory::ReadUsedMapByte(int q, std::uint8_t& byte) {
 
 MemoryStatus ChannelMemory::ReadChannel(int n, ChannelRecord& record, const AfterExchange& after) {
   if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
-  const int base = ChannelRecordAddress(n);
   if (link_.Fast()) {
-    // Record bytes i and i + 1 are the two bytes of the read sent with base + i + 1.
     const MemoryStatus status = Run(
-        RecordLength / 2, [&](int step) { return Read(base + 2 * step + 1); }, 0, after);
+        RecordLength / 2, [&](int step) { return ReadBoth(RecordByteAt(n, 2 * step)); }, 0, after);
     if (status != MemoryStatus::Ok) return status;
     for (std::size_t i = 0; i < RecordLength / 2; ++i) {
       record[2 * i] = results_[i][0];
@@ -133,7 +138,8 @@ MemoryStatus ChannelMemory::ReadChannel(int n, ChannelRecord& record, const Afte
     return status;
   }
   const MemoryStatus status = Run(
-      RecordLength, [&](int step) { return Read(base + step); }, RecordLength, after);
+      RecordLength, [&](int step) { return ReadSecond(RecordByteAt(n, step)); }, RecordLength,
+      after);
   if (status != MemoryStatus::Ok) return status;
   for (std::size_t i = 0; i < RecordLength; ++i) record[i] = results_[i][1];
   return status;
@@ -146,24 +152,27 @@ MemoryStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image, bool
   const int reads = link_.Fast() ? 1 : 2;
   // The steps: the reads of the map pair, the clearing map write (never for channel 1), the
   // record pairs, the setting map write.
+  enum class Kind { Read, Cleared, Record, Set };
   struct Step {
-    int address;
-    int pair;  // record byte of the pair; -1: the map pair cleared, -2: set, -3: a read
+    Kind kind;
+    EepromAddress storedAt;
+    int k = 0;  // Record: the first record byte of the pair
   };
   std::vector<Step> plan;
   if (link_.Fast()) {
-    plan.push_back({map.address, -3});
+    plan.push_back({Kind::Read, map.storedAt});
   } else {
-    plan.push_back({map.address - 1, -3});
-    plan.push_back({map.address, -3});
+    plan.push_back({Kind::Read, map.storedAt});
+    plan.push_back({Kind::Read, map.storedAt.Next()});
   }
-  if (n != 1) plan.push_back({map.address, -1});
+  if (n != 1) plan.push_back({Kind::Cleared, map.storedAt});
   if (!incomplete) {
-    for (int k : RecordPairs) plan.push_back({ChannelRecordAddress(n) + k + 1, k});
-    plan.push_back({map.address, -2});
+    for (int k : RecordPairs) plan.push_back({Kind::Record, RecordByteAt(n, k), k});
+    plan.push_back({Kind::Set, map.storedAt});
   }
   for (const Step& step : plan) {
-    if (step.pair != -3 && !IsChannelMemoryWrite(step.address)) return MemoryStatus::Refused;
+    if (step.kind != Kind::Read && !IsChannelMemoryWrite(step.storedAt.Value()))
+      return MemoryStatus::Refused;
   }
   if (!link_.IsOpen()) return MemoryStatus::Refused;
 
@@ -181,13 +190,19 @@ MemoryStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image, bool
       static_cast<int>(plan.size()),
       [&](int index) {
         const Step& step = plan[static_cast<std::size_t>(index)];
-        if (step.pair == -3) return Read(step.address);
-        if (step.pair < 0) {
-          const auto bytes = mapPair(step.pair == -2);
-          return Write(step.address, bytes[0], bytes[1]);
+        switch (step.kind) {
+          case Kind::Read:
+            return link_.Fast() ? ReadBoth(step.storedAt) : ReadSecond(step.storedAt);
+          case Kind::Record: {
+            const std::size_t k = static_cast<std::size_t>(step.k);
+            return Write(step.storedAt, image[k], image[k + 1]);
+          }
+          case Kind::Cleared:
+          case Kind::Set:
+            break;
         }
-        const std::size_t k = static_cast<std::size_t>(step.pair);
-        return Write(step.address, image[k], image[k + 1]);
+        const auto bytes = mapPair(step.kind == Kind::Set);
+        return Write(step.storedAt, bytes[0], bytes[1]);
       },
       reads);
 }

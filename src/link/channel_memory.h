@@ -60,18 +60,19 @@ class ChannelMemory {
   // second answer byte of one is the first of the next, and the two must agree.
   MemoryStatus Run(int steps, const Send& send, int overlappingReads,
                    const AfterExchange& after = {});
-  ReadResult Read(int address);
-  ReadResult Write(int address, std::uint8_t d1, std::uint8_t d2);
+  ReadResult ReadSecond(EepromAddress storedAt);
+  ReadResult ReadBoth(EepromAddress storedAt);
+  ReadResult Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2);
 
   CatLink& link_;
   std::array<std::array<std::uint8_t, 2>, RecordLength> results_{};
   std::optional<std::uint8_t> pairedMapByte_;  // fast mode: the second byte of the last map read
 };
 
-// Where the map pair of channel n is written: the command's address, and which of its two
-// data bytes holds the channel's bit. Both bytes of every map write are map bytes.
+// Where the map pair of channel n is stored: the first of its two bytes, and which of them
+// holds the channel's bit. Both bytes of every map write are map bytes.
 struct MapWrite {
-  int address;
+  EepromAddress storedAt;
   int bitByte;  // 0: the first data byte, 1: the second
 };
 MapWrite MapWriteOf(int n);

@@ -2,7 +2,9 @@
 // message about an unknown option; a GUI program reaches it as well.
 #pragma once
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace kanalkit {
 
@@ -15,5 +17,10 @@ void PrintToConsole(ConsoleStream stream, std::string_view utf8);
 // Standard output and error as plain byte streams: "\n" goes out as it is, never as CR LF, so
 // that a tool's report (kanalkit-table's) is the same bytes on every system.
 void UseBinaryStandardStreams();
+
+// The program's arguments after its name, in the form the file functions take a path: as given
+// on POSIX; on Windows in UTF-8 from the wide command line, so that a file name with letters
+// outside the ANSI code page arrives whole.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
 
 }  // namespace kanalkit

@@ -1,5 +1,5 @@
-// What the file functions share on every system: the line writer on its open file and German
-// reasons for error numbers.
+// What the file functions share on every system: the block reader and the line writer on their
+// open files, and German reasons for error numbers.
 #include "platform/files.h"
 
 #include <array>
@@ -8,7 +8,30 @@
 #include <string>
 #include <string_view>
 
+#include "platform/system_io.h"
+
 namespace kanalkit {
+
+int InputFile::Next() {
+  if (pos_ == length_) {
+    if (descriptor_ < 0) return -1;
+    const long got = ReadBlock(descriptor_, buffer_, sizeof buffer_);
+    pos_ = length_ = 0;
+    if (got <= 0) {
+      // A read error ends the file like its end; the number is kept for whoever asks.
+      if (got < 0) errorNumber_ = errno;
+      return -1;
+    }
+    length_ = static_cast<std::size_t>(got);
+  }
+  return buffer_[pos_++];
+}
+
+void InputFile::Close() {
+  if (descriptor_ >= 0) CloseDescriptor(descriptor_);
+  descriptor_ = -1;
+  length_ = pos_ = 0;
+}
 
 bool OutputFile::WriteLine(std::string_view text) {
   if (file_ == nullptr) return false;

@@ -48,7 +48,9 @@ class Window {
   virtual void Open(int left, int top, int width, int height) = 0;
   virtual void SetTitle(std::string_view title) = 0;
 
-  // Text output on the fixed-pitch grid; what is written is on the screen when the call returns.
+  // Text output on the fixed-pitch grid. What is written is on the screen before the program
+  // next waits (a sleep, a wait for the radio, a box) and, while text keeps coming, within a
+  // small fraction of a second: a flood of lines need not draw every one.
   virtual void WriteText(std::string_view text) = 0;
   virtual void EndLine() = 0;
   virtual void ClearWindow() = 0;
@@ -101,8 +103,8 @@ class Clock {
   // Plain delay; no event is handled.
   virtual void Sleep(std::chrono::milliseconds time) = 0;
   void Wait(Ticks periods) { Sleep(periods); }
-  // Monotonic milliseconds, as a signed 32-bit number (it may wrap).
-  virtual int32_t ClockMs() = 0;
+  // Monotonic time from an arbitrary start, a 64-bit count of milliseconds: it does not wrap.
+  virtual std::chrono::milliseconds Now() = 0;
 };
 
 // Termination signals (SIGTERM, SIGINT, SIGHUP) as the program's logic sees them: recorded by

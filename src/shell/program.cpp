@@ -2,12 +2,12 @@
 
 #include <cstdlib>
 
-#include "link/prepare_link.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/port_texts.h"
 #include "shell/about.h"
 #include "shell/menus.h"
+#include "shell/prepare_link.h"
 #include "table/table_format.h"
 #include "transfer/readout.h"
 #include "transfer/upload.h"
@@ -88,7 +88,7 @@ Program::Program(const Platform& platform, ProgramOptions options)
       window_(*platform.window),
       clock_(*platform.clock),
       options_(options),
-      link_(*platform.serial, *platform.clock, *platform.window, platform.termination),
+      link_(*platform.serial, *platform.clock, platform.termination),
       view_(*platform.window) {
   link_.SetFast(options.fast);
 }

@@ -31,9 +31,12 @@ ChannelRecord MakeRecord(const Bytes& b) {
 // The columns of the table row joined with "|", so that a failure shows every column at once.
 std::string Joined(const Channel& channel) {
   const std::string row = ComposeChannelRow(1, &channel);
-  return row.substr(2, 1) + "|" + row.substr(8, 3) + "|" + row.substr(12, 8) + "|" +
-         row.substr(21, 8) + "|" + row.substr(30, 3) + "|" + row.substr(34, 8) + "|" +
-         row.substr(43, 1);
+  std::string joined;
+  for (const Column column : {Column::SkipMark, Column::Mode, Column::Frequency, Column::Duplex,
+                              Column::SplitMode, Column::Name, Column::NameMark}) {
+    joined += std::string(joined.empty() ? "" : "|") + std::string(ColumnText(row, column));
+  }
+  return joined;
 }
 
 TEST(ChannelTest, DecodesTheWorkedExamples) {

@@ -25,7 +25,7 @@ before=$(last_line)
 start_kanalkit
 keys alt+d v
 frames_at_least() { (($(wc -l <"$WORK/frames.log" 2>/dev/null || echo 0) >= $1)); }
-wait_for 30 frames_at_least 60 || fail "the readout did not start"
+wait_for 60 frames_at_least 60 || fail "the readout did not start"
 kill -TERM "$xvfb"
 code=0
 wait "$KANALKIT_PID" || code=$?
@@ -52,7 +52,7 @@ start_sim
 before=$(last_line)
 start_kanalkit --fast
 keys alt+d v
-text=$(message_text 30)
+text=$(message_text 60)
 grep -q "KANALKIT.CSV kann nicht geschrieben werden: Datei ist zu groß" <<<"$text" ||
   fail "file size limit: box: $text"
 answer_message

@@ -209,22 +209,19 @@ void FakeProcess::Exit(int code) {
 }
 
 void PutChannel(FakeRadio& radio, int n, const std::array<std::uint8_t, 28>& record) {
-  for (int i = 0; i < RecordLength; ++i) {
-    radio.memory[static_cast<std::size_t>(ChannelRecordAddress(n) + i + 1)] =
-        record[static_cast<std::size_t>(i)];
+  for (int k = 0; k < RecordLength; ++k) {
+    radio.memory[RecordByteAt(n, k).Value()] = record[static_cast<std::size_t>(k)];
   }
   const UsedLocation where = ChannelUsedLocation(n);
-  radio.memory[static_cast<std::size_t>(where.address + 1)] |=
-      static_cast<std::uint8_t>(1 << where.bit);
+  radio.memory[UsedBitAt(n).Value()] |= static_cast<std::uint8_t>(1 << where.bit);
 }
 
 int StoredByte(const FakeRadio& radio, int n, int k) {
-  return radio.memory[static_cast<std::size_t>(ChannelRecordAddress(n) + k + 1)];
+  return radio.memory[RecordByteAt(n, k).Value()];
 }
 
 bool MarkedInUse(const FakeRadio& radio, int n) {
-  const UsedLocation where = ChannelUsedLocation(n);
-  return (radio.memory[static_cast<std::size_t>(where.address + 1)] >> where.bit) & 1;
+  return (radio.memory[UsedBitAt(n).Value()] >> ChannelUsedLocation(n).bit) & 1;
 }
 
 void WriteFile(const std::string& name, const std::string& bytes) {

@@ -31,10 +31,10 @@ class FakeClock : public Clock {
   explicit FakeClock(Transcript* transcript = nullptr) : transcript_(transcript) {}
   // Advances virtual time at once and notes "wait N".
   void Sleep(std::chrono::milliseconds time) override;
-  std::int32_t ClockMs() override { return static_cast<std::int32_t>(now + offset); }
+  std::chrono::milliseconds Now() override { return std::chrono::milliseconds(now + offset); }
 
   std::int64_t now = 0;     // virtual milliseconds
-  std::int64_t offset = 0;  // shifts ClockMs, e.g. close to the 32-bit wrap
+  std::int64_t offset = 0;  // shifts Now, e.g. past where a 32-bit count would wrap
   std::int64_t waited = 0;  // sum of all Sleep() calls in ms
 
  private:

@@ -42,7 +42,7 @@ class CatLinkTest : public fakes::FakesTest {
   // A link on the open port COM1, with the transcript, the frames and the clock's start taken
   // after the opening.
   CatLink& OpenLink(bool fast = false, bool withTermination = false) {
-    link.emplace(radio, clock, window, withTermination ? &fakes.termination : nullptr);
+    link.emplace(radio, clock, withTermination ? &fakes.termination : nullptr);
     link->SetFast(fast);
     EXPECT_EQ(link->Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     Transcript().clear();
@@ -219,7 +219,7 @@ TEST_F(CatLinkTest, SilentRadioIsNoAnswerJustAfterTheDeadline) {
   for (std::int64_t offset : {std::int64_t{0}, std::int64_t{INT32_MAX} - 700}) {
     SCOPED_TRACE(offset);
     Fresh();
-    clock.offset = offset;  // the 32-bit clock wraps during the wait
+    clock.offset = offset;  // where a 32-bit count would wrap during the wait
     CatLink& cat = OpenLink();
     radio.fault = RadioFault::Silent;
     EXPECT_EQ(cat.ReadEeprom(0x100).status, LinkStatus::NoAnswer);
@@ -265,7 +265,7 @@ TEST_F(CatLinkTest, FastModeSendsAfterTheAnswerAndTheGuardGap) {
 }
 
 TEST_F(CatLinkTest, OpenNamesClosesOpensAndConfiguresThePort) {
-  CatLink cat(radio, clock, window, nullptr);
+  CatLink cat(radio, clock, nullptr);
   EXPECT_EQ(cat.Open({ComPort(5), CatSpeed::Baud38400}).status, OpenStatus::Ok);
   EXPECT_TRUE(cat.IsOpen());
   EXPECT_EQ(cat.PortLabel(), "COM5");
@@ -275,22 +275,22 @@ TEST_F(CatLinkTest, OpenNamesClosesOpensAndConfiguresThePort) {
   EXPECT_EQ(radio.applied[0].dataBits, 8);
   EXPECT_EQ(radio.applied[0].parity, 'n');
   EXPECT_EQ(radio.applied[0].stopBits, 2);
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(SelectPortWait), "clear",
-                                                    Waited(ClosePortWait), Waited(ClosePortWait),
-                                                    "openport COM5"}));
+  // The window is the shell's business: the link only waits.
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(SelectPortWait), Waited(ClosePortWait),
+                                                    Waited(ClosePortWait), "openport COM5"}));
 
   // Opened again: the port this link opened is closed first.
   Transcript().clear();
   EXPECT_EQ(cat.Open({ComPort(2), CatSpeed::Baud4800}).status, OpenStatus::Ok);
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(SelectPortWait), "clear",
-                                                    Waited(ClosePortWait), "closeport",
-                                                    Waited(ClosePortWait), "openport COM2"}));
+  EXPECT_EQ(Transcript(),
+            (std::vector<std::string>{Waited(SelectPortWait), Waited(ClosePortWait), "closeport",
+                                      Waited(ClosePortWait), "openport COM2"}));
 }
 
 TEST_F(CatLinkTest, PortThatWillNotOpenReportsTheDeviceAndWhy) {
   radio.openFails = true;
   radio.openFailure = {"/dev/ttyS1", OpenProblem::PermissionDenied};
-  CatLink cat(radio, clock, window, nullptr);
+  CatLink cat(radio, clock, nullptr);
   const OpenResult result = cat.Open({ComPort(2), CatSpeed::Baud9600});
   EXPECT_EQ(result.status, OpenStatus::OpenFailed);
   EXPECT_EQ(result.failure.device, "/dev/ttyS1");
@@ -302,7 +302,7 @@ TEST_F(CatLinkTest, PortThatWillNotOpenReportsTheDeviceAndWhy) {
 
 TEST_F(CatLinkTest, RefusedSettingsLeaveNoPortOpen) {
   radio.applyFails = true;
-  CatLink cat(radio, clock, window, nullptr);
+  CatLink cat(radio, clock, nullptr);
   EXPECT_EQ(cat.Open({ComPort(2), CatSpeed::Baud9600}).status, OpenStatus::SettingsRefused);
   EXPECT_FALSE(cat.IsOpen());
   EXPECT_FALSE(radio.isOpen);
@@ -311,7 +311,7 @@ TEST_F(CatLinkTest, RefusedSettingsLeaveNoPortOpen) {
 }
 
 TEST_F(CatLinkTest, CloseWithNoPortOnlyWaits) {
-  CatLink cat(radio, clock, window, nullptr);
+  CatLink cat(radio, clock, nullptr);
   EXPECT_EQ(cat.Close(), LinkStatus::Ok);
   EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(ClosePortWait), Waited(ClosePortWait)}));
   EXPECT_EQ(radio.closes, 0);

@@ -133,6 +133,27 @@ TEST_F(QtWindowTest, EndLineScrollsOnlyWhenTheNextLineFallsBelowTheBottom) {
   EXPECT_EQ(lineImage(fullLines - 1), blank);
 }
 
+// Lines that come faster than the screen is drawn only move rows; what is drawn then is what
+// drawing every line would have shown.
+TEST_F(QtWindowTest, AFloodOfLinesShowsTheSameAsLinesDrawnOneByOne) {
+  const int fullLines = window_.TextImage().height() / window_.LineHeight();
+  ASSERT_GE(fullLines, 3);
+  auto line = [](int n) { return "Zeile " + std::to_string(n) + " nicht gesendet: K\xF6ln;*"; };
+  window_.ClearWindow();
+  for (int n = 0; n < 1000; ++n) {
+    window_.WriteText(line(n));
+    window_.EndLine();
+  }
+  const QImage flood = window_.TextImage().copy();
+  window_.ClearWindow();
+  for (int n = 1000 - (fullLines - 1); n < 1000; ++n) {
+    window_.WriteText(line(n));
+    window_.EndLine();
+  }
+  EXPECT_EQ(window_.TextLine(), fullLines - 1);
+  EXPECT_EQ(window_.TextImage(), flood);
+}
+
 TEST_F(QtWindowTest, LineLongerThanTheWindowDrawsWhatShowsAndMovesOn) {
   // A table or settings line of megabytes: only the visible part is drawn, nothing overflows.
   window_.ClearWindow();

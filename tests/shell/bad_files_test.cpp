@@ -79,8 +79,7 @@ TEST_F(BadFilesTest, UnwritableWorkingFolderForTheReadoutAndTheSettings) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fresh();
-    for (int n = 1; n <= 30; ++n)
-      radio.memory[static_cast<std::size_t>(ChannelUsedLocation(n).address + 1)] = 0xFF;
+    for (int n = 1; n <= 30; ++n) radio.memory[UsedBitAt(n).Value()] = 0xFF;
     Program program(fakes.Get(), {});
     program.settings().portChosen = program.settings().speedChosen = program.settings().changed =
         true;

@@ -6,10 +6,10 @@
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
-#include "link/prepare_link.h"
 #include "platform/files.h"
 #include "shell/about.h"
 #include "shell/menus.h"
+#include "shell/prepare_link.h"
 #include "shell/settings.h"
 
 namespace kanalkit {
@@ -272,8 +272,10 @@ TEST_F(ProgramTest, FastModeIsChosenAtTheStartAndShownInTheStatus) {
   EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
   EXPECT_EQ(radio.frames.size(), 14u + 8u * 14u);
   ASSERT_FALSE(window.statuses.empty());
-  EXPECT_EQ(window.statuses.front().rfind("Schnellmodus \x96 Kanal 1 von 210", 0), 0u)
-      << window.statuses.front();
+  // With the measured time per command (the fake radio answers within 5 ms, the guard is 5 ms).
+  const std::string& first = window.statuses.front();
+  EXPECT_EQ(first.rfind("Schnellmodus (", 0), 0u) << first;
+  EXPECT_NE(first.find(" ms je Befehl) \x96 Kanal 1 von 210"), std::string::npos) << first;
 }
 
 TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
@@ -399,6 +401,17 @@ TEST_F(ProgramTest, PortProblemsShowTheirBoxAndEndWithOne) {
                                      0),
             0u)
       << window.messages[0];
+
+  // The usual case on Windows: another program has the port.
+  Fresh();
+  ReadyProgram();
+  radio.openFails = true;
+  radio.openFailure = {"COM3", OpenProblem::Busy};
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0],
+            "178 Kann COM-Port nicht \xF6"
+            "ffnen !\nGer\xE4t: COM3\nDas Ger\xE4t wird schon von einem anderen Programm benutzt.");
 
   Fresh();
   ReadyProgram();

@@ -5,7 +5,7 @@
 
 #include "fakes/fake_fixture.h"
 #include "fakes/system_files.h"
-#include "link/prepare_link.h"
+#include "shell/prepare_link.h"
 
 namespace kanalkit {
 namespace {
@@ -16,7 +16,7 @@ class SettingsFileTest : public fakes::FakesTest {
  protected:
   // Prepares a link as a transfer does, saving the settings when needed.
   OpenResult Prepare() {
-    CatLink link(radio, clock, window, nullptr);
+    CatLink link(radio, clock, nullptr);
     return PrepareLink(link, window, settings.Port(),
                        [this] { SaveSettingsIfNeeded(settings, window); });
   }

@@ -80,13 +80,20 @@ TEST(ChirpName, UmlautsSpelledOutAndTheRestBlanked) {
     bool noted;
   };
   const Case cases[] = {
-      {"DB0ABC", "DB0ABC", false},   {"Köln", "KOELN", false},
+      {"DB0ABC", "DB0ABC", false},
+      {"Köln", "KOELN", false},
       {"ÄÖÜ äöü", "AEOEUE A", true},  // cut to 8
-      {"Straße", "STRASSE", false},  {"Süßwald", "SUESSWAL", true},
-      {"Koeln", "Koeln", false},     {"Łódź", "d", true},
-      {"a;b", "a b", true},          {"x\"y", "x y", true},
-      {"Café", "Caf", true},         {"日本", "", true},
-      {"  Mitte  ", "Mitte", false}, {"Tab\there", "Tab here", true},
+      {"Straße", "STRASSE", false},
+      {"Süßwald", "SUESSWAL", true},
+      {"Koeln", "Koeln", false},
+      {"GROẞ", "GROSS", false},
+      {"Łódź", "d", true},
+      {"a;b", "a b", true},
+      {"x\"y", "x y", true},
+      {"Café", "Caf", true},
+      {"日本", "", true},
+      {"  Mitte  ", "Mitte", false},
+      {"Tab\there", "Tab here", true},
   };
   for (const Case& c : cases) {
     const TableName name = TableNameOf(c.utf8);
@@ -243,8 +250,8 @@ TEST(FromChirp, ARepeatedWarningIsSaidOnceWithItsCountAndChannels) {
             std::string::npos)
       << report;
   EXPECT_EQ(report.find("t.csv:3: Warnung"), std::string::npos) << report;
-  EXPECT_NE(report.find("t.csv: dieselbe Warnung wie in Zeile 2 noch 11 Mal, bis Zeile 13, "
-                        "Kanäle 2-11: nicht"),
+  EXPECT_NE(report.find("t.csv: dieselbe Warnung wie in Zeile 2, insgesamt 12 Mal bis Zeile 13, "
+                        "Kanäle 1-11: nicht"),
             std::string::npos)
       << report;
   EXPECT_NE(report.find("t.csv:13: Warnung: Kanal 3 auch aus Zeile 4: diese spätere Zeile gilt"),

@@ -71,7 +71,7 @@ std::map<long, std::string> UploadVerdicts(const std::string& table) {
   fakes::FakeSet fakes;
   for (int q = 0; q < UsedMapLength; ++q)
     fakes.radio.memory[static_cast<std::size_t>(UsedMapBase + 1 + q)] = 0xFF;
-  CatLink link(fakes.radio, fakes.clock, fakes.window, nullptr);
+  CatLink link(fakes.radio, fakes.clock, nullptr);
   EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
   StringSource source(table);
   RecordingView view(fakes.radio);
@@ -215,6 +215,9 @@ TEST(TableCheck, WarnsOfEveryDifferenceTheRadioMakes) {
       {"M; ;012;FM ; 9990000;        ;   ;        ; ", "Mod \"FM\" wird im Funkgerät zu WFM"},
       {"M; ;012;FMN; 9990000;        ;   ;        ; ", "Mod \"FMN\" wird im Funkgerät zu WFM"},
       {"M; ;012;FM ;14530000;   -R +R;   ;        ; ", "Duplex enthält -R und +R: +R gilt"},
+      {"M; ;012;FM ;14530000;100000-R;   ;        ; ",
+       "die Zahl 100000 in Duplex \"100000-R\" wird keine Ablage: das Funkgerät bekommt 600 kHz"},
+      {"M; ;012;AM ;12000000;  5000-R;   ;        ; ", ""},
       {"M; ;012;FM ;14530000;        ;   ;        ;*", "die n-Marke braucht einen Namen: entfällt"},
       {"M; ;012;FM ;14530000;        ;   ;NAME    ;x", "n-Feld \"x\" ist nicht die Marke"},
       {"M;x;012;FM ;14530000;        ;   ;        ; ", "s-Feld \"x\" ist nicht die Marke"},
@@ -265,6 +268,35 @@ TEST(TableCheck, DescribesWhatTheRadioHoldsAndSaysTheLossesOnce) {
     EXPECT_NE(first, std::string::npos) << report;
     EXPECT_EQ(report.find(once, first + 1), std::string::npos) << report;
   }
+}
+
+// With the readout the radio's channels came from, the channels in use that no row writes or
+// clears are named: an upload leaves them as they are.
+TEST(TableCheck, TheRadiosChannelsWithoutARowAreNamed) {
+  StringSource readout(Header +
+                       "\r\n"
+                       "M; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\n"
+                       "M; ;002;FM ;14560000;      -R;   ;        ; \r\n"
+                       "M; ;003;   ;        ;        ;   ;        ; \r\n"
+                       "M; ;004;USB; 1420000;        ;   ;        ; \r\n"
+                       "M; ;005;AM ;12000000;        ;   ;        ; \r\n");
+  StringSource table(Header +
+                     "\r\n"
+                     "M; ;002;FM ;14562500;      -R;   ;        ; \r\n"
+                     "M; ;004;   ;        ;        ;   ;        ; \r\n");
+  std::string report;
+  const CheckSummary summary = CheckTable(table, "FT_T.CSV", report, &readout, "KANALKIT.CSV");
+  EXPECT_EQ(summary.untouched, 2) << report;
+  EXPECT_NE(report.find("KANALKIT.CSV:2: Kanal 1 hat keine Zeile in FT_T.CSV: ein Senden lässt "
+                        "ihn, wie er ist (FM 145.500 MHz, Simplex, Name \"ANRUF 2M\" angezeigt)\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("KANALKIT.CSV:6: Kanal 5 hat keine Zeile"), std::string::npos) << report;
+  for (const char* written : {"Kanal 2 hat", "Kanal 3 hat", "Kanal 4 hat"}) {
+    EXPECT_EQ(report.find(written), std::string::npos) << report;
+  }
+  EXPECT_NE(report.find("2 Kanäle im Funkgerät ohne Zeile; 0 Warnungen"), std::string::npos)
+      << report;
 }
 
 TEST(TableCheck, AChannelRowAsLineOneIsSkippedAndSaidSo) {

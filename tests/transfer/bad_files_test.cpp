@@ -23,7 +23,7 @@ class BadTablesTest : public fakes::FakesTest {
  protected:
   // Sends the named table over a link opened on COM1, as the shell does.
   TransferOutcome Upload(const std::string& name, TransferView& view) {
-    CatLink link(radio, clock, window, nullptr);
+    CatLink link(radio, clock, nullptr);
     EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     InputFile file;
     EXPECT_EQ(OpenTableSource(name, file), "");

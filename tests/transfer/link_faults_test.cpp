@@ -77,7 +77,7 @@ class LinkFaultsTest : public fakes::FakesTest {
     radio.lateTailMs = f.lateTailMs;
   }
   CatLink& OpenLink(bool fast) {
-    link.emplace(radio, clock, window, nullptr);
+    link.emplace(radio, clock, nullptr);
     link->SetFast(fast);
     EXPECT_EQ(link->Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();
@@ -106,11 +106,9 @@ class LinkFaultsTest : public fakes::FakesTest {
 TEST_F(LinkFaultsTest, StrayAndLateBytesNeverReachTheTableOrTheRadio) {
   // A readout of a few channels in use among random bytes; a map byte read wrong would be seen.
   Image readImage = Noise(857);
-  for (int q = 0; q < UsedMapLength; ++q) readImage[UsedMapBase + 1 + q] = 0;
-  for (int n : {1, 2, 3, 9, 210}) {
-    const UsedLocation where = ChannelUsedLocation(n);
-    readImage[static_cast<std::size_t>(where.address + 1)] |= 1 << where.bit;
-  }
+  for (int q = 0; q < UsedMapLength; ++q) readImage[UsedMapByteAt(q).Value()] = 0;
+  for (int n : {1, 2, 3, 9, 210})
+    readImage[UsedBitAt(n).Value()] |= 1 << ChannelUsedLocation(n).bit;
   // An upload of rows into a radio full of other data; bits of channels 211 to 216 are set.
   const std::string table =
       "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\n"

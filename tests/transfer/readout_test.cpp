@@ -16,7 +16,7 @@ class ReadoutTest : public fakes::FakesTest {
   // A readout into a new KANALKIT.CSV over a link opened on COM1, as the shell runs it; the
   // frames and the transcript start after the opening.
   TransferOutcome Readout(bool fast = false) {
-    CatLink link(radio, clock, window, nullptr);
+    CatLink link(radio, clock, nullptr);
     link.SetFast(fast);
     EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();
@@ -229,7 +229,7 @@ TEST_F(ReadoutTest, SilentRadioKeepsTheCompletedRowsAndThePreviousTable) {
   EXPECT_EQ(outcome.channelsDone, 9);
   std::vector<std::string> lines = TableLines();
   ASSERT_EQ(lines.size(), 1u + 9u);  // header, channels 1 to 9
-  EXPECT_EQ(lines[2].substr(8, 3), "FM ");
+  EXPECT_EQ(ColumnText(lines[2], Column::Mode), "FM ");
   EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "m;s;MNr\r\nmy edited table\r\n");
 
   // Tried again against a silent radio, twice: what the unfinished readouts left never
@@ -253,9 +253,8 @@ class FailingSink : public TableSink {
 };
 
 TEST_F(ReadoutTest, ARowThatCannotBeWrittenEndsTheReadoutWithTheProblem) {
-  for (int n = 1; n <= 30; ++n)
-    radio.memory[static_cast<std::size_t>(ChannelUsedLocation(n).address + 1)] = 0xFF;
-  CatLink link(radio, clock, window, nullptr);
+  for (int n = 1; n <= 30; ++n) radio.memory[UsedBitAt(n).Value()] = 0xFF;
+  CatLink link(radio, clock, nullptr);
   ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
   FailingSink sink(4);
   WindowView view(window);

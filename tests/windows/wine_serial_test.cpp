@@ -51,7 +51,7 @@ TEST_F(WineSerialTest, ReadsInBothModesGiveTheImageAndAWriteIsStored) {
     SCOPED_TRACE(fast);
     QtSerialDevice serial;
     serial.WakeOn(&termination_);
-    CatLink link(serial, clock_, window_, nullptr);
+    CatLink link(serial, clock_, nullptr);
     link.SetFast(fast);
     ASSERT_EQ(link.Open({ComPort(1), fast ? CatSpeed::Baud38400 : CatSpeed::Baud9600}).status,
               OpenStatus::Ok);
@@ -65,7 +65,7 @@ TEST_F(WineSerialTest, ReadsInBothModesGiveTheImageAndAWriteIsStored) {
     link.Close();
   }
   QtSerialDevice serial;
-  CatLink link(serial, clock_, window_, nullptr);
+  CatLink link(serial, clock_, nullptr);
   ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud4800}).status, OpenStatus::Ok);
   EXPECT_EQ(link.WriteEeprom(0x050F, 0x7F, 0xFF), LinkStatus::Ok);
   const ReadResult read = link.ReadEeprom(0x050F);

@@ -476,7 +476,7 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
     // it, but here it is simply a channel not in use.
     const bool emptyChannelOne = plan.action == RowAction::Refuse && plan.fields.separators == 8 &&
                                  plan.fields.incomplete &&
-                                 ChannelNumberOf(plan.fields.fields[2]) == 1;
+                                 ChannelNumberOf(plan.fields[Column::Number]) == 1;
     if (plan.action == RowAction::Clear || emptyChannelOne) {
       ++result.empty;
       rows.erase(emptyChannelOne ? 1 : plan.channel);

@@ -270,5 +270,10 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   kanalkit::UseBinaryStandardStreams();
-  return kanalkit::Run(argc, argv);
+  // File names as the file functions take them (UTF-8 on Windows, whatever the code page).
+  std::vector<std::string> arguments = kanalkit::ProgramArguments(argc, argv);
+  std::vector<char*> pointers{argv[0]};
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  return kanalkit::Run(static_cast<int>(pointers.size() - 1), pointers.data());
 }

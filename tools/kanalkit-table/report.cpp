@@ -80,6 +80,7 @@ void ReportLines::Warn(long line, const std::string& text, int channel) {
     }
     repeat.text = text;
     repeat.firstLine = repeat.lastLine = line;
+    if (channel >= 1 && channel <= ChannelCount) repeat.channels.set(channel);
   }
   Say(line, "Warnung: " + text);
 }
@@ -88,8 +89,8 @@ void ReportLines::FoldedWarnings() {
   for (const auto& [kind, repeat] : repeats_) {
     if (repeat.count == 0) continue;
     std::string text = fileName_ + ": dieselbe Warnung wie in Zeile " +
-                       std::to_string(repeat.firstLine) + " noch " +
-                       Counted(repeat.count, "Mal", "Mal") + ", bis Zeile " +
+                       std::to_string(repeat.firstLine) + ", insgesamt " +
+                       std::to_string(repeat.count + 1) + " Mal bis Zeile " +
                        std::to_string(repeat.lastLine);
     if (repeat.channels.any()) {
       text += repeat.channels.count() == 1 ? ", Kanal " : ", Kanäle ";

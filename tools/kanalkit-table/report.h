@@ -43,8 +43,8 @@ class ReportLines {
   void Warn(long line, const std::string& text, int channel = 0);
   // A line without a file and line number.
   void Line(const std::string& text) { sink_.Write(Escaped(text) + "\n"); }
-  // The warnings counted but not said, each once: how often, from which line to which, and on
-  // which channels.
+  // Each warning that recurred, once more: how often in all, up to which line, and on which
+  // channels (the first one's included).
   void FoldedWarnings();
   int Warnings() const { return warnings_; }
 

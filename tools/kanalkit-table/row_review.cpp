@@ -10,7 +10,9 @@ namespace kanalkit {
 namespace {
 
 // The mode column as a readout writes it: the mode text cut to three.
-std::string ModeColumn(const std::string& text) { return text.substr(0, 3); }
+std::string ModeColumn(const std::string& text) {
+  return text.substr(0, LayoutOf(Column::Mode).width);
+}
 
 std::string RangeText(std::int64_t lower, std::int64_t upper) {
   return UnitsToMhzText(lower).substr(0, UnitsToMhzText(lower).size() - 4) + " bis " +
@@ -33,7 +35,7 @@ struct AskedDuplex {
 };
 
 AskedDuplex AskDuplex(const RowFields& row) {
-  const std::string& text = row.fields[5];
+  const std::string& text = row[Column::Duplex];
   AskedDuplex asked;
   const bool down = text.find("-R") != std::string::npos;
   const bool up = text.find("+R") != std::string::npos;
@@ -43,7 +45,7 @@ AskedDuplex AskDuplex(const RowFields& row) {
   } else if (!text.empty()) {
     // PlanRow has read this number already; a row with none that fits is refused.
     asked.split = ReadFieldNumber(text).value_or(0);
-    if (!row.fields[6].empty() && FrequencyLimits.Contains(asked.split)) {
+    if (!row[Column::SplitMode].empty() && FrequencyLimits.Contains(asked.split)) {
       asked.kind = Duplex::Split;
     } else {
       asked.noSplit = true;
@@ -73,12 +75,12 @@ std::string DuplexText(const Channel& held) {
 }  // namespace
 
 Channel AskedChannel(const RowPlan& plan, const Channel& held) {
-  const auto& field = plan.fields.fields;
+  const RowFields& field = plan.fields;
   Channel asked;
-  const std::optional<ModeChoice> mode = ModeOf(field[3]);
+  const std::optional<ModeChoice> mode = ModeOf(field[Column::Mode]);
   asked.modeCode = mode ? mode->code : FmModeCode;
   asked.narrow = mode && mode->narrow;
-  asked.wide = AsciiUpper(field[3]) == "WFM";
+  asked.wide = AsciiUpper(field[Column::Mode]) == "WFM";
   asked.frequency = held.frequency;
   const AskedDuplex duplex = AskDuplex(plan.fields);
   asked.duplex = duplex.kind;
@@ -90,12 +92,12 @@ Channel AskedChannel(const RowPlan& plan, const Channel& held) {
                              ShiftOffsetFor(static_cast<std::int32_t>(held.frequency.value_or(0))));
   } else if (asked.duplex == Duplex::Split) {
     asked.splitFrequency = static_cast<std::uint32_t>(duplex.split);
-    const std::optional<ModeChoice> splitMode = ModeOf(field[6]);
+    const std::optional<ModeChoice> splitMode = ModeOf(field[Column::SplitMode]);
     asked.splitModeCode = splitMode ? splitMode->code : FmModeCode;
   }
-  if (!field[7].empty()) asked.name = field[7];
-  asked.nameMark = asked.name && field[8] == "*";
-  asked.skipMark = field[1] == "*";
+  if (!field[Column::Name].empty()) asked.name = field[Column::Name];
+  asked.nameMark = asked.name && field[Column::NameMark] == "*";
+  asked.skipMark = field[Column::SkipMark] == "*";
   return asked;
 }
 
@@ -117,11 +119,11 @@ std::string DescribeHeldChannel(const Channel& held) {
 
 std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
   std::vector<std::string> warnings;
-  const auto& field = plan.fields.fields;
+  const RowFields& field = plan.fields;
   const std::int32_t frequency = static_cast<std::int32_t>(held.frequency.value_or(0));
 
   // Mode: a case difference alone changes nothing in the radio.
-  const std::string askedMode = AsciiUpper(field[3]);
+  const std::string askedMode = AsciiUpper(field[Column::Mode]);
   const std::string heldMode = ModeColumn(ModeText(held));
   if (askedMode != heldMode) {
     const FrequencyRange& broadcast = BandCodes[BroadcastBandCode];
@@ -129,21 +131,32 @@ std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
         held.wide
             ? "FM in " + RangeText(broadcast.lower, broadcast.upper) + " ist immer Breitband-FM"
             : "Breitband-FM nur in " + RangeText(broadcast.lower, broadcast.upper);
-    warnings.push_back("Mod " + Quoted(field[3]) + " wird im Funkgerät zu " + heldMode + " (" +
-                       why + ")");
+    warnings.push_back("Mod " + Quoted(field[Column::Mode]) + " wird im Funkgerät zu " + heldMode +
+                       " (" + why + ")");
   }
 
   const AskedDuplex asked = AskDuplex(plan.fields);
   const std::string subBand = SubBandNote(frequency);
   if (asked.both) warnings.push_back("Duplex enthält -R und +R: +R gilt");
+  if (asked.kind == Duplex::ShiftDown || asked.kind == Duplex::ShiftUp) {
+    // A number beside -R or +R is the offset only where the band has no default.
+    const std::int32_t number = ReadFieldNumber(field[Column::Duplex]).value_or(0);
+    if (number != 0 && held.Shifted() && static_cast<std::uint32_t>(number) != held.shiftOffset) {
+      warnings.push_back(
+          "die Zahl " + std::to_string(number) + " in Duplex " + Quoted(field[Column::Duplex]) +
+          " wird keine Ablage: das Funkgerät bekommt " +
+          (held.shiftOffset == 0 ? std::string("keine") : OffsetText(held.shiftOffset)) +
+          ", die Standardablage des Bandes");
+    }
+  }
   if (asked.kind == Duplex::Simplex && !asked.noSplit && held.duplex != Duplex::Simplex) {
     warnings.push_back(subBand +
                        ": das Funkgerät legt die Ablage nach unten, obwohl Duplex leer "
                        "ist");
   }
   if (asked.noSplit) {
-    warnings.push_back("Duplex " + Quoted(field[5]) +
-                       (field[6].empty()
+    warnings.push_back("Duplex " + Quoted(field[Column::Duplex]) +
+                       (field[Column::SplitMode].empty()
                             ? " ohne zweiten Mod"
                             : " ist keine Frequenz von " +
                                   RangeText(FrequencyLimits.lower, FrequencyLimits.upper)) +
@@ -154,18 +167,18 @@ std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
       warnings.push_back("Split-Partner " + UnitsToMhzText(asked.split) + " nicht übernommen" +
                          (subBand.empty() ? "" : ": " + subBand) + "; das Funkgerät hält " +
                          DuplexText(held));
-    } else if (AsciiUpper(field[6]) != ModeColumn(SplitModeText(held))) {
-      warnings.push_back("zweiter Mod " + Quoted(field[6]) + " wird als " +
+    } else if (AsciiUpper(field[Column::SplitMode]) != ModeColumn(SplitModeText(held))) {
+      warnings.push_back("zweiter Mod " + Quoted(field[Column::SplitMode]) + " wird als " +
                          ModeColumn(SplitModeText(held)) +
                          " zurückgelesen (ein FM-Partner übernimmt den Mod des Kanals)");
     }
-  } else if (!field[6].empty()) {
-    warnings.push_back("zweiter Mod " + Quoted(field[6]) +
+  } else if (!field[Column::SplitMode].empty()) {
+    warnings.push_back("zweiter Mod " + Quoted(field[Column::SplitMode]) +
                        " hat keinen Split-Partner und entfällt");
   }
 
   // Name: the eight bytes the radio will show, against what the field holds.
-  const std::string& name = field[7];
+  const std::string& name = field[Column::Name];
   if (!name.empty() && held.name) {
     const std::string sent = RadioNameOf(name);
     const std::string& shown = *held.name;
@@ -191,14 +204,15 @@ std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
                          Quoted(std::string(TrimBlanks(shown))) + " (" + why + ")");
     }
   }
-  if (field[8] == "*" && !held.nameMark) {
+  if (field[Column::NameMark] == "*" && !held.nameMark) {
     warnings.push_back("die n-Marke braucht einen Namen: entfällt");
-  } else if (!field[8].empty() && field[8] != "*") {
-    warnings.push_back("n-Feld " + Quoted(field[8]) + " ist nicht die Marke \"*\": das Funkgerät " +
+  } else if (!field[Column::NameMark].empty() && field[Column::NameMark] != "*") {
+    warnings.push_back("n-Feld " + Quoted(field[Column::NameMark]) +
+                       " ist nicht die Marke \"*\": das Funkgerät " +
                        (held.name ? "zeigt die Frequenz" : "behält keine Marke"));
   }
-  if (!field[1].empty() && field[1] != "*") {
-    warnings.push_back("s-Feld " + Quoted(field[1]) +
+  if (!field[Column::SkipMark].empty() && field[Column::SkipMark] != "*") {
+    warnings.push_back("s-Feld " + Quoted(field[Column::SkipMark]) +
                        " ist nicht die Marke \"*\": der Suchlauf nimmt den Kanal mit");
   }
   return warnings;

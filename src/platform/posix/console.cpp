@@ -13,4 +13,8 @@ void PrintToConsole(ConsoleStream stream, std::string_view utf8) {
 
 void UseBinaryStandardStreams() {}  // POSIX streams never translate line ends
 
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
+}
+
 }  // namespace kanalkit

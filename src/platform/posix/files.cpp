@@ -11,6 +11,8 @@
 #include <random>
 #include <system_error>
 
+#include "platform/system_io.h"
+
 namespace kanalkit {
 
 namespace {
@@ -143,29 +145,15 @@ bool InputFile::Open(const std::string& path) {
   return true;
 }
 
-int InputFile::Next() {
-  if (pos_ == length_) {
-    if (descriptor_ < 0) return -1;
-    ssize_t got;
-    do {
-      got = ::read(descriptor_, buffer_, sizeof buffer_);
-    } while (got < 0 && errno == EINTR);
-    pos_ = length_ = 0;
-    if (got <= 0) {
-      // A read error ends the file like its end; the number is kept for whoever asks.
-      if (got < 0) errorNumber_ = errno;
-      return -1;
-    }
-    length_ = static_cast<std::size_t>(got);
-  }
-  return buffer_[pos_++];
+long ReadBlock(int descriptor, unsigned char* buffer, std::size_t size) {
+  ssize_t got;
+  do {
+    got = ::read(descriptor, buffer, size);
+  } while (got < 0 && errno == EINTR);
+  return static_cast<long>(got);
 }
 
-void InputFile::Close() {
-  if (descriptor_ >= 0) ::close(descriptor_);
-  descriptor_ = -1;
-  length_ = pos_ = 0;
-}
+void CloseDescriptor(int descriptor) { ::close(descriptor); }
 
 bool OutputFile::CreateNew(const std::string& path, std::string* error) {
   Close();

@@ -133,6 +133,7 @@ int QtSerialDevice::ReadByte(unsigned char& byte) {
 }
 
 void QtSerialDevice::WaitForInput(int32_t ms) {
+  if (beforeWait_) beforeWait_();
   using Steady = std::chrono::steady_clock;
   const auto end = Steady::now() + std::chrono::milliseconds(ms);
   for (;;) {

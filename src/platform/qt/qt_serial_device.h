@@ -5,6 +5,7 @@
 #include <QSerialPort>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,8 @@ class QtSerialDevice final : public SerialDevice {
  public:
   // From here on the wait for input ends early once a termination signal has arrived.
   void WakeOn(SignalTermination* termination) { termination_ = termination; }
+  // Called before every wait for input: the window puts what it holds back on the screen.
+  void BeforeEachWait(std::function<void()> hook) { beforeWait_ = std::move(hook); }
   bool Open(ComPort port, const LineSettings& settings) override;
   SerialOpenFailure LastOpenFailure() const override;
   void Close() override;
@@ -49,6 +52,7 @@ class QtSerialDevice final : public SerialDevice {
   QSerialPort port_;
   SerialOpenFailure lastFailure_;
   SignalTermination* termination_ = nullptr;
+  std::function<void()> beforeWait_;
 };
 
 }  // namespace kanalkit

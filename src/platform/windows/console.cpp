@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h:
+#include <shellapi.h>
 
 #include <cstdio>
 #include <string>
@@ -50,6 +52,21 @@ void UseBinaryStandardStreams() {
   // The C runtime opens them in text mode, which writes every "\n" as CR LF.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+}
+
+std::vector<std::string> ProgramArguments(int argc, char** argv) {
+  int count = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  if (wide == nullptr || count != argc) {
+    // Not the command line the C runtime split: take its arguments as they are.
+    if (wide != nullptr) LocalFree(wide);
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    return arguments;
+  }
+  for (int i = 1; i < count; ++i) arguments.push_back(Utf8(wide[i]));
+  LocalFree(wide);
+  return arguments;
 }
 
 }  // namespace kanalkit

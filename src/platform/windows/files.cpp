@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/system_io.h"
 #include "platform/windows/wide_text.h"
 
 namespace kanalkit {
@@ -275,26 +276,11 @@ bool InputFile::Open(const std::string& path) {
   return true;
 }
 
-int InputFile::Next() {
-  if (pos_ == length_) {
-    if (descriptor_ < 0) return -1;
-    const int got = _read(descriptor_, buffer_, sizeof buffer_);
-    pos_ = length_ = 0;
-    if (got <= 0) {
-      // A read error ends the file like its end; the number is kept for whoever asks.
-      if (got < 0) errorNumber_ = errno;
-      return -1;
-    }
-    length_ = static_cast<std::size_t>(got);
-  }
-  return buffer_[pos_++];
+long ReadBlock(int descriptor, unsigned char* buffer, std::size_t size) {
+  return _read(descriptor, buffer, static_cast<unsigned>(size));
 }
 
-void InputFile::Close() {
-  if (descriptor_ >= 0) _close(descriptor_);
-  descriptor_ = -1;
-  length_ = pos_ = 0;
-}
+void CloseDescriptor(int descriptor) { _close(descriptor); }
 
 bool OutputFile::CreateNew(const std::string& path, std::string* error) {
   Close();

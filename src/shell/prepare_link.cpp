@@ -1,4 +1,4 @@
-#include "link/prepare_link.h"
+#include "shell/prepare_link.h"
 
 #include <string>
 
@@ -14,7 +14,11 @@ OpenResult PrepareLink(CatLink& link, Window& window, const PortSettings& settin
   if (link.Interrupted()) return {OpenStatus::Interrupted, {}};
   saveSettings();
   window.ClearWindow();
-  return link.Open(settings);
+  // The window is cleared around the wait that lets the driver go of an old handle.
+  window.ClearWindow();
+  if (link.SelectPort(settings) != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
+  window.ClearWindow();
+  return link.OpenPort();
 }
 
 }  // namespace kanalkit

@@ -1,4 +1,4 @@
-#include "link/prepare_link.h"
+#include "shell/prepare_link.h"
 
 #include "fakes/fake_fixture.h"
 
@@ -9,7 +9,7 @@ using fakes::Waited;
 using PrepareLinkTest = fakes::FakesTest;
 
 TEST_F(PrepareLinkTest, ShowsPortAndSpeedSavesThenOpens) {
-  CatLink link(radio, clock, window, nullptr);
+  CatLink link(radio, clock, nullptr);
   const OpenResult result = PrepareLink(link, window, {ComPort(5), CatSpeed::Baud38400},
                                         [this] { Transcript().push_back("save"); });
   EXPECT_EQ(result.status, OpenStatus::Ok);
@@ -27,7 +27,7 @@ TEST_F(PrepareLinkTest, ShowsPortAndSpeedSavesThenOpens) {
 
 TEST_F(PrepareLinkTest, ASignalDuringTheWaitOpensNothing) {
   fakes.termination.pending = 2;
-  CatLink link(radio, clock, window, &fakes.termination);
+  CatLink link(radio, clock, &fakes.termination);
   bool saved = false;
   EXPECT_EQ(
       PrepareLink(link, window, {ComPort(1), CatSpeed::Baud4800}, [&] { saved = true; }).status,
