@@ -58,11 +58,9 @@ finish_transfer() {
   wait_exit 5
 }
 
-# box_text SECONDS: message_text for Wine, whose clipboard now and then misses a box's first
-# Ctrl+C: the clipboard is set to a mark first, and the box is asked again every two seconds
-# until its text replaces the mark (a text equal to the previous box's counts as well).
-box_text() {
-  local deadline=$((SECONDS + $1)) box="" text="" asked=0 mark="no box text yet"
+# box_seen SECONDS: waits for a message box of kanalkit and notes it for box_answer.
+box_seen() {
+  local deadline=$((SECONDS + $1)) box=""
   while [[ -z "$box" ]]; do
     ((SECONDS < deadline)) || fail "no message box within $1 s"
     kill -0 "$KANALKIT_PID" 2>/dev/null || fail "kanalkit ended without a message box"
@@ -70,14 +68,27 @@ box_text() {
     [[ -n "$box" ]] || sleep 0.1
   done
   echo "$box" >"$WORK/box.id"
+}
+
+# box_text SECONDS: message_text for Wine, whose clipboard now and then misses a box's first
+# Ctrl+C: the clipboard is set to a mark first, and the box is asked again every two seconds
+# until its text replaces the mark (a text equal to the previous box's counts as well).
+box_text() {
+  local deadline=$((SECONDS + $1)) box text="" asked=0 mark="no box text yet"
+  box_seen "$1"
+  box=$(cat "$WORK/box.id")
   # xclip serves the mark from the background until another client takes the clipboard.
   printf '%s' "$mark" | xclip -selection clipboard >/dev/null 2>&1
   until text=$(timeout 5 xclip -o -selection clipboard 2>/dev/null) && [[ -n "$text" ]] &&
     [[ $text != "$mark" ]]; do
     ((SECONDS < deadline + 20)) || fail "the message box gave no text"
+    # Wine's box can be slow to take the keyboard, and Wine may show a second window of that
+    # name: ask each of them again rather than give up.
     if ((SECONDS >= asked + 2)); then
-      focus "$box"
-      xdotool key --clearmodifiers ctrl+c
+      for box in $(xdotool search --onlyvisible --name '^KANALKIT$' 2>/dev/null); do
+        if has_focus "$box"; then xdotool key --clearmodifiers ctrl+c; fi
+      done
+      echo "$box" >"$WORK/box.id"
       asked=$SECONDS
     fi
     sleep 0.2
@@ -90,6 +101,19 @@ wine_finished() {
   local text
   text=$(box_text "$1")
   grep -q '^Fertig: ' <<<"$text" || fail "no box with what was done: $text"
-  answer_message
+  box_answer
   grep '^Fertig: ' <<<"$text"
+}
+
+# box_answer: answer_message for the last box of a run under Wine: Return to each window named
+# KANALKIT until the program has ended.
+box_answer() {
+  local box deadline=$((SECONDS + 30))
+  while kill -0 "$KANALKIT_PID" 2>/dev/null; do
+    ((SECONDS < deadline)) || fail "the message box stayed open"
+    for box in $(xdotool search --onlyvisible --name '^KANALKIT$' 2>/dev/null); do
+      if has_focus "$box"; then xdotool key --clearmodifiers Return; fi
+    done
+    sleep 1
+  done
 }
