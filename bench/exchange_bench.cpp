@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "bench_support.h"
 #include "link/cat_link.h"
@@ -19,8 +20,9 @@ int main(int argc, char** argv) {
   bench::NullWindow window;
   SystemClock clock;
   QtSerialDevice serial;
-  CatLink link(serial, clock, window, nullptr);
-  if (link.Open({1, std::atoi(speed)}).status != OpenStatus::Ok) {
+  CatLink link(serial, clock, nullptr);
+  const std::optional<CatSpeed> catSpeed = CatSpeedOf(std::string_view(speed));
+  if (!catSpeed || link.Open({ComPort(1), *catSpeed}).status != OpenStatus::Ok) {
     std::fprintf(stderr, "the port did not open\n");
     return 1;
   }

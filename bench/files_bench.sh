@@ -24,8 +24,7 @@ measured() {
   PIDS+=("$KANALKIT_PID")
   wait_for 30 xdotool search --onlyvisible --name "KANALKIT.EXE" || fail "$name: no window"
   WINDOW=$(xdotool search --onlyvisible --name "KANALKIT.EXE" | head -n 1)
-  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
-  sleep 0.5
+  focus "$WINDOW"
 }
 
 report() {  # report NAME WHAT
@@ -45,12 +44,11 @@ truncate -s $((1 << 30)) "$WORK/FT_HUGE.CSV"
 printf '\r\nM; ;005;FM ;14550000;        ;   ;        ; \r\n' >>"$WORK/FT_HUGE.CSV"
 measured upload
 keys alt+d z
-sleep 1
-type_text "$WORK/FT_HUGE.CSV"
-keys Return
+choose_file "$WORK/FT_HUGE.CSV"
 text=$(message_text 120)
 grep -q "Zeile 2: Zeile zu lang" <<<"$text" || echo "unexpected box: $text"
 answer_message
+finished 60 >/dev/null
 wait "$KANALKIT_PID" || true
 report upload "upload, one line of 1 GB"
 rm -f "$WORK/FT_HUGE.CSV"

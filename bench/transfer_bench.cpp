@@ -9,9 +9,9 @@
 #include <fstream>
 
 #include "bench_support.h"
-#include "link/prepare_link.h"
-#include "table/row_plan.h"
+#include "shell/prepare_link.h"
 #include "table/bounded_line_reader.h"
+#include "table/row_plan.h"
 #include "transfer/readout.h"
 #include "transfer/table_files.h"
 #include "transfer/upload.h"
@@ -44,11 +44,9 @@ void WriteImage(const std::string& table, const std::string& path) {
     const int n = plan.channel;
     const ChannelRecord& record = plan.image;
     for (int i = 0; i < RecordLength; ++i) {
-      image[static_cast<std::size_t>(ChannelRecordAddress(n) + i + 1)] =
-          record[static_cast<std::size_t>(i)];
+      image[RecordByteAt(n, i).Value()] = record[static_cast<std::size_t>(i)];
     }
-    UsedLocation where = ChannelUsedLocation(n);
-    image[static_cast<std::size_t>(where.address + 1)] |= static_cast<std::uint8_t>(1 << where.bit);
+    image[UsedBitAt(n).Value()] |= static_cast<std::uint8_t>(1 << ChannelUsedLocation(n).bit);
   }
   std::ofstream(path, std::ios::binary)
       .write(reinterpret_cast<const char*>(image.data()), static_cast<long>(image.size()));
@@ -90,9 +88,10 @@ int main(int argc, char** argv) {
   bench::NullWindow window;
   SystemClock clock;
   QtSerialDevice serial;
-  CatLink link(serial, clock, window, nullptr);
+  CatLink link(serial, clock, nullptr);
   QuietView view;
-  const PortSettings port{1, std::atoi(speed)};
+  const PortSettings port{ComPort(1),
+                          CatSpeedOf(std::string_view(speed)).value_or(CatSpeed::Baud38400)};
   // The pause and the answer overlap; an exchange cannot be shorter than either.
   const double perExchange = std::max(55.0, latency + bench::WireMs(std::atoi(speed)));
   const double prepareMs =

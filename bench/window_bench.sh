@@ -82,8 +82,7 @@ launch() {
     sleep 0.1
     WINDOW=$(xdotool search --name "KANALKIT.EXE" 2>/dev/null | head -n 1) || true
   done
-  xdotool windowfocus --sync "$WINDOW" 2>/dev/null || xdotool windowfocus "$WINDOW"
-  sleep 0.5
+  focus "$WINDOW"
 }
 
 # looks_normal TIMES: true when the first frames were sent as the normal mode sends them:
@@ -113,6 +112,10 @@ wait_run() {
         wait "$KANALKIT_PID" 2>/dev/null || true
         return 2
       fi
+    fi
+    # The box that says what was done; the program ends when it is answered.
+    if [[ -n "$(xdotool search --onlyvisible --name '^KANALKIT$' 2>/dev/null | head -n 1)" ]]; then
+      finished 30 >/dev/null
     fi
     sleep 0.2
   done
@@ -168,9 +171,7 @@ for mode in $modes; do
       keys alt+d v
     else
       keys alt+d z
-      sleep 1
-      type_text "$WORK/FT_BENCH.CSV"
-      keys Return
+      choose_file "$WORK/FT_BENCH.CSV"
     fi
     code=0
     wait_run $((channels * 6 + 21 * 15 + 120)) || code=$?

@@ -9,7 +9,7 @@ constexpr std::uint8_t ReadOpcode = 0xBB;
 constexpr std::uint8_t WriteOpcode = 0xBC;
 }  // namespace
 
-bool FaultyRadio::Open(std::string_view, int, int) {
+bool FaultyRadio::Open(ComPort, const LineSettings&) {
   isOpen = true;
   return true;
 }

@@ -33,8 +33,7 @@ class FaultyRadio : public SerialDevice {
  public:
   FaultyRadio(fakes::FakeClock& clock, const LineFaults& faults) : clock_(clock), faults_(faults) {}
 
-  bool Open(std::string_view portName, int receiveQueue, int transmitQueue) override;
-  bool Apply(const LineSettings&) override { return true; }
+  bool Open(ComPort, const LineSettings&) override;
   void Close() override { isOpen = false; }
   void Write(std::string_view bytes) override;
   int ReadByte(unsigned char& byte) override;

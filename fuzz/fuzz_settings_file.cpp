@@ -11,13 +11,12 @@ namespace {
 
 using namespace kanalkit;
 
-// The first line as the reader must see it: up to the line feed, CR before it dropped, blanks
-// around it removed.
+// The first line as the reader must see it: up to the first line end (CR LF, LF, or a CR
+// alone; a Ctrl+Z as the file's last byte ends the file), of a longer line its first 255 bytes,
+// blanks around it removed.
 bool FirstLineIsOurs(std::string_view bytes) {
-  std::string_view line = bytes.substr(0, bytes.find('\n'));
-  if (bytes.find('\n') != std::string_view::npos && !line.empty() && line.back() == '\r') {
-    line.remove_suffix(1);
-  }
+  if (!bytes.empty() && bytes.back() == '\x1A') bytes.remove_suffix(1);
+  std::string_view line = bytes.substr(0, bytes.find_first_of("\r\n")).substr(0, 255);
   while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
   while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
   return line == SettingsFileName;
@@ -33,14 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Settings settings;
   LoadSettings(settings, window, clock);
 
-  fuzz::Require(settings.portNumber >= 1 && settings.portNumber <= 5, "portNumber outside 1 to 5",
-                std::to_string(settings.portNumber));
-  fuzz::Require(
-      settings.catSpeed == "4800" || settings.catSpeed == "9600" || settings.catSpeed == "38400",
-      "catSpeed not one of the three", settings.catSpeed);
+  // The speed is one of the three by its type; the port's number is checked.
+  fuzz::Require(ComPort::Valid(settings.port.Number()), "port outside 1 to 5",
+                std::to_string(settings.port.Number()));
   fuzz::Require(!settings.changed, "reading the file counted as a menu change");
-  fuzz::Require(settings.Port().baud == std::stoi(settings.catSpeed),
-                "the port speed is not the setting");
+  fuzz::Require(settings.Port().speed == settings.speed, "the port speed is not the setting");
 
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   if (!FirstLineIsOurs(bytes)) {

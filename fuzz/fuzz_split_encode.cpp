@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string line;
   char separator = '\0';
   while (reader.ReadLine(line)) {
-    fuzz::Require(line.find('\n') == std::string::npos, "a line holds a line feed");
+    fuzz::Require(line.find_first_of("\r\n") == std::string::npos, "a line holds a line end");
     const char before = separator;
     const RowPlan plan = PlanRow(line, separator);
     fuzz::Require(separator == '\0' || separator == ';' || separator == '\t',

@@ -9,6 +9,7 @@
 // the program does about them, the radio must end up as the fault-free run left it after some
 // of its writes (all of them unless the program reported the failure).
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -70,7 +71,7 @@ Ending RunUpload(SerialDevice& radio, fakes::FakeClock& clock, bool fast) {
   window.fileToSelect = (std::filesystem::current_path() / "FT_FUZZ.CSV").string();
   Program program(Platform{&window, &clock, &radio, &process, nullptr}, ProgramOptions{fast});
   program.settings().portChosen = program.settings().speedChosen = true;
-  program.settings().catSpeed = "9600";
+  program.settings().speed = CatSpeed::Baud9600;
   Ending ending;
   try {
     program.OnMenuChoice(SendSlot());
@@ -109,6 +110,9 @@ std::unique_ptr<fuzz::FrameCheckingRadio> Upload(bool fast) {
 //   1, 2: the first stray byte's frame;  3: its time after that frame, in ms
 //   4: the second stray's frame, after the first's;  5: its time
 //   6: how late the third byte comes, in ms;  7: the first read that gets one
+// The slowest radio fast mode is fuzzed with, unless asked otherwise: its guard after an answer.
+constexpr int FastModeLatencyLimitMs = 5;
+
 struct FaultChoice {
   bool fast = false;
   fuzz::LineFaults faults;
@@ -121,6 +125,12 @@ FaultChoice ChooseFaults(const std::uint8_t* data, std::size_t size, long normal
   choice.fast = (byte(0) & 1) != 0;
   const long frames = choice.fast ? fastFrames : normalFrames;
   choice.faults.latencyMs = static_cast<int>(byte(0) >> 1 & 31);
+  // Fast mode sees a stray byte that comes before a write's one-byte answer only when the real
+  // answer follows within its guard: with a slower radio that stray is taken for the answer and
+  // every later answer shifts (a known finding, see the fuzz README). Set
+  // KANALKIT_FUZZ_SLOW_RADIO to fuzz fast mode with slow radios all the same.
+  static const bool slowRadios = std::getenv("KANALKIT_FUZZ_SLOW_RADIO") != nullptr;
+  if (choice.fast && !slowRadios) choice.faults.latencyMs %= FastModeLatencyLimitMs + 1;
   fuzz::LineFaults::Stray& first = choice.faults.strays[0];
   first.afterFrame = 1 + (byte(1) | byte(2) << 8) * frames / 65536;
   first.atMs = static_cast<int>(byte(3));

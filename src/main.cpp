@@ -2,12 +2,14 @@
 // --help, --version, --fast and --demo (see UsageText).
 #include <QApplication>
 #include <QTranslator>
-#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "demo/demo_radio.h"
 #include "platform/command_line.h"
+#include "platform/console.h"
 #include "platform/qt/qt_platform.h"
 #include "platform/qt/qt_translation.h"
 #include "platform/qt/termination.h"
@@ -23,15 +25,35 @@ std::vector<std::string> Arguments(int argc, char** argv) {
 int Finish(const kanalkit::CommandLine& line) {
   using Action = kanalkit::CommandLine::Action;
   if (line.action == Action::Unknown) {
-    std::fputs(kanalkit::UnknownArgumentText(line.unknown).c_str(), stderr);
+    kanalkit::PrintToConsole(kanalkit::ConsoleStream::Error,
+                             kanalkit::UnknownArgumentText(line.unknown));
     return kanalkit::ExitUnknownOption;
   }
   const std::string text = line.action == Action::ShowHelp
                                ? kanalkit::UsageText()
                                : kanalkit::VersionText(KANALKIT_VERSION);
-  std::fputs(text.c_str(), stdout);
+  kanalkit::PrintToConsole(kanalkit::ConsoleStream::Output, text);
   return 0;
 }
+
+// While it lives, an exit() from inside the toolkit ends the program through EndAbruptly.
+class AbruptEnd {
+ public:
+  explicit AbruptEnd(kanalkit::Program& program) {
+    running = &program;
+    static const bool registered = std::atexit([] {
+                                     if (running != nullptr)
+                                       std::exchange(running, nullptr)->EndAbruptly();
+                                   }) == 0;
+    (void)registered;
+  }
+  ~AbruptEnd() { running = nullptr; }
+  AbruptEnd(const AbruptEnd&) = delete;
+  AbruptEnd& operator=(const AbruptEnd&) = delete;
+
+ private:
+  static inline kanalkit::Program* running = nullptr;
+};
 
 }  // namespace
 
@@ -56,6 +78,9 @@ int main(int argc, char** argv) {
   qt.termination().Install();
   kanalkit::TerminationNotifier notifier(qt.termination(),
                                          [&program](int signal) { program.OnTermination(signal); });
+  // Qt ends the process with exit(1) when the X display goes away, even during a readout; the
+  // port and the table are put in order on that path too.
+  const AbruptEnd abruptEnd(program);
   program.StartUp();
   return 0;
 }

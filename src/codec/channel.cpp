@@ -15,10 +15,10 @@ Channel DecodeChannelRecord(const ChannelRecord& record) {
 
   switch (rf::DuplexCode.Get(record)) {
     case duplex_code::ShiftDown:
-      channel.duplex = Duplex::ShiftDown;
-      break;
     case duplex_code::ShiftUp:
-      channel.duplex = Duplex::ShiftUp;
+      channel.duplex = rf::DuplexCode.Get(record) == duplex_code::ShiftDown ? Duplex::ShiftDown
+                                                                            : Duplex::ShiftUp;
+      channel.shiftOffset = LoadBig32(record, rf::SecondValue);
       break;
     case duplex_code::Split: {
       channel.duplex = Duplex::Split;
@@ -39,7 +39,7 @@ Channel DecodeChannelRecord(const ChannelRecord& record) {
     // Unprintable bytes become blanks; ";" and 127 pass, nothing is escaped.
     std::string name(rf::NameLength, ' ');
     for (int i = 0; i < rf::NameLength; ++i) {
-      const std::uint8_t byte = record[rf::Name + i];
+      const std::uint8_t byte = record[static_cast<std::size_t>(rf::Name + i)];
       if (RadioShowsNameByte(byte)) name[i] = static_cast<char>(byte);
     }
     channel.name = name;

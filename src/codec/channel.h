@@ -19,10 +19,15 @@ struct Channel {
   bool narrow = false;        // FM with the narrow flag
   // Within FrequencyLimits; empty when the record holds anything else.
   std::optional<std::uint32_t> frequency;
+  // Bytes 16 to 19 are read as the duplex code says: the repeater offset of a shift, the
+  // split frequency of a split; a simplex channel has neither.
   Duplex duplex = Duplex::Simplex;
-  // The split frequency, when the record holds a usable one (Duplex::Split only).
+  std::uint32_t shiftOffset = 0;  // ShiftDown and ShiftUp: 10 Hz units, as the radio holds it
+  // Split only: the split frequency when the record holds a usable one, and its mode.
   std::optional<std::uint32_t> splitFrequency;
   int splitModeCode = FmModeCode;
+
+  bool Shifted() const { return duplex == Duplex::ShiftDown || duplex == Duplex::ShiftUp; }
   // The eight name bytes as the radio shows them (unprintable bytes as blanks), when named.
   std::optional<std::string> name;
   bool skipMark = false;  // the s column: left out of scanning

@@ -24,53 +24,50 @@ std::int32_t ShiftOffsetFor(std::int32_t x) {
 
 ChannelRecord EncodeChannelRecord(const ChannelRequest& request) {
   namespace rf = record_field;
+  // Every field below starts at the template's 0; only what a row asks for is set.
   ChannelRecord image = RecordTemplate;
-  std::uint8_t b0 = 0, b1 = 0, b2 = 0, b5 = 0;
   bool shiftRequested = false;
-  bool splitPartner = false;
   bool duplexEmpty = request.duplexEmpty;
   bool down = request.shiftDown;
   const std::int32_t f = request.frequency;
   std::int32_t v = request.secondValue;
 
   const int band = BandCode(f);
-  b0 = static_cast<std::uint8_t>(0x40 + request.modeCode);
-  b1 = rf::BandCode.Into(b1, static_cast<unsigned>(band));
+  rf::ModeCode.Set(image, static_cast<unsigned>(request.modeCode));
+  rf::NameFlag.Set(image, 1);  // no name unless the row gives one
+  rf::BandCode.Set(image, static_cast<unsigned>(band));
 
-  for (const RepeaterSubBand& subBand : RepeaterSubBands) {
-    if (subBand.Contains(f)) {
-      shiftRequested = true;
-      // An empty Duplex field becomes "-R" here.
-      if (duplexEmpty) {
-        duplexEmpty = false;
-        down = true;
-      }
-      b0 = rf::SubBandBits.Into(b0, subBand.subBandBits);
+  if (const RepeaterSubBand* subBand = RepeaterSubBandOf(f)) {
+    shiftRequested = true;
+    // An empty Duplex field becomes "-R" here.
+    if (duplexEmpty) {
+      duplexEmpty = false;
+      down = true;
     }
+    rf::SubBandFlag.Set(image, subBand->subBandFlag);
   }
 
   if (down || request.shiftUp) {
     shiftRequested = true;
-    if (down) b1 = rf::DuplexCode.Into(b1, duplex_code::ShiftDown);
-    if (request.shiftUp) b1 = rf::DuplexCode.Into(b1, duplex_code::ShiftUp);  // "+R" wins
+    // "+R" wins when the field holds both.
+    rf::DuplexCode.Set(image, request.shiftUp ? duplex_code::ShiftUp : duplex_code::ShiftDown);
   }
 
   if ((v == 0 && !request.splitModeCode) || shiftRequested) {
     const DefaultShift& shift = DefaultShifts[static_cast<std::size_t>(band)];
     if (shift.setsOffset) v = shift.offset;
-    if (shift.setsShiftFlag) b1 = rf::ShiftFlag.Into(b1, 1);
+    if (shift.setsShiftFlag) rf::ShiftFlag.Set(image, 1);
   } else if (band == 0) {
-    b1 = rf::ShiftFlag.Into(b1, 1);
+    rf::ShiftFlag.Set(image, 1);
   }
 
-  if (request.narrow) b1 = rf::NarrowFlag.Into(b1, 1);
+  if (request.narrow) rf::NarrowFlag.Set(image, 1);
 
   if (FrequencyLimits.Contains(v) && request.splitModeCode) {
-    splitPartner = true;
-    b5 = rf::SplitModeCode.Into(b5, static_cast<unsigned>(*request.splitModeCode));
-    b5 = rf::SplitBandCode.Into(b5, static_cast<unsigned>(BandCode(v)));
+    rf::SplitModeCode.Set(image, static_cast<unsigned>(*request.splitModeCode));
+    rf::SplitBandCode.Set(image, static_cast<unsigned>(BandCode(v)));
+    if (!shiftRequested) rf::DuplexCode.Set(image, duplex_code::Split);
   }
-  if (splitPartner && !shiftRequested) b1 = rf::DuplexCode.Into(b1, duplex_code::Split);
 
   StoreBig32(image, rf::Frequency, static_cast<std::uint32_t>(f));
   if (!duplexEmpty) StoreBig32(image, rf::SecondValue, static_cast<std::uint32_t>(v));
@@ -79,27 +76,25 @@ ChannelRecord EncodeChannelRecord(const ChannelRequest& request) {
     const std::string& name = *request.name;
     for (int i = 0; i < rf::NameLength; ++i) {
       const std::size_t k = static_cast<std::size_t>(i);
-      image[rf::Name + i] = k < name.size() ? static_cast<std::uint8_t>(name[k]) : ' ';
+      image[static_cast<std::size_t>(rf::Name + i)] =
+          k < name.size() ? static_cast<std::uint8_t>(name[k]) : ' ';
     }
-    b0 = rf::NMark.Into(b0, request.nameMark ? 1 : 0);
-    b0 = rf::NameFlag.Into(b0, 0);
+    rf::NMark.Set(image, request.nameMark ? 1 : 0);
+    rf::NameFlag.Set(image, 0);
   }
 
-  if (request.skipMark) b2 = rf::SMark.Into(b2, 1);
+  if (request.skipMark) rf::SMark.Set(image, 1);
 
-  image[0] = b0;
-  image[1] = b1;
-  image[2] = b2;
-  image[rf::StepSettings] = UploadStepSettings;
-  image[rf::ToneSquelchMode] = UploadToneSquelchMode;
-  image[5] = b5;
+  rf::StepSettings.Set(image, UploadStepSettings);
+  rf::ToneSquelchMode.Set(image, UploadToneSquelchMode);
   return image;
 }
 
 void BlankUnsendableNameBytes(ChannelRecord& image) {
   namespace rf = record_field;
   for (int i = rf::Name; i < rf::Name + rf::NameLength; ++i) {
-    if (!RadioShowsNameByte(image[i])) image[i] = ' ';
+    std::uint8_t& byte = image[static_cast<std::size_t>(i)];
+    if (!RadioShowsNameByte(byte)) byte = ' ';
   }
 }
 

@@ -25,13 +25,13 @@ inline constexpr std::uint8_t UploadToneSquelchMode = 0x00;
 struct RepeaterSubBand {
   std::int32_t lower;
   std::int32_t upper;
-  std::uint8_t subBandBits;  // record byte 0 bits 7 to 5
+  unsigned subBandFlag;  // record_field::SubBandFlag
 
   constexpr bool Contains(std::int64_t x) const { return lower <= x && x <= upper; }
 };
 inline constexpr std::array<RepeaterSubBand, 2> RepeaterSubBands{{
-    {14560000, 14580000, 0b011},  // 2 m: 145.600 to 145.800 MHz
-    {43820000, 43937500, 0b010},  // 70 cm: 438.200 to 439.375 MHz
+    {14560000, 14580000, 1},  // 2 m: 145.600 to 145.800 MHz
+    {43820000, 43937500, 0},  // 70 cm: 438.200 to 439.375 MHz
 }};
 static_assert(RepeaterSubBands.size() == 2);
 

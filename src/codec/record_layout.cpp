@@ -2,10 +2,6 @@
 
 namespace kanalkit {
 
-int ChannelRecordAddress(int n) { return RecordBase + RecordLength * n; }
-
-UsedLocation ChannelUsedLocation(int n) { return {UsedMapBase + (n - 1) / 8, (n - 1) % 8}; }
-
 bool IsUploadStore(int storedAt) {
   // Storage addresses lie one above the read addresses that obtain them.
   if (storedAt >= UsedMapBase + 1 && storedAt <= UsedMapBase + UsedMapLength) return true;

@@ -49,38 +49,65 @@ struct BitField {
   constexpr std::uint8_t Mask() const {
     return static_cast<std::uint8_t>(((1u << (highBit - lowBit + 1)) - 1u) << lowBit);
   }
-  constexpr unsigned From(std::uint8_t value) const {
-    return static_cast<unsigned>(value & Mask()) >> lowBit;
+  constexpr unsigned Get(const ChannelRecord& record) const {
+    return static_cast<unsigned>(record[static_cast<std::size_t>(byte)] & Mask()) >> lowBit;
   }
-  constexpr std::uint8_t Into(std::uint8_t value, unsigned bits) const {
-    return static_cast<std::uint8_t>((value & ~Mask()) | ((bits << lowBit) & Mask()));
+  // Writes the field and nothing else of its byte; bits beyond the field's width are dropped.
+  constexpr void Set(ChannelRecord& record, unsigned bits) const {
+    std::uint8_t& b = record[static_cast<std::size_t>(byte)];
+    b = static_cast<std::uint8_t>((b & ~Mask()) | ((bits << lowBit) & Mask()));
   }
-  constexpr unsigned Get(const ChannelRecord& record) const { return From(record[byte]); }
 };
 
-// The record layout: byte, bit range, field.
+// The record layout: byte, bit range, field; every bit of bytes 0 to 5 has a field, and no two
+// fields share a bit. "Not read back": the readout does not interpret it; the upload writes it.
 namespace record_field {
-inline constexpr BitField NMark{0, 7, 7};          // 1: the n column shows "*"
-inline constexpr BitField NameFlag{0, 6, 6};       // 0: bytes 20 to 27 hold a name
-inline constexpr BitField SubBandBits{0, 7, 5};    // written as a whole for repeater sub-bands
-inline constexpr BitField ModeCode{0, 2, 0};       // index into ModeNames
-inline constexpr BitField DuplexCode{1, 7, 6};     // DuplexCodes below
-inline constexpr BitField ShiftFlag{1, 5, 5};      // set by the upload, not read back
-inline constexpr BitField NarrowFlag{1, 3, 3};     // with mode code 5: narrow FM
-inline constexpr BitField BandCode{1, 2, 0};       // index into BandCodes
-inline constexpr BitField SMark{2, 7, 7};          // 1: the s column shows "*"
-inline constexpr BitField SplitModeCode{5, 5, 3};  // mode of the split frequency
-inline constexpr BitField SplitBandCode{5, 2, 0};  // band of the split frequency, not read back
-// Byte 2 bits 6 to 0 are not interpreted; the upload writes them 0.
-inline constexpr int StepSettings = 3;     // tuning steps; not read back, the upload resets them
-inline constexpr int ToneSquelchMode = 4;  // CTCSS/DCS squelch; not read back, the upload clears it
-inline constexpr int ToneCodes = 6;        // bytes 6 to 11: tone and DCS codes, never written
+inline constexpr BitField NMark{0, 7, 7};         // 1: the n column shows "*"
+inline constexpr BitField NameFlag{0, 6, 6};      // 1: no name; 0: bytes 20 to 27 hold one
+inline constexpr BitField SubBandFlag{0, 5, 5};   // 1 in the 2 m repeater sub-band; not read back
+inline constexpr BitField Unknown0{0, 4, 3};      // not read back, written 0
+inline constexpr BitField ModeCode{0, 2, 0};      // index into ModeNames
+inline constexpr BitField DuplexCode{1, 7, 6};    // duplex_code below
+inline constexpr BitField ShiftFlag{1, 5, 5};     // set by the upload, not read back
+inline constexpr BitField Unknown1{1, 4, 4};      // not read back, written 0
+inline constexpr BitField NarrowFlag{1, 3, 3};    // with mode code 5: narrow FM
+inline constexpr BitField BandCode{1, 2, 0};      // index into BandCodes
+inline constexpr BitField SMark{2, 7, 7};         // 1: the s column shows "*"
+inline constexpr BitField Unknown2{2, 6, 0};      // not read back, written 0
+inline constexpr BitField StepSettings{3, 7, 0};  // tuning steps; not read back, reset
+inline constexpr BitField ToneSquelchMode{4, 7, 0};  // CTCSS/DCS squelch; not read back, cleared
+inline constexpr BitField Unknown5{5, 7, 6};         // not read back, written 0
+inline constexpr BitField SplitModeCode{5, 5, 3};    // mode of the split frequency
+inline constexpr BitField SplitBandCode{5, 2, 0};    // band of the split frequency, not read back
+inline constexpr int ToneCodes = 6;  // bytes 6 to 11: tone and DCS codes, never written
 inline constexpr int ToneCodesLength = 6;
 inline constexpr int Frequency = 12;    // bytes 12 to 15, big-endian, 10 Hz units
 inline constexpr int SecondValue = 16;  // bytes 16 to 19: repeater offset or split frequency
 inline constexpr int Name = 20;         // bytes 20 to 27, no terminator
 inline constexpr int NameLength = 8;
+
+inline constexpr std::array<BitField, 17> BitFields{
+    NMark,        NameFlag,        SubBandFlag, Unknown0,      ModeCode,     DuplexCode,
+    ShiftFlag,    Unknown1,        NarrowFlag,  BandCode,      SMark,        Unknown2,
+    StepSettings, ToneSquelchMode, Unknown5,    SplitModeCode, SplitBandCode};
 }  // namespace record_field
+
+// The bit fields cover bytes 0 to 5 exactly once: no overlapping masks, no bit left unnamed.
+constexpr bool BitFieldsTileTheirBytes() {
+  std::array<unsigned, 6> covered{};
+  for (const BitField& field : record_field::BitFields) {
+    if (field.byte < 0 || field.byte >= 6 || (covered[field.byte] & field.Mask()) != 0)
+      return false;
+    covered[static_cast<std::size_t>(field.byte)] |= field.Mask();
+  }
+  for (unsigned bits : covered) {
+    if (bits != 0xFF) return false;
+  }
+  return record_field::ToneCodes == 6;
+}
+static_assert(BitFieldsTileTheirBytes());
+static_assert(record_field::ToneCodes + record_field::ToneCodesLength == record_field::Frequency);
+static_assert(record_field::SecondValue + 4 == record_field::Name);
 static_assert(record_field::Name + record_field::NameLength == RecordLength);
 
 namespace duplex_code {
@@ -124,14 +151,43 @@ static_assert(BandCodes.size() == 6);
 inline constexpr FrequencyRange FrequencyLimits{10000, 47000000};
 
 // The read address of record byte 0 of channel n (1 to 210); byte i is read with it + i.
-int ChannelRecordAddress(int n);
+constexpr int ChannelRecordAddress(int n) { return RecordBase + RecordLength * n; }
 
 // Where channel n's bit of the channel-used map is read; bit 0 is the least significant.
 struct UsedLocation {
   int address;
   int bit;
 };
-UsedLocation ChannelUsedLocation(int n);
+constexpr UsedLocation ChannelUsedLocation(int n) {
+  return {UsedMapBase + (n - 1) / 8, (n - 1) % 8};
+}
+
+// An EEPROM address where a byte is stored. Made only by the memory map (RecordByteAt,
+// UsedMapByteAt) and by stepping to a neighbour: how a command reaches a byte is the business
+// of the one object that talks to channel memory.
+class EepromAddress {
+ public:
+  constexpr std::uint16_t Value() const { return value_; }
+  constexpr EepromAddress Previous() const { return EepromAddress(value_ - 1); }
+  constexpr EepromAddress Next() const { return EepromAddress(value_ + 1); }
+  constexpr bool operator==(const EepromAddress&) const = default;
+
+ private:
+  constexpr explicit EepromAddress(int value) : value_(static_cast<std::uint16_t>(value)) {}
+  friend constexpr EepromAddress RecordByteAt(int n, int k);
+  friend constexpr EepromAddress UsedMapByteAt(int q);
+  std::uint16_t value_;
+};
+
+// Where record byte k (0 to 27) of channel n (1 to 210) is stored: one above the address of
+// the read that yields it.
+constexpr EepromAddress RecordByteAt(int n, int k) {
+  return EepromAddress(ChannelRecordAddress(n) + k + 1);
+}
+// Where map byte q (0 to 26) is stored.
+constexpr EepromAddress UsedMapByteAt(int q) { return EepromAddress(UsedMapBase + q + 1); }
+// Where the map byte with channel n's bit (ChannelUsedLocation(n).bit) is stored.
+constexpr EepromAddress UsedBitAt(int n) { return UsedMapByteAt((n - 1) / 8); }
 
 // True when the upload may store a byte at this EEPROM address: one of the 27 map bytes, or a
 // record byte of channels 1 to 210 other than the tone codes (bytes 6 to 11), which it never

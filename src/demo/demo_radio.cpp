@@ -13,12 +13,8 @@ DemoRadio::DemoRadio(Clock& clock, std::string imagePath)
       image_(std::make_unique<sim::MemoryImage>()) {}
 
 std::int64_t DemoRadio::NowUs() {
-  const std::int32_t now = clock_.ClockMs();
-  if (clockStarted_) {
-    // The difference in unsigned arithmetic stays right across the wrap of the count.
-    elapsedMs_ += static_cast<std::int32_t>(static_cast<std::uint32_t>(now) -
-                                            static_cast<std::uint32_t>(lastMs_));
-  }
+  const std::int64_t now = clock_.Now().count();
+  if (clockStarted_) elapsedMs_ += now - lastMs_;
   clockStarted_ = true;
   lastMs_ = now;
   return elapsedMs_ * 1000;
@@ -43,7 +39,7 @@ bool DemoRadio::LoadMemory() {
   return got == image_->size() && in.ErrorNumber() == 0;
 }
 
-bool DemoRadio::Open(std::string_view, int, int) {
+bool DemoRadio::Open(ComPort, const LineSettings& settings) {
   Close();
   lastFailure_ = {imagePath_, OpenProblem::Other};
   if (!LoadMemory()) return false;
@@ -51,16 +47,11 @@ bool DemoRadio::Open(std::string_view, int, int) {
   written_ = false;
   assembler_ = {};
   pending_.clear();
-  characterUs_ = 0;
-  lineFreeUs_ = answerFreeUs_ = NowUs();
-  return true;
-}
-
-bool DemoRadio::Apply(const LineSettings& settings) {
-  if (!open_ || settings.baud <= 0) return false;
   // Start bit, data bits, parity bit and stop bits, as on the wire.
   const int bits = 1 + settings.dataBits + (settings.parity == 'n' ? 0 : 1) + settings.stopBits;
-  characterUs_ = (bits * 1000000LL + settings.baud - 1) / settings.baud;
+  const int baud = BaudRate(settings.speed);
+  characterUs_ = (bits * 1000000LL + baud - 1) / baud;
+  lineFreeUs_ = answerFreeUs_ = NowUs();
   return true;
 }
 

@@ -25,11 +25,10 @@ class DemoRadio final : public SerialDevice {
   DemoRadio(const DemoRadio&) = delete;
   DemoRadio& operator=(const DemoRadio&) = delete;
 
-  // Any port name opens the demo radio; it fails only when its memory file cannot be read or
-  // made (a file of another size is refused, never overwritten).
-  bool Open(std::string_view portName, int receiveQueue, int transmitQueue) override;
+  // Any port opens the demo radio at the speed given; it fails only when its memory file
+  // cannot be read or made (a file of another size is refused, never overwritten).
+  bool Open(ComPort port, const LineSettings& settings) override;
   SerialOpenFailure LastOpenFailure() const override { return lastFailure_; }
-  bool Apply(const LineSettings& settings) override;
   void Close() override;
   void Write(std::string_view bytes) override;
   int ReadByte(unsigned char& byte) override;
@@ -60,7 +59,7 @@ class DemoRadio final : public SerialDevice {
   std::int64_t lineFreeUs_ = 0;    // when the last byte sent to the radio is through the line
   std::int64_t answerFreeUs_ = 0;  // when the last answer byte is through the line
   bool clockStarted_ = false;
-  std::int32_t lastMs_ = 0;
+  std::int64_t lastMs_ = 0;
   std::int64_t elapsedMs_ = 0;
 };
 

@@ -4,17 +4,8 @@
 
 namespace kanalkit {
 
-namespace {
-
-// Differences of the wrapping 32-bit clock, in unsigned arithmetic: no overflow at the wrap.
-std::int32_t Since(std::uint32_t from, std::int32_t now) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(now) - from);
-}
-
-}  // namespace
-
-CatLink::CatLink(SerialDevice& serial, Clock& clock, Window& window, const Termination* termination)
-    : serial_(serial), clock_(clock), window_(window), termination_(termination) {}
+CatLink::CatLink(SerialDevice& serial, Clock& clock, const Termination* termination)
+    : serial_(serial), clock_(clock), termination_(termination) {}
 
 bool CatLink::Interrupted() const {
   return termination_ != nullptr && termination_->Pending() != 0;
@@ -37,26 +28,35 @@ LinkStatus CatLink::Wait(milliseconds time) {
   return LinkStatus::Ok;
 }
 
-std::string CatLink::PortLabel() const { return "COM" + std::to_string(portNumber_); }
+std::string CatLink::PortLabel() const { return port_.Label(); }
+
+LinkStatus CatLink::SelectPort(const PortSettings& settings) {
+  // The port name is shown nowhere, but the driver is given time to let go of an old handle.
+  port_ = settings.port;
+  speed_ = settings.speed;
+  return Wait(SelectPortWait);
+}
 
 OpenResult CatLink::Open(const PortSettings& settings) {
-  // The port name is shown nowhere, but the driver is given time to let go of an old handle.
-  window_.ClearWindow();
-  portNumber_ = settings.portNumber;
-  if (Wait(SelectPortWait) != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
-  window_.ClearWindow();
-  if (Close() != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
+  if (SelectPort(settings) != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
+  return OpenPort();
+}
 
-  const std::string portName = "com" + std::to_string(portNumber_) + ":";
-  if (!serial_.Open(portName, ReceiveQueueSize, TransmitQueueSize)) {
-    return {OpenStatus::OpenFailed, serial_.LastOpenFailure()};
+OpenResult CatLink::OpenPort() {
+  if (Close() != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
+  if (!serial_.Open(port_, LineSettings{speed_})) {
+    // A device that refuses the settings would talk at the wrong speed; it is closed again.
+    const SerialOpenFailure failure = serial_.LastOpenFailure();
+    return {failure.problem == OpenProblem::SettingsRefused ? OpenStatus::SettingsRefused
+                                                            : OpenStatus::OpenFailed,
+            failure};
   }
   handleOpen_ = true;
-  // A device that refuses the settings would talk at the wrong speed.
-  if (!serial_.Apply(LineSettings{settings.baud, 8, 'n', 2}))
-    return {OpenStatus::SettingsRefused, {}};
   portOpen_ = true;
+  baud_ = BaudRate(speed_);
+  widestGap_ = milliseconds(0);
   guardPending_ = false;
+  answered_ = false;
   return {};
 }
 
@@ -88,51 +88,92 @@ LinkStatus CatLink::WriteEeprom(std::uint16_t address, std::uint8_t d1, std::uin
                   kanalkit::WriteEeprom.answerLength, answer);
 }
 
+milliseconds CatLink::Guard() const {
+  // A character is a start bit, 8 data bits and 2 stop bits.
+  const long long characterUs = 11LL * 1000000 / std::max(1, baud_);
+  const milliseconds characters((GuardCharacters * characterUs + 999) / 1000);
+  return std::max(FastGuardGap, characters);
+}
+
+void CatLink::WaitGuard() {
+  if (!guardPending_) return;
+  guardPending_ = false;
+  const milliseconds early = nextCommandAt_ - clock_.Now();
+  if (early.count() > 0) clock_.Sleep(early);
+}
+
+bool CatLink::Drain() {
+  bool any = false;
+  unsigned char byte = 0;
+  while (serial_.ReadByte(byte) == 1) any = true;
+  return any;
+}
+
+bool CatLink::Settle() {
+  WaitGuard();
+  return !Drain();
+}
+
+LinkStatus CatLink::CleanLine() {
+  Drain();
+  if (Wait(CleanLineWait) != LinkStatus::Ok) return LinkStatus::Interrupted;
+  Drain();
+  answered_ = false;
+  guardPending_ = false;
+  return LinkStatus::Ok;
+}
+
 LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
                              std::array<std::uint8_t, MaxAnswerLength>& answer) {
   if (Interrupted()) return LinkStatus::Interrupted;
-  if (fast_ && guardPending_) {
-    const std::int32_t early = -Since(nextCommandAt_, clock_.ClockMs());
-    if (early > 0) clock_.Sleep(milliseconds(early));
-  }
-  // What came after the last whole answer (a third byte, a late echo) is no part of the next.
-  unsigned char stray = 0;
-  while (serial_.ReadByte(stray) == 1) {
-  }
+  if (!portOpen_) return LinkStatus::NotOpen;
+  WaitGuard();
+  // A byte now came after the last whole answer and before this command: that answer is
+  // suspect. What a freshly opened or cleaned line holds belongs to no answer.
+  if (Drain() && answered_) return LinkStatus::StrayBefore;
 
-  const std::uint32_t sentAt = static_cast<std::uint32_t>(clock_.ClockMs());
+  const milliseconds sentAt = clock_.Now();
   serial_.Write(std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
+  answered_ = true;
   // The pause runs from the write, so whatever the caller did since costs nothing extra.
   const milliseconds pause = fast_ ? milliseconds(0) : milliseconds(PauseAfterCommand);
   if (!fast_) {
-    const std::int32_t left =
-        static_cast<std::int32_t>(pause.count()) - Since(sentAt, clock_.ClockMs());
-    if (left > 0 && Wait(milliseconds(left)) != LinkStatus::Ok) return LinkStatus::Interrupted;
+    const milliseconds left = pause - (clock_.Now() - sentAt);
+    if (left.count() > 0 && Wait(left) != LinkStatus::Ok) return LinkStatus::Interrupted;
   }
 
-  const std::uint32_t deadline =
-      sentAt + static_cast<std::uint32_t>(pause.count() + ReplyTimeout.count());
+  const milliseconds deadline = sentAt + pause + ReplyTimeout;
   int got = 0;
+  milliseconds lastAt{0};
   while (got < answerLength) {
     unsigned char byte = 0;
     const int result = serial_.ReadByte(byte);
     // The clock is read after every attempt: a byte taken after the deadline is a time-out.
-    const std::int32_t late = Since(deadline, clock_.ClockMs());
-    if (late > 0) return LinkStatus::NoAnswer;
+    const milliseconds now = clock_.Now();
+    const milliseconds late = now - deadline;
+    if (late.count() > 0) return LinkStatus::NoAnswer;
     if (result == 1) {
+      if (got > 0) widestGap_ = std::max(widestGap_, now - lastAt);
+      lastAt = now;
       answer[static_cast<std::size_t>(got++)] = byte;
       continue;
     }
     if (Interrupted()) return LinkStatus::Interrupted;
     // Sleep on the port rather than spin; one millisecond past the deadline ends the wait.
-    serial_.WaitForInput(std::min<std::int32_t>(1 - late, 100));
+    serial_.WaitForInput(static_cast<std::int32_t>(std::min<std::int64_t>(1 - late.count(), 100)));
   }
   ++exchanges_;
-  if (fast_) {
-    nextCommandAt_ = static_cast<std::uint32_t>(clock_.ClockMs()) +
-                     static_cast<std::uint32_t>(FastGuardGap.count());
+  // Once answers came in parts, the line must stay quiet after each at least as long as their
+  // bytes were ever apart: a byte of the answer after a stray one would show then. Fast mode
+  // waits the guard after every answer; normal mode's pause covers answers that came within it.
+  if (fast_ || widestGap_.count() > 0) {
+    nextCommandAt_ = lastAt + widestGap_ + Guard();
     guardPending_ = true;
   }
+  // Normal mode reads the answer after the pause, so this looks at all of the pause; what
+  // comes later is found before the next command.
+  unsigned char extra = 0;
+  if (serial_.ReadByte(extra) == 1) return LinkStatus::ExtraBytes;
   return LinkStatus::Ok;
 }
 

@@ -19,26 +19,33 @@ using std::chrono::milliseconds;
 inline constexpr Ticks PauseAfterCommand{1};
 // How long an answer may take after the pause.
 inline constexpr milliseconds ReplyTimeout{1500};
-// Fast mode: the gap between a whole answer and the next command.
+// Fast mode: the gap between a whole answer and the next command, at least; at slow speeds the
+// guard is three character times (GuardCharacters) so that a stray byte can still show.
 inline constexpr milliseconds FastGuardGap{5};
+inline constexpr int GuardCharacters = 3;
+// A failed exchange is sent again only after the line was quiet this long: a late byte of the
+// failed answer is no part of the new one.
+inline constexpr Ticks CleanLineWait{2};
 // Around opening and closing the port: the port name shows, and the driver settles.
 inline constexpr Ticks SelectPortWait{36};
 inline constexpr Ticks ClosePortWait{5};
 
-inline constexpr int ReceiveQueueSize = 1024;
-inline constexpr int TransmitQueueSize = 1024;
-inline constexpr int PortCount = 5;
-
 // The port and its line speed; 8 data bits, no parity, 2 stop bits go with every CAT speed.
 struct PortSettings {
-  int portNumber = 1;  // COM1 to COM5
-  int baud = 4800;
+  ComPort port;
+  CatSpeed speed = CatSpeed::Baud4800;
 };
 
 enum class LinkStatus {
   Ok,
   NoAnswer,     // the answer was not whole within the deadline
   Interrupted,  // a termination signal arrived
+  // A byte beyond the whole answer came within this exchange: the answer may be shifted.
+  ExtraBytes,
+  // Bytes were on the line before this command went out: the exchange before it failed.
+  // Nothing was sent.
+  StrayBefore,
+  NotOpen,  // an exchange on a closed link: nothing was sent
 };
 
 enum class OpenStatus { Ok, OpenFailed, SettingsRefused, Interrupted };
@@ -55,14 +62,17 @@ struct ReadResult {
 
 class CatLink {
  public:
-  CatLink(SerialDevice& serial, Clock& clock, Window& window, const Termination* termination);
+  CatLink(SerialDevice& serial, Clock& clock, const Termination* termination);
 
   // Fast mode: the next command goes out as soon as the answer is whole, after FastGuardGap.
   void SetFast(bool fast) { fast_ = fast; }
   bool Fast() const { return fast_; }
 
-  // Names the port, closes what is open, opens and configures it, with the waits and window
-  // clears the user sees.
+  // Names the port and waits for the driver to let go of an old handle.
+  LinkStatus SelectPort(const PortSettings& settings);
+  // Closes what is open, then opens and configures the selected port.
+  OpenResult OpenPort();
+  // SelectPort, then OpenPort.
   OpenResult Open(const PortSettings& settings);
   // Closes the port if this link opened it; waits either way.
   LinkStatus Close();
@@ -70,6 +80,15 @@ class CatLink {
 
   ReadResult ReadEeprom(std::uint16_t address);
   LinkStatus WriteEeprom(std::uint16_t address, std::uint8_t d1, std::uint8_t d2);
+
+  // Before something derived from the last answer is kept: waits what is left of the fast
+  // mode's guard and tells whether the line stayed quiet since that answer was whole.
+  bool Settle();
+  // After a failed exchange: drops what is on the line, waits CleanLineWait and drops again,
+  // so that the exchange can be sent once more.
+  LinkStatus CleanLine();
+  // Fast mode: the quiet time after a whole answer before the next command goes out.
+  milliseconds Guard() const;
 
   // "COM3": how messages name the port.
   std::string PortLabel() const;
@@ -80,19 +99,26 @@ class CatLink {
  private:
   LinkStatus Exchange(const CommandFrame& frame, int answerLength,
                       std::array<std::uint8_t, MaxAnswerLength>& answer);
+  // Sleeps what is left of the quiet time after the last answer (fast mode, split answers).
+  void WaitGuard();
+  // Takes every byte waiting; true when there was one.
+  bool Drain();
   // A plain wait that ends early only for a termination signal.
   LinkStatus Wait(milliseconds time);
 
   SerialDevice& serial_;
   Clock& clock_;
-  Window& window_;
   const Termination* termination_;
-  int portNumber_ = 1;
+  ComPort port_;
+  CatSpeed speed_ = CatSpeed::Baud4800;
   bool handleOpen_ = false;  // a port this link opened itself
   bool portOpen_ = false;    // open and configured
   bool fast_ = false;
   bool guardPending_ = false;
-  std::uint32_t nextCommandAt_ = 0;  // fast mode: not before this ClockMs
+  bool answered_ = false;  // an exchange since the port opened or the line was cleaned
+  int baud_ = 4800;
+  milliseconds widestGap_{0};      // between two bytes of one answer, the most seen
+  milliseconds nextCommandAt_{0};  // not before this time on the clock
   long exchanges_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/command_line.h"
 
+#include "platform/port_texts.h"
+
 namespace kanalkit {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool beforeToolkit) {
@@ -47,9 +49,8 @@ std::string UsageText() {
          "Alle Dateien liegen im Ordner, in dem das Programm gestartet wird:\n"
          "  KANALKIT.CSV   die beim Lesen erzeugte Tabelle\n"
          "  KANALKIT.BAK   die vorige Tabelle, vor dem Lesen gesichert\n"
-         "  KANALKIT.INI   gewählter Port und CAT-Geschwindigkeit\n"
-         "  com1 bis com5  Links auf die seriellen Geräte hinter COM1 bis COM5\n"
-         "                 (ohne Link: /dev/ttyS0 bis /dev/ttyS4)\n"
+         "  KANALKIT.INI   gewählter Port und CAT-Geschwindigkeit\n" +
+         PortHelpLines() +
          "\n"
          "Optionen:\n"
          "  --fast     Schnellmodus: jeder Befehl geht hinaus, sobald die vorige Antwort\n"

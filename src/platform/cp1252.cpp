@@ -46,6 +46,8 @@ char32_t Cp1252ToUnicode(unsigned char byte) {
 
 char UnicodeToCp1252(char32_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  // The capital sharp s is newer than the code page; its small letter stands in for it.
+  if (c == 0x1E9E) return '\xDF';
   for (std::size_t i = 0; i < HighControls.size(); ++i) {
     if (HighControls[i] == c && c != 0) return static_cast<char>(0x80 + i);
   }

@@ -15,7 +15,8 @@ inline constexpr char NoCp1252Character = '\x81';
 // The Unicode code point of one Windows-1252 byte (U+FFFD for the five undefined bytes).
 char32_t Cp1252ToUnicode(unsigned char byte);
 
-// The Windows-1252 byte of a code point, or '\0' when the code page lacks it.
+// The Windows-1252 byte of a code point, or '\0' when the code page lacks it (the capital
+// sharp s becomes the small one).
 char UnicodeToCp1252(char32_t c);
 
 // The code point of the UTF-8 sequence at text[i], moving i past it. -1, with i one byte on,

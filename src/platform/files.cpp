@@ -1,151 +1,21 @@
+// What the file functions share on every system: the block reader and the line writer on their
+// open files, and German reasons for error numbers.
 #include "platform/files.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <filesystem>
-#include <random>
-#include <system_error>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "platform/system_io.h"
 
 namespace kanalkit {
-
-namespace {
-
-// Bytes of a new file: rw for everyone the umask allows, as the C library creates files.
-constexpr mode_t NewFileMode = 0666;
-
-int WriteAll(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return 0;
-}
-
-// The folder part of a path, with its slash, or empty for a name in the working directory.
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// Puts a rename on disk as well; a folder that cannot be synced loses nothing but that.
-void SyncFolder(const std::string& folder) {
-  const int descriptor =
-      ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  ::fsync(descriptor);
-  ::close(descriptor);
-}
-
-}  // namespace
-
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
-}
-
-bool IsRegularFile(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::is_regular_file(path, ec);
-}
-
-NameKind KindOfName(const std::string& path) {
-  struct stat status {};
-  if (::lstat(path.c_str(), &status) != 0) {
-    return errno == ENOENT || errno == ENOTDIR ? NameKind::Missing : NameKind::Other;
-  }
-  if (S_ISLNK(status.st_mode)) return NameKind::Link;
-  if (S_ISREG(status.st_mode)) return NameKind::PlainFile;
-  if (S_ISDIR(status.st_mode)) return NameKind::Folder;
-  if (S_ISFIFO(status.st_mode)) return NameKind::Fifo;
-  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return NameKind::Device;
-  return NameKind::Other;
-}
-
-int RenameName(const std::string& from, const std::string& to) {
-  // Two hard links of one file: rename() would succeed and leave both names, so the new
-  // file that is to take the old name's place could not be created.
-  struct stat fromStatus {};
-  struct stat toStatus {};
-  if (::lstat(from.c_str(), &fromStatus) == 0 && ::lstat(to.c_str(), &toStatus) == 0 &&
-      fromStatus.st_dev == toStatus.st_dev && fromStatus.st_ino == toStatus.st_ino) {
-    return RemoveName(from);
-  }
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-}
-
-int RemoveName(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
-
-int WriteFileAtomically(const std::string& path, std::string_view content) {
-  static constexpr std::string_view Letters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device entropy;
-  std::minstd_rand random(entropy());
-  std::string temporary;
-  int descriptor = -1;
-  // A name left by an earlier run, or a link someone placed, is never opened: try another.
-  for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-    temporary = path + ".neu-";
-    for (int i = 0; i < 6; ++i) temporary += Letters[random() % Letters.size()];
-    descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                        NewFileMode);
-    if (descriptor < 0 && errno != EEXIST) return errno;
-  }
-  if (descriptor < 0) return EEXIST;
-
-  int error = WriteAll(descriptor, content);
-  if (error == 0 && ::fsync(descriptor) != 0) error = errno;
-  if (::close(descriptor) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    return error;
-  }
-  SyncFolder(FolderOf(path));
-  return 0;
-}
-
-bool InputFile::Open(const std::string& path) {
-  Close();
-  errorNumber_ = 0;
-  // Non-blocking, so that a pipe without a writer cannot hold the open; O_NOCTTY, so that a
-  // terminal never becomes the program's own.
-  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) {
-    errorNumber_ = errno;
-    return false;
-  }
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0) {
-    errorNumber_ = errno;
-  } else if (!S_ISREG(status.st_mode)) {
-    errorNumber_ = ErrorNotPlainFile;
-  }
-  if (errorNumber_ != 0) {
-    ::close(descriptor);
-    errno = errorNumber_;
-    return false;
-  }
-  const int flags = ::fcntl(descriptor, F_GETFL);
-  if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
-  descriptor_ = descriptor;
-  return true;
-}
 
 int InputFile::Next() {
   if (pos_ == length_) {
     if (descriptor_ < 0) return -1;
-    ssize_t got;
-    do {
-      got = ::read(descriptor_, buffer_, sizeof buffer_);
-    } while (got < 0 && errno == EINTR);
+    const long got = ReadBlock(descriptor_, buffer_, sizeof buffer_);
     pos_ = length_ = 0;
     if (got <= 0) {
       // A read error ends the file like its end; the number is kept for whoever asks.
@@ -158,30 +28,9 @@ int InputFile::Next() {
 }
 
 void InputFile::Close() {
-  if (descriptor_ >= 0) ::close(descriptor_);
+  if (descriptor_ >= 0) CloseDescriptor(descriptor_);
   descriptor_ = -1;
   length_ = pos_ = 0;
-}
-
-bool OutputFile::CreateNew(const std::string& path, std::string* error) {
-  Close();
-  failed_ = false;
-  errorNumber_ = 0;
-  const int descriptor = ::open(
-      path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, NewFileMode);
-  if (descriptor >= 0) {
-    file_ = ::fdopen(descriptor, "wb");
-    if (file_ == nullptr) {
-      errorNumber_ = errno;
-      // The name was ours alone: leave nothing behind.
-      ::close(descriptor);
-      ::unlink(path.c_str());
-    }
-  } else {
-    errorNumber_ = errno;
-  }
-  if (file_ == nullptr && error != nullptr) *error = ErrorReason(errorNumber_);
-  return file_ != nullptr;
 }
 
 bool OutputFile::WriteLine(std::string_view text) {
@@ -219,7 +68,10 @@ constexpr std::array ErrorTexts{
     ErrorText{EPERM, "keine Schreib- oder Leseberechtigung"},
     ErrorText{EROFS, "Datentr\xE4ger ist schreibgesch\xFCtzt"},
     ErrorText{ENOSPC, "Datentr\xE4ger ist voll"},
+// Windows has no quota or stale-handle numbers; its own errors map to the ones above.
+#ifdef EDQUOT
     ErrorText{EDQUOT, "Speicherkontingent ist ersch\xF6pft"},
+#endif
     ErrorText{EFBIG, "Datei ist zu gro\xDF"},
     ErrorText{EOVERFLOW, "Datei ist zu gro\xDF"},
     ErrorText{ENOENT, "Ordner oder Datei nicht gefunden"},
@@ -250,7 +102,9 @@ constexpr std::array ErrorTexts{
     ErrorText{EMFILE, "zu viele offene Dateien"},
     ErrorText{ENFILE, "zu viele offene Dateien"},
     ErrorText{ENOMEM, "zu wenig Arbeitsspeicher"},
+#ifdef ESTALE
     ErrorText{ESTALE, "Netzlaufwerk nicht mehr erreichbar"},
+#endif
     ErrorText{ETIMEDOUT,
               "Zeit\xFC"
               "berschreitung"},
@@ -268,12 +122,6 @@ std::string ErrorReason(int errorNumber) {
     if (entry.errorNumber == errorNumber) return std::string(entry.text);
   }
   return "Systemfehler " + std::to_string(errorNumber);
-}
-
-std::string CurrentDirectory() {
-  std::error_code ec;
-  auto path = std::filesystem::current_path(ec);
-  return ec ? std::string(".") : path.string();
 }
 
 }  // namespace kanalkit

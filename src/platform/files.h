@@ -1,7 +1,8 @@
 // Text files in the working directory: what a name is, a streaming byte reader that never
 // hangs on a pipe or device, a line writer on a new plain file of its own, a whole-file write
 // that replaces its target at once, rename, remove and German reasons for system errors.
-// Built on POSIX calls, so the logic and its tests need no toolkit.
+// Built on the system's own calls (platform/posix, platform/windows), so the logic and its tests
+// need no toolkit. Paths are the system's bytes on POSIX and UTF-8 on Windows.
 #pragma once
 
 #include <cstdio>
@@ -21,6 +22,11 @@ NameKind KindOfName(const std::string& path);
 // A pseudo error number for a name that is no plain file (a folder, pipe or device); no
 // system error has this number.
 inline constexpr int ErrorNotPlainFile = -1;
+
+// Two names of one file (hard links of it, or one name twice); false when either is missing.
+// A link counts as itself (Links::AsNames) or as what it points to (Links::Followed).
+enum class Links { AsNames, Followed };
+bool IsSameFile(const std::string& first, const std::string& second, Links links);
 
 // Renames within the working directory, replacing a name "to" that exists (a link there is
 // replaced, not followed). A link moves with its name; nothing is opened or written, and in

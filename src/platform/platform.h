@@ -15,7 +15,7 @@ namespace kanalkit {
 
 // Texts crossing these interfaces are Windows-1252 bytes, as the program holds them.
 
-enum class MessageIcon { Warning, Stop };
+enum class MessageIcon { Warning, Stop, Information };
 
 // Key codes in the key buffer: the character a key produced (Windows-1252), 27 for Escape,
 // 13 for Enter; keys that give no character (arrows, function keys) are stored as KeyOther.
@@ -48,7 +48,9 @@ class Window {
   virtual void Open(int left, int top, int width, int height) = 0;
   virtual void SetTitle(std::string_view title) = 0;
 
-  // Text output on the fixed-pitch grid; what is written is on the screen when the call returns.
+  // Text output on the fixed-pitch grid. What is written is on the screen before the program
+  // next waits (a sleep, a wait for the radio, a box) and, while text keeps coming, within a
+  // small fraction of a second: a flood of lines need not draw every one.
   virtual void WriteText(std::string_view text) = 0;
   virtual void EndLine() = 0;
   virtual void ClearWindow() = 0;
@@ -101,8 +103,8 @@ class Clock {
   // Plain delay; no event is handled.
   virtual void Sleep(std::chrono::milliseconds time) = 0;
   void Wait(Ticks periods) { Sleep(periods); }
-  // Monotonic milliseconds, as a signed 32-bit number (it may wrap).
-  virtual int32_t ClockMs() = 0;
+  // Monotonic time from an arbitrary start, a 64-bit count of milliseconds: it does not wrap.
+  virtual std::chrono::milliseconds Now() = 0;
 };
 
 // Termination signals (SIGTERM, SIGINT, SIGHUP) as the program's logic sees them: recorded by
@@ -114,16 +116,63 @@ class Termination {
   virtual int Pending() const = 0;
 };
 
+// One of the ports COM1 to COM5 the program offers; which device that is, the platform decides.
+class ComPort {
+ public:
+  static constexpr int First = 1;
+  static constexpr int Last = 5;
+  static constexpr bool Valid(int number) { return number >= First && number <= Last; }
+
+  constexpr ComPort() = default;
+  // The number must be Valid; a settings line or a menu value is checked first.
+  constexpr explicit ComPort(int number) : number_(Valid(number) ? number : First) {}
+  constexpr int Number() const { return number_; }
+  // "COM3": how the program names the port.
+  std::string Label() const { return "COM" + std::to_string(number_); }
+  friend constexpr bool operator==(ComPort, ComPort) = default;
+
+ private:
+  int number_ = First;
+};
+
+// The CAT speeds the radio offers, each with its baud rate.
+enum class CatSpeed { Baud4800, Baud9600, Baud38400 };
+constexpr int BaudRate(CatSpeed speed) {
+  switch (speed) {
+    case CatSpeed::Baud9600:
+      return 9600;
+    case CatSpeed::Baud38400:
+      return 38400;
+    case CatSpeed::Baud4800:
+      break;
+  }
+  return 4800;
+}
+// The speed of a baud rate, as the settings file and the menu write it; nothing for any other.
+constexpr std::optional<CatSpeed> CatSpeedOf(int baud) {
+  for (CatSpeed speed : {CatSpeed::Baud4800, CatSpeed::Baud9600, CatSpeed::Baud38400}) {
+    if (BaudRate(speed) == baud) return speed;
+  }
+  return std::nullopt;
+}
+// "4800", "9600" or "38400" exactly (no blanks, no leading zeros); nothing for any other text.
+inline std::optional<CatSpeed> CatSpeedOf(std::string_view text) {
+  for (CatSpeed speed : {CatSpeed::Baud4800, CatSpeed::Baud9600, CatSpeed::Baud38400}) {
+    if (text == std::to_string(BaudRate(speed))) return speed;
+  }
+  return std::nullopt;
+}
+
 // Why a port did not open, as far as the system tells.
-enum class OpenProblem { Missing, PermissionDenied, Busy, Other };
+enum class OpenProblem { Missing, PermissionDenied, Busy, SettingsRefused, Other };
 struct SerialOpenFailure {
-  std::string device;  // the device tried, e.g. /dev/ttyS1 or where a com2 link points
+  std::string device;  // the device tried, e.g. /dev/ttyS1, COM3 or where a com2 link points
   OpenProblem problem = OpenProblem::Other;
 };
 
-// Line settings applied to an open port.
+// Line settings applied to a port as it opens: CAT is 8 data bits, no parity, 2 stop bits.
 struct LineSettings {
-  int baud = 0;
+  CatSpeed speed = CatSpeed::Baud4800;
   int dataBits = 8;
   char parity = 'n';  // 'n', 'e', 'o', 'm', 's'
   int stopBits = 2;
@@ -132,11 +181,10 @@ struct LineSettings {
 class SerialDevice {
  public:
   virtual ~SerialDevice() = default;
-  // portName is the program's port name ("com3:"); the device behind it is the platform's choice.
-  virtual bool Open(std::string_view portName, int receiveQueue, int transmitQueue) = 0;
-  // After a failed Open: the device tried and why it did not open.
+  // Opens the device behind the port and applies the settings. False when it did not open or
+  // refused the settings (it is then closed again); LastOpenFailure tells which and why.
+  virtual bool Open(ComPort port, const LineSettings& settings) = 0;
   virtual SerialOpenFailure LastOpenFailure() const { return {}; }
-  virtual bool Apply(const LineSettings& settings) = 0;
   virtual void Close() = 0;
   virtual void Write(std::string_view bytes) = 0;
   // Takes at most one byte without waiting: 1 when a byte was taken, 0 when none is waiting,

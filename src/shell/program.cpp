@@ -2,11 +2,12 @@
 
 #include <cstdlib>
 
-#include "link/prepare_link.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
+#include "platform/port_texts.h"
 #include "shell/about.h"
 #include "shell/menus.h"
+#include "shell/prepare_link.h"
 #include "table/table_format.h"
 #include "transfer/readout.h"
 #include "transfer/upload.h"
@@ -19,8 +20,28 @@ inline constexpr const char* TableDialogTitle = "Fileselect";
 inline constexpr const char* TableDialogFilter = "FT_*.CSV";
 constexpr std::size_t MaxListedRows = 20;
 
-std::string Channels(int count) {
-  return count == 1 ? "1 Kanal" : std::to_string(count) + Utf8ToCp1252(" Kanäle");
+std::string Counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + Utf8ToCp1252(count == 1 ? one : many);
+}
+
+std::string Channels(int count) { return Counted(count, "Kanal", "Kanäle"); }
+
+// What a transfer that ran to its end did, for the box before the program ends.
+std::string FinishedText(bool readout, const TransferOutcome& outcome) {
+  std::string text = "Fertig: ";
+  if (readout) {
+    text += outcome.channelsRead == 0
+                ? "kein belegter Kanal, " + std::to_string(outcome.channelsDone) + " leere Zeilen"
+                : Channels(outcome.channelsRead) + " gelesen,";
+    return text + " gespeichert in " + TableFileName;
+  }
+  text += outcome.channelsWritten == 0 ? std::string("kein Kanal geschrieben")
+                                       : Channels(outcome.channelsWritten) + " geschrieben";
+  if (outcome.channelsCleared > 0)
+    text += ", " + std::to_string(outcome.channelsCleared) + Utf8ToCp1252(" gelöscht");
+  const int refused = static_cast<int>(outcome.refused.size());
+  if (refused > 0) text += ", " + Counted(refused, "Zeile", "Zeilen") + " abgewiesen";
+  return text;
 }
 
 std::string BackupNote() {
@@ -33,14 +54,14 @@ std::string OpenProblemText(const SerialOpenFailure& failure) {
       "\n" + Utf8ToCp1252("Gerät: ") + (failure.device.empty() ? "?" : failure.device) + "\n";
   switch (failure.problem) {
     case OpenProblem::Missing:
-      return text +
-             Utf8ToCp1252("Das Gerät gibt es nicht (Kabel gesteckt? Verweis comN richtig?).");
+      return text + Utf8ToCp1252("Das Gerät gibt es nicht " + MissingPortHint() + ".");
     case OpenProblem::PermissionDenied:
       return text + Utf8ToCp1252(
                         "Keine Berechtigung: Ihr Benutzer muss zur Gruppe dialout gehören\n"
                         "(sudo usermod -aG dialout $USER, danach neu anmelden).");
     case OpenProblem::Busy:
       return text + Utf8ToCp1252("Das Gerät wird schon von einem anderen Programm benutzt.");
+    case OpenProblem::SettingsRefused:
     case OpenProblem::Other:
       break;
   }
@@ -67,7 +88,7 @@ Program::Program(const Platform& platform, ProgramOptions options)
       window_(*platform.window),
       clock_(*platform.clock),
       options_(options),
-      link_(*platform.serial, *platform.clock, *platform.window, platform.termination),
+      link_(*platform.serial, *platform.clock, platform.termination),
       view_(*platform.window) {
   link_.SetFast(options.fast);
 }
@@ -113,8 +134,9 @@ void Program::StartUp() {
   window_.BuildMenuBar(BuildMenus());
   // The preset speed is no choice, so only what the settings file gave is marked.
   if (settings_.speedChosen)
-    window_.SetChecked(MenuSlotOf(MenuAction::Speed, std::stoi(settings_.catSpeed)));
-  if (settings_.portChosen) window_.SetChecked(MenuSlotOf(MenuAction::Port, settings_.portNumber));
+    window_.SetChecked(MenuSlotOf(MenuAction::Speed, BaudRate(settings_.speed)));
+  if (settings_.portChosen)
+    window_.SetChecked(MenuSlotOf(MenuAction::Port, settings_.port.Number()));
   window_.RunEventLoop([this](int slot) { OnMenuChoice(slot); });
 }
 
@@ -135,16 +157,16 @@ void Program::OnMenuChoice(int slot) {
       ShowAbout(window_, clock_);
       break;
     case MenuAction::Speed: {
-      const std::string speed = std::to_string(entry.value);
-      if (speed != settings_.catSpeed) settings_.changed = true;
-      settings_.catSpeed = speed;
+      const CatSpeed speed = CatSpeedOf(entry.value).value_or(CatSpeed::Baud4800);
+      if (speed != settings_.speed) settings_.changed = true;
+      settings_.speed = speed;
       settings_.speedChosen = true;
       window_.SetChecked(slot);
       break;
     }
     case MenuAction::Port:
-      if (entry.value != settings_.portNumber) settings_.changed = true;
-      settings_.portNumber = entry.value;
+      if (ComPort(entry.value) != settings_.port) settings_.changed = true;
+      settings_.port = ComPort(entry.value);
       settings_.portChosen = true;
       window_.SetChecked(slot);
       break;
@@ -203,11 +225,16 @@ void Program::Read() {
 void Program::Send() {
   const std::string path =
       window_.SelectFile(TableDialogTitle, TableDialogFilter, CurrentDirectory());
-  // Cancelled: nothing was asked, nothing is sent.
-  if (path.empty()) EndProgram(ExitDone);
+  // Cancelled: nothing is sent, but the port and speed chosen are kept for the next start, as
+  // after a transfer, so that it does not ask for them (or the disclaimer) again.
+  if (path.empty()) {
+    SaveSettingsIfNeeded(settings_, window_);
+    EndProgram(ExitDone);
+  }
   InputFile file;
   if (const std::string problem = OpenTableSource(path, file); !problem.empty()) {
     window_.ShowMessage(problem, MessageIcon::Warning);
+    SaveSettingsIfNeeded(settings_, window_);
     EndProgram(ExitIncomplete);
   }
   const OpenResult opened = OpenLink();
@@ -233,6 +260,11 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
   const std::string what = readout ? "Das Lesen" : "Das Senden";
   switch (outcome.end) {
     case TransferEnd::Done:
+      // The box says the table is saved: so it must be, closed and flushed, before it shows.
+      if (readout && !table_.Close(readoutComplete_)) {
+        window_.ShowMessage(table_.Problem(), MessageIcon::Stop);
+        EndProgram(ExitIncomplete);
+      }
       break;
     case TransferEnd::StoppedByUser:
     case TransferEnd::KeyDuringRecord: {
@@ -267,6 +299,13 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       EndProgram(ExitIncomplete);
     case TransferEnd::Interrupted:
       EndProgram(SignalExitCode());
+    case TransferEnd::ProgramError:
+      // A guard of the program fired: nothing was sent for this channel, and the user is told.
+      window_.ShowMessage(
+          what + Utf8ToCp1252(" wurde wegen eines Programmfehlers abgebrochen") +
+              (outcome.channel > 0 ? " bei Kanal " + std::to_string(outcome.channel) + "." : "."),
+          MessageIcon::Stop);
+      EndProgram(ExitIncomplete);
   }
   if (!outcome.refused.empty()) {
     const std::size_t count = outcome.refused.size();
@@ -279,9 +318,17 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
     if (count > MaxListedRows)
       text += "\n... und " + std::to_string(count - MaxListedRows) + " weitere.";
     window_.ShowMessage(text, MessageIcon::Warning);
-    EndProgram(ExitIncomplete);
   }
-  EndProgram(ExitDone);
+  if (outcome.end != TransferEnd::Done) EndProgram(ExitIncomplete);
+  std::string finished = FinishedText(readout, outcome);
+  if (readout) finished += BackupNote();
+  window_.ShowMessage(finished, MessageIcon::Information);
+  EndProgram(outcome.refused.empty() ? ExitDone : ExitIncomplete);
+}
+
+void Program::EndAbruptly() {
+  (void)link_.Close();
+  (void)table_.Close(readoutComplete_);
 }
 
 void Program::EndProgram(int exitCode) {

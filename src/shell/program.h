@@ -59,6 +59,11 @@ class Program {
   // notices the signal itself and ends with its outcome.
   void OnTermination(int signal);
 
+  // The process ends without the end sequence (the toolkit lost its display and exits): only
+  // what must not stay behind is done: the port given back and closed, the table closed with
+  // the record of an unfinished readout.
+  void EndAbruptly();
+
   Settings& settings() { return settings_; }
   CatLink& link() { return link_; }
 

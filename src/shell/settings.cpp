@@ -1,6 +1,7 @@
 #include "shell/settings.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/files.h"
@@ -13,20 +14,24 @@ namespace {
 
 void TakeSettingLine(std::string_view line, Settings& state, Window& window) {
   if (line.substr(0, 3) == "COM") {
-    int number = DigitValue(line.back());
-    if (number < 1 || number > 5) {
-      state.portNumber = 1;
+    // The value after "COM:" ("COM3" without the colon too) must be one digit: COM:41 is no
+    // port 1, and a value that is not one counts as not set.
+    const std::size_t colon = line.find(':');
+    const std::string_view value = line.substr(colon == std::string_view::npos ? 3 : colon + 1);
+    const int number = value.size() == 1 ? DigitValue(value[0]) : 0;
+    if (!ComPort::Valid(number)) {
+      state.port = ComPort();
       state.portChosen = false;
       window.ShowMessage("COM: 1...5 !", MessageIcon::Warning);
     } else {
-      state.portNumber = number;
+      state.port = ComPort(number);
       state.portChosen = true;
     }
   } else if (line.substr(0, 3) == "CAT") {
     auto colon = line.find(':');
     std::string_view speed = colon == std::string_view::npos ? line : line.substr(colon + 1);
-    if (speed == "4800" || speed == "9600" || speed == "38400") {
-      state.catSpeed = std::string(speed);
+    if (const std::optional<CatSpeed> known = CatSpeedOf(speed)) {
+      state.speed = *known;
       state.speedChosen = true;
     } else {
       state.speedChosen = false;
@@ -65,8 +70,8 @@ void LoadSettings(Settings& settings, Window& window, Clock& clock) {
 
 void SaveSettings(const Settings& settings, Window& window) {
   const std::string content = std::string(SettingsFileName) +
-                              "\r\nCOM:" + std::to_string(settings.portNumber) +
-                              "\r\nCAT:" + settings.catSpeed + "\r\n";
+                              "\r\nCOM:" + std::to_string(settings.port.Number()) +
+                              "\r\nCAT:" + std::to_string(BaudRate(settings.speed)) + "\r\n";
   // A new file renamed over the old one: never half-written, never written through a link.
   if (const int error = WriteFileAtomically(SettingsFileName, content); error != 0) {
     ReportUnsaved(window, ErrorReason(error));

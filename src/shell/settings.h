@@ -13,13 +13,13 @@ inline constexpr const char* SettingsFileName = "KANALKIT.INI";
 // The port and speed with the flags that tell whether each was chosen and whether a menu
 // choice changed them.
 struct Settings {
-  int portNumber = 1;
-  std::string catSpeed = "4800";
+  ComPort port;
+  CatSpeed speed = CatSpeed::Baud4800;
   bool portChosen = false;
   bool speedChosen = false;
   bool changed = false;
 
-  PortSettings Port() const { return {portNumber, std::stoi(catSpeed)}; }
+  PortSettings Port() const { return {port, speed}; }
 };
 
 // Lines read after the first at most: the program writes two, a hand-made file may hold a few

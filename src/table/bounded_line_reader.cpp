@@ -35,24 +35,19 @@ LineStatus BoundedLineReader::ReadLine(std::string& line) {
       status.cut = true;
     }
   };
-  // A carriage return is held back until the next byte shows whether it ends the line, so
-  // that a line of exactly the limit and CR LF is not taken for a long one.
-  bool carriageReturn = false;
   for (;;) {
     const int byte = Take();
-    if (byte == LineFeed) return status;
-    if (carriageReturn) keep(CarriageReturn);
-    carriageReturn = false;
-    if (byte < 0) return status;  // a last line without a line feed
+    if (byte < 0 || byte == LineFeed) return status;  // also a last line without a line end
+    if (byte == CarriageReturn) {
+      // Old Mac editors end lines with a CR alone; CR LF is one line end.
+      if (Peek() == LineFeed) Take();
+      return status;
+    }
     if (byte == EndOfFileMark && Peek() < 0) {
       status.read = length > 0;
       return status;
     }
-    if (byte == CarriageReturn) {
-      carriageReturn = true;
-    } else {
-      keep(byte);
-    }
+    keep(byte);
   }
 }
 

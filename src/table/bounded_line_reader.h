@@ -22,10 +22,10 @@ struct LineStatus {
   explicit operator bool() const { return read; }
 };
 
-// A line ends at a line feed, and a carriage return right before it is dropped. A Ctrl+Z that
-// is the last byte is the end of the file, not a line; a last line without a line feed is
-// still a line. Of a line longer than the limit (not counting its CR LF) the first limit
-// bytes are kept and the others skipped as they are read.
+// A line ends at CR LF, at a line feed or at a carriage return alone (old Mac editors). A
+// Ctrl+Z that is the last byte is the end of the file, not a line; a last line without a line
+// end is still a line. Of a line longer than the limit (not counting its line end) the first
+// limit bytes are kept and the others skipped as they are read.
 class BoundedLineReader {
  public:
   BoundedLineReader(ByteSource& source, std::size_t limit) : source_(source), limit_(limit) {}

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/cp1252.h"
 #include "table/table_reader.h"
 #include "table/text_rules.h"
 
@@ -10,16 +11,8 @@ namespace kanalkit {
 
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
+  return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
 }
 
 bool StartsWithNoCase(std::string_view text, std::string_view word) {
@@ -137,9 +130,8 @@ RowPlan PlanRow(std::string_view line, char& fieldSeparator, bool lineTooLong) {
   if (TrimBlanks(line).empty()) return plan;
 
   const RowFields& row = plan.fields;
-  const auto& field = row.fields;
   if (row.separators < 8) return refuse(FewFields);
-  const std::optional<int> channel = ChannelNumberOf(field[2]);
+  const std::optional<int> channel = ChannelNumberOf(row[Column::Number]);
   if (!channel) return refuse(BadChannel);
   plan.channel = *channel;
   if (row.incomplete) {
@@ -148,30 +140,30 @@ RowPlan PlanRow(std::string_view line, char& fieldSeparator, bool lineTooLong) {
     return plan;
   }
 
-  const std::optional<ModeChoice> mode = ModeOf(field[3]);
-  if (!mode) return refuse(UnknownMode + field[3]);
+  const std::optional<ModeChoice> mode = ModeOf(row[Column::Mode]);
+  if (!mode) return refuse(UnknownMode + row[Column::Mode]);
   std::optional<ModeChoice> splitMode;
-  if (!field[6].empty()) {
-    splitMode = ModeOf(field[6]);
-    if (!splitMode) return refuse(UnknownMode + field[6]);
+  if (!row[Column::SplitMode].empty()) {
+    splitMode = ModeOf(row[Column::SplitMode]);
+    if (!splitMode) return refuse(UnknownMode + row[Column::SplitMode]);
   }
-  const std::optional<std::int32_t> frequency = ReadFieldNumber(field[4]);
+  const std::optional<std::int32_t> frequency = ReadFieldNumber(row[Column::Frequency]);
   if (!frequency || !FrequencyLimits.Contains(*frequency)) return refuse(BadFrequency);
-  const std::optional<std::int32_t> second = ReadFieldNumber(field[5]);
+  const std::optional<std::int32_t> second = ReadFieldNumber(row[Column::Duplex]);
   if (!second) return refuse(BadDuplex);
 
   ChannelRequest request;
   request.frequency = *frequency;
   request.modeCode = mode->code;
   request.narrow = mode->narrow;
-  request.duplexEmpty = field[5].empty();
-  request.shiftDown = field[5].find("-R") != std::string::npos;
-  request.shiftUp = field[5].find("+R") != std::string::npos;
+  request.duplexEmpty = row[Column::Duplex].empty();
+  request.shiftDown = row[Column::Duplex].find("-R") != std::string::npos;
+  request.shiftUp = row[Column::Duplex].find("+R") != std::string::npos;
   request.secondValue = *second;
   if (splitMode) request.splitModeCode = splitMode->code;
-  if (!field[7].empty()) request.name = RadioNameOf(field[7]);
-  request.nameMark = field[8] == "*";
-  request.skipMark = field[1] == "*";
+  if (!row[Column::Name].empty()) request.name = RadioNameOf(row[Column::Name]);
+  request.nameMark = row[Column::NameMark] == "*";
+  request.skipMark = row[Column::SkipMark] == "*";
 
   plan.action = RowAction::Write;
   plan.image = EncodeChannelRecord(request);

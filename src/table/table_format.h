@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "codec/channel.h"
+#include "table/columns.h"
 
 namespace kanalkit {
 
@@ -22,22 +23,31 @@ inline constexpr const char* UnfinishedRecordName = "KANALKIT.UNF";
 
 inline constexpr std::string_view TableHeader = "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n";
 inline constexpr std::string_view RowTemplate = "M; ;   ;   ;        ;        ;   ;        ; ";
-inline constexpr std::size_t RowLength = 44;
 static_assert(TableHeader.size() == RowLength && RowTemplate.size() == RowLength);
 
-// 1-based positions of the eight separators; the header's titles stand above their columns.
-inline constexpr std::array<std::size_t, 8> SeparatorPositions{2, 4, 8, 12, 21, 30, 34, 43};
-
-constexpr bool SeparatorsAt(std::string_view line) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < line.size(); ++i) {
-    if (line[i] != ';') continue;
-    if (count >= SeparatorPositions.size() || SeparatorPositions[count] != i + 1) return false;
-    ++count;
+// 1-based positions of the eight separators: after each column but the last.
+inline constexpr std::array<std::size_t, 8> SeparatorPositions = [] {
+  std::array<std::size_t, 8> positions{};
+  for (std::size_t i = 0; i < positions.size(); ++i) {
+    positions[i] = TableColumns[i].start + TableColumns[i].width + 1;
   }
-  return count == SeparatorPositions.size();
+  return positions;
+}();
+
+// The header holds each column's title at its place, the template a blank column but for the
+// kind, and both a ";" between the columns.
+constexpr bool FollowsColumns(std::string_view line, bool header) {
+  for (const ColumnLayout& c : TableColumns) {
+    for (std::size_t i = 0; i < c.width; ++i) {
+      const char want =
+          header ? (i < c.title.size() ? c.title[i] : ' ') : (c.column == Column::Kind ? 'M' : ' ');
+      if (line[c.start + i] != want) return false;
+    }
+    if (c.start + c.width < line.size() && line[c.start + c.width] != ';') return false;
+  }
+  return true;
 }
-static_assert(SeparatorsAt(TableHeader) && SeparatorsAt(RowTemplate));
+static_assert(FollowsColumns(TableHeader, true) && FollowsColumns(RowTemplate, false));
 
 // A name byte that reaches the radio unchanged through a row: one the radio shows, and neither
 // the separator ";", a TAB nor the double quote, which the reader splits at or blanks.

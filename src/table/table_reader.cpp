@@ -32,7 +32,7 @@ RowFields SplitTableLine(std::string_view line, char& fieldSeparator) {
   // Field 9 takes everything after the eighth separator, further separators included; with
   // fewer separators the rest of the line lands in the next field and the row is unusable.
   row.fields[index] = TrimBlanks(view.substr(start));
-  row.incomplete = row.fields[3].empty() || row.fields[4].empty();
+  row.incomplete = row[Column::Mode].empty() || row[Column::Frequency].empty();
   return row;
 }
 

@@ -10,6 +10,8 @@ namespace kanalkit {
 
 std::string_view TrimBlanks(std::string_view text);
 
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 // The numeric value of one character: its digit value for '0' to '9', otherwise 0.
 int DigitValue(char c);
 

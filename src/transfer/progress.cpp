@@ -8,34 +8,22 @@
 
 namespace kanalkit {
 
-namespace {
-
-std::int32_t Elapsed(std::int32_t from, std::int32_t to) {
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(to) -
-                                   static_cast<std::uint32_t>(from));
-}
-
-}  // namespace
-
 Progress::Progress(CatLink& link, TransferView& view)
-    : link_(link),
-      view_(view),
-      startMs_(link.clock().ClockMs()),
-      startCount_(link.ExchangeCount()) {}
+    : link_(link), view_(view), start_(link.clock().Now()), startCount_(link.ExchangeCount()) {}
 
 void Progress::Show(const std::string& where, double exchangesLeft, bool force) {
-  const std::int32_t now = link_.clock().ClockMs();
-  if (!force && shown_ && Elapsed(shownMs_, now) < StatusInterval.count()) return;
+  const std::chrono::milliseconds now = link_.clock().Now();
+  if (!force && shown_ && now - shownAt_ < StatusInterval) return;
   shown_ = true;
-  shownMs_ = now;
+  shownAt_ = now;
   std::string text = ProgressText(where, exchangesLeft, link_.ExchangeCount() - startCount_,
-                                  Elapsed(startMs_, now));
+                                  (now - start_).count());
   if (link_.Fast()) text = Utf8ToCp1252("Schnellmodus – ") + text;
   view_.SetStatus(text);
 }
 
 std::string ProgressText(const std::string& where, double exchangesLeft, long exchangesDone,
-                         std::int32_t elapsedMs) {
+                         std::int64_t elapsedMs) {
   if (exchangesDone <= 0 || elapsedMs <= 0) return where;
   double seconds = std::max(0.0, exchangesLeft) * elapsedMs / exchangesDone / 1000.0;
   long whole = std::lround(seconds);

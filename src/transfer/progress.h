@@ -26,14 +26,14 @@ class Progress {
  private:
   CatLink& link_;
   TransferView& view_;
-  std::int32_t startMs_;
+  std::chrono::milliseconds start_;
   long startCount_;
-  std::int32_t shownMs_ = 0;
+  std::chrono::milliseconds shownAt_{0};
   bool shown_ = false;
 };
 
 // The status text for the given figures; without a measured exchange the time is left out.
 std::string ProgressText(const std::string& where, double exchangesLeft, long exchangesDone,
-                         std::int32_t elapsedMs);
+                         std::int64_t elapsedMs);
 
 }  // namespace kanalkit

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "codec/channel.h"
+#include "link/channel_memory.h"
 #include "table/table_format.h"
 #include "transfer/progress.h"
 
@@ -17,21 +18,20 @@ namespace {
 class Readout {
  public:
   Readout(CatLink& link, TableSink& table, TransferView& view)
-      : link_(link), table_(table), view_(view), progress_(link, view) {}
+      : link_(link), memory_(link), table_(table), view_(view), progress_(link, view) {}
 
   TransferOutcome Run();
 
  private:
-  // Exchanges one record read or map read takes: fast mode gets two bytes per read.
-  int ReadsPerRecord() const { return link_.Fast() ? RecordLength / 2 : RecordLength; }
   std::optional<int> ReadMapByte(int group);
   std::optional<ChannelRecord> ReadChannelRecord(int n);
   bool WriteRow(const std::string& row);
-  bool Fail(ReadResult result);
+  bool Fail(MemoryStatus status);
   void ShowProgress(int n, int recordReadsLeft, bool force = false);
   int InUseAfter(int n) const;
 
   CatLink& link_;
+  ChannelMemory memory_;
   TableSink& table_;
   TransferView& view_;
   Progress progress_;
@@ -41,13 +41,11 @@ class Readout {
   int mapByte_ = 0;
   int channelsMapped_ = 0;
   int channelsInUse_ = 0;
-  std::optional<int> nextMapByte_;  // fast mode: the second byte of the last map read
 };
 
-bool Readout::Fail(ReadResult result) {
-  if (result.status == LinkStatus::Ok) return false;
-  outcome_.end =
-      result.status == LinkStatus::NoAnswer ? TransferEnd::NoAnswer : TransferEnd::Interrupted;
+bool Readout::Fail(MemoryStatus status) {
+  if (status == MemoryStatus::Ok) return false;
+  outcome_.end = EndOf(status);
   outcome_.portLabel = link_.PortLabel();
   return true;
 }
@@ -65,50 +63,34 @@ int Readout::InUseAfter(int n) const {
 void Readout::ShowProgress(int n, int recordReadsLeft, bool force) {
   const int unmapped = ChannelCount - channelsMapped_;
   const double share = channelsMapped_ > 0 ? double(channelsInUse_) / channelsMapped_ : 1.0;
-  const double mapReadsLeft = (UsedMapLength - 1 - group_) / (link_.Fast() ? 2.0 : 1.0);
-  const double left =
-      recordReadsLeft + ReadsPerRecord() * (InUseAfter(n) + share * unmapped) + mapReadsLeft;
+  const double mapReadsLeft =
+      double(memory_.MapReadCost()) * (UsedMapLength - 1 - group_) / UsedMapLength;
+  const double left = recordReadsLeft +
+                      memory_.RecordReadCost() * (InUseAfter(n) + share * unmapped) + mapReadsLeft;
   progress_.Show("Kanal " + std::to_string(n) + " von " + std::to_string(ChannelCount), left,
                  force);
 }
 
 std::optional<int> Readout::ReadMapByte(int group) {
-  if (!link_.Fast()) {
-    // A read yields the byte after its address: map byte g is read with UsedMapBase + g.
-    const ReadResult result = link_.ReadEeprom(static_cast<std::uint16_t>(UsedMapBase + group));
-    if (Fail(result)) return std::nullopt;
-    return result.bytes[1];
-  }
-  if (group % 2 == 1 && nextMapByte_) return *std::exchange(nextMapByte_, std::nullopt);
-  // Both bytes of one read: map bytes g and g + 1 (after the last, the byte past the map).
-  const ReadResult result = link_.ReadEeprom(static_cast<std::uint16_t>(UsedMapBase + group + 1));
-  if (Fail(result)) return std::nullopt;
-  nextMapByte_ = result.bytes[1];
-  return result.bytes[0];
+  std::uint8_t byte = 0;
+  if (Fail(memory_.ReadUsedMapByte(group, byte))) return std::nullopt;
+  return byte;
 }
 
 std::optional<ChannelRecord> Readout::ReadChannelRecord(int n) {
   ChannelRecord record{};
-  const int base = ChannelRecordAddress(n);
-  const int step = link_.Fast() ? 2 : 1;
-  for (int i = 0; i < RecordLength; i += step) {
-    if (link_.Fast()) {
-      const ReadResult result = link_.ReadEeprom(static_cast<std::uint16_t>(base + i + 1));
-      if (Fail(result)) return std::nullopt;
-      record[static_cast<std::size_t>(i)] = result.bytes[0];
-      record[static_cast<std::size_t>(i + 1)] = result.bytes[1];
-    } else {
-      const ReadResult result = link_.ReadEeprom(static_cast<std::uint16_t>(base + i));
-      if (Fail(result)) return std::nullopt;
-      record[static_cast<std::size_t>(i)] = result.bytes[1];
-    }
-    ShowProgress(n, (RecordLength - i - step) / step);
+  bool key = false;
+  const MemoryStatus status = memory_.ReadChannel(n, record, [&](int readsLeft) {
+    ShowProgress(n, readsLeft);
     // Any key while a record is read ends the readout at once, without this channel's row.
-    if (view_.TakeKey()) {
-      outcome_.end = TransferEnd::KeyDuringRecord;
-      return std::nullopt;
-    }
+    key = view_.TakeKey().has_value();
+    return !key;
+  });
+  if (key) {
+    outcome_.end = TransferEnd::KeyDuringRecord;
+    return std::nullopt;
   }
+  if (Fail(status)) return std::nullopt;
   return record;
 }
 
@@ -143,6 +125,7 @@ TransferOutcome Readout::Run() {
         if (!record) return outcome_;
         const Channel channel = DecodeChannelRecord(*record);
         row = ComposeChannelRow(n, &channel);
+        ++outcome_.channelsRead;
       } else {
         row = ComposeChannelRow(n, nullptr);
       }

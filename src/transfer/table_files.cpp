@@ -4,6 +4,7 @@
 
 #include "platform/cp1252.h"
 #include "table/table_format.h"
+#include "table/table_reading.h"
 #include "table/unfinished_readout.h"
 
 namespace kanalkit {
@@ -132,14 +133,7 @@ std::string OpenTableSource(const std::string& path, InputFile& file) {
 
 long CountLines(const std::string& path) {
   InputFile file;
-  if (!file.Open(path)) return 0;
-  long lines = 0;
-  int last = '\n';
-  for (int c = file.Next(); c >= 0; c = file.Next()) {
-    if (c == '\n') ++lines;
-    last = c;
-  }
-  return last == '\n' || last == 26 ? lines : lines + 1;
+  return file.Open(path) ? CountTableLines(file) : 0;
 }
 
 }  // namespace kanalkit

@@ -31,7 +31,7 @@ class TableFile final : public TableSink {
 // Opens a table picked for an upload; empty on success, else the message for the user.
 std::string OpenTableSource(const std::string& path, InputFile& file);
 
-// Lines in the file, for the status line: one pass over the bytes, nothing kept.
+// Lines in the file as the upload reads them, for the status line; nothing kept.
 long CountLines(const std::string& path);
 
 }  // namespace kanalkit

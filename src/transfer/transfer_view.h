@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "link/channel_memory.h"
 #include "platform/platform.h"
 
 namespace kanalkit {
@@ -41,7 +42,29 @@ enum class TransferEnd {
   NoAnswer,         // the radio did not answer in time
   FileError,        // the table could not be written
   Interrupted,      // a termination signal
+  // A guard of the program fired (a write outside channel memory, an exchange on a closed
+  // link): a mistake of the program, never a success.
+  ProgramError,
 };
+
+// How a transfer ends when channel memory reports this. Answers that failed their checks twice
+// end it as a radio that stopped answering does.
+constexpr TransferEnd EndOf(MemoryStatus status) {
+  switch (status) {
+    case MemoryStatus::Ok:
+      return TransferEnd::Done;
+    case MemoryStatus::NoAnswer:
+    case MemoryStatus::Garbled:
+      return TransferEnd::NoAnswer;
+    case MemoryStatus::Interrupted:
+      return TransferEnd::Interrupted;
+    case MemoryStatus::Stopped:
+      return TransferEnd::KeyDuringRecord;
+    case MemoryStatus::Refused:
+      break;
+  }
+  return TransferEnd::ProgramError;
+}
 
 struct RefusedRow {
   long line;           // line number in the file; the header is line 1
@@ -56,6 +79,9 @@ struct TransferOutcome {
   int channelsDone = 0;
   // The last channel finished; for NoAnswer in an upload, the channel being written.
   int channel = 0;
+  int channelsRead = 0;             // readout: channels in use whose record was read
+  int channelsWritten = 0;          // upload: rows written whole into their channel
+  int channelsCleared = 0;          // upload: incomplete rows, their channel marked empty
   std::vector<RefusedRow> refused;  // upload
 };
 

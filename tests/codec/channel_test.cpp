@@ -31,9 +31,12 @@ ChannelRecord MakeRecord(const Bytes& b) {
 // The columns of the table row joined with "|", so that a failure shows every column at once.
 std::string Joined(const Channel& channel) {
   const std::string row = ComposeChannelRow(1, &channel);
-  return row.substr(2, 1) + "|" + row.substr(8, 3) + "|" + row.substr(12, 8) + "|" +
-         row.substr(21, 8) + "|" + row.substr(30, 3) + "|" + row.substr(34, 8) + "|" +
-         row.substr(43, 1);
+  std::string joined;
+  for (const Column column : {Column::SkipMark, Column::Mode, Column::Frequency, Column::Duplex,
+                              Column::SplitMode, Column::Name, Column::NameMark}) {
+    joined += std::string(joined.empty() ? "" : "|") + std::string(ColumnText(row, column));
+  }
+  return joined;
 }
 
 TEST(ChannelTest, DecodesTheWorkedExamples) {
@@ -137,6 +140,27 @@ TEST(ChannelTest, FieldsTheRecordCannotGiveAreLeftOut) {
   EXPECT_FALSE(channel.splitFrequency);
   EXPECT_FALSE(channel.name);
   EXPECT_EQ(ModeText(channel), "FM");
+}
+
+// Bytes 16 to 19 mean what the duplex code says: the offset of a shift, the partner of a split.
+TEST(ChannelTest, TheSecondValueIsTheOffsetOfAShiftAndTheFrequencyOfASplit) {
+  struct Case {
+    std::uint8_t byte1;
+    Duplex duplex;
+    std::uint32_t offset;
+    std::optional<std::uint32_t> split;
+  } const cases[] = {
+      {0x00, Duplex::Simplex, 0, std::nullopt},
+      {0x40, Duplex::ShiftDown, 760000, std::nullopt},
+      {0x80, Duplex::ShiftUp, 760000, std::nullopt},
+      {0xC0, Duplex::Split, 0, 760000},
+  };
+  for (const Case& c : cases) {
+    const Channel channel = DecodeChannelRecord(MakeRecord({{{1, c.byte1}}, 43905000, 760000}));
+    EXPECT_EQ(channel.duplex, c.duplex) << int{c.byte1};
+    EXPECT_EQ(channel.shiftOffset, c.offset) << int{c.byte1};
+    EXPECT_EQ(channel.splitFrequency, c.split) << int{c.byte1};
+  }
 }
 
 }  // namespace

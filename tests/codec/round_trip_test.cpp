@@ -35,18 +35,22 @@ struct Columns {
 };
 
 Columns ColumnsOf(const std::string& row) {
-  return {row.substr(2, 1),  row.substr(8, 3),  row.substr(12, 8), row.substr(21, 8),
-          row.substr(30, 3), row.substr(34, 8), row.substr(43, 1)};
+  auto at = [&](Column column) { return std::string(ColumnText(row, column)); };
+  return {at(Column::SkipMark),  at(Column::Mode), at(Column::Frequency), at(Column::Duplex),
+          at(Column::SplitMode), at(Column::Name), at(Column::NameMark)};
 }
 
 std::string WithColumns(std::string row, const Columns& c) {
-  row.replace(2, 1, c.s);
-  row.replace(8, 3, c.mod);
-  row.replace(12, 8, c.frequenz);
-  row.replace(21, 8, c.duplex);
-  row.replace(30, 3, c.secondMod);
-  row.replace(34, 8, c.name);
-  row.replace(43, 1, c.n);
+  auto put = [&](Column column, const std::string& text) {
+    row.replace(LayoutOf(column).start, LayoutOf(column).width, text);
+  };
+  put(Column::SkipMark, c.s);
+  put(Column::Mode, c.mod);
+  put(Column::Frequency, c.frequenz);
+  put(Column::Duplex, c.duplex);
+  put(Column::SplitMode, c.secondMod);
+  put(Column::Name, c.name);
+  put(Column::NameMark, c.n);
   return row;
 }
 
@@ -164,7 +168,7 @@ TEST(RoundTripTest, GeneratedRecordsComeBackAsTheirRows) {
 
     const Trip trip = SendBack(row, n);
     EXPECT_EQ(trip.plan.fields.separators, 8);
-    EXPECT_EQ(trip.plan.fields.fields[2], row.substr(4, 3));
+    EXPECT_EQ(trip.plan.fields[Column::Number], ColumnText(row, Column::Number));
     // Mod is never blank, so only a frequency outside the limits leaves the row incomplete;
     // the upload then clears the channel, except channel 1, which it never clears.
     const bool noFrequency = Trim(columns.frequenz).empty();
@@ -210,7 +214,7 @@ TEST(RoundTripTest, WhatTheRowDoesNotCarry) {
   // Narrow FM in the broadcast band shows as WFM, which does not set the narrow flag.
   const ChannelRecord wideNarrow = record(0x45, 0x0A, 10000000, 0);
   const std::string wideRow = RowOf(wideNarrow, 3);
-  EXPECT_EQ(wideRow.substr(8, 3), "WFM");
+  EXPECT_EQ(ColumnText(wideRow, Column::Mode), "WFM");
   const ChannelRecord wideBack = PlanRow(wideRow, separator).image;
   EXPECT_EQ(record_field::NarrowFlag.Get(wideBack), 0u);
   EXPECT_EQ(RowOf(wideBack, 3), wideRow);
@@ -222,8 +226,8 @@ TEST(RoundTripTest, WhatTheRowDoesNotCarry) {
   const std::string semicolonRow = RowOf(semicolon, 7);
   EXPECT_EQ(semicolonRow, "M; ;007;FM ;14550000;        ;   ;AB;CD   ;*");
   const RowFields fields = SplitTableLine(semicolonRow, separator);
-  EXPECT_EQ(fields.fields[7], "AB");
-  EXPECT_EQ(fields.fields[8], "CD   ;*");
+  EXPECT_EQ(fields[Column::Name], "AB");
+  EXPECT_EQ(fields[Column::NameMark], "CD   ;*");
   EXPECT_EQ(RowOf(PlanRow(semicolonRow, separator).image, 7),
             "M; ;007;FM ;14550000;        ;   ;AB      ; ");
 }

@@ -49,19 +49,19 @@ class DemoRadioTest : public FakesTest {};
 
 TEST_F(DemoRadioTest, AnswersAReadAfterTheCommandAndTheAnswerHaveCrossedTheLine) {
   struct Case {
-    int baud;
+    CatSpeed speed;
     std::int64_t firstByteMs;  // 5 command and 1 answer characters of 11 bits, rounded up
     std::int64_t secondByteMs;
   };
-  const Case cases[] = {{38400, 2, 3}, {9600, 7, 9}, {4800, 14, 17}};
+  const Case cases[] = {
+      {CatSpeed::Baud38400, 2, 3}, {CatSpeed::Baud9600, 7, 9}, {CatSpeed::Baud4800, 14, 17}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.baud);
+    SCOPED_TRACE(BaudRate(c.speed));
     Fresh();
     // Close to the wrap of the 32-bit millisecond count, which the pace must survive.
     clock.offset = std::numeric_limits<std::int32_t>::max() - 3;
     DemoRadio demo(clock);
-    ASSERT_TRUE(demo.Open("com1:", 4096, 4096));
-    ASSERT_TRUE(demo.Apply({c.baud, 8, 'n', 2}));
+    ASSERT_TRUE(demo.Open(ComPort(1), {c.speed}));
     const int address = ChannelRecordAddress(1);
     demo.Write(Frame(address, sim::ReadEeprom));
     const std::string memory = DemoImageBytes();
@@ -81,8 +81,7 @@ TEST_F(DemoRadioTest, AnswersAReadAfterTheCommandAndTheAnswerHaveCrossedTheLine)
 
 TEST_F(DemoRadioTest, WaitsUntilTheAnswerIsDueOrTheTimeIsUp) {
   DemoRadio demo(clock);
-  ASSERT_TRUE(demo.Open("com3:", 4096, 4096));
-  ASSERT_TRUE(demo.Apply({9600, 8, 'n', 2}));
+  ASSERT_TRUE(demo.Open(ComPort(3), {CatSpeed::Baud9600}));
   demo.Write(Frame(0x0100, sim::WriteEeprom, 1, 2));
   demo.WaitForInput(1500);
   EXPECT_EQ(clock.now, 7);  // 5 + 1 characters of 1146 us
@@ -109,7 +108,7 @@ TEST_F(DemoRadioTest, TheProgramReadsTheDemoChannelsInBothModes) {
     platform.serial = &demo;
     Program program(platform, {fast, true});
     program.settings().portChosen = program.settings().speedChosen = true;
-    program.settings().catSpeed = "38400";
+    program.settings().speed = CatSpeed::Baud38400;
     EXPECT_TRUE(
         EndsProgram([&] { program.OnMenuChoice(MenuSlotOf(MenuAction::Read, 0)); }, ExitDone));
     const std::map<int, std::string> read = RowsByChannel(fakes::ReadFile(TableFileName));
@@ -131,7 +130,7 @@ TEST_F(DemoRadioTest, KeepsItsMemoryInTheWorkingFolderBetweenRuns) {
   const int address = ChannelRecordAddress(5);
   {
     DemoRadio demo(clock);
-    ASSERT_TRUE(demo.Open("com1:", 4096, 4096));
+    ASSERT_TRUE(demo.Open(ComPort(1), {}));
     EXPECT_EQ(fakes::ReadFile(DemoImageName), DemoImageBytes());  // made on the first run
     demo.Write(Frame(address, sim::WriteEeprom, 0xAB, 0xCD));
     demo.Close();
@@ -143,10 +142,12 @@ TEST_F(DemoRadioTest, KeepsItsMemoryInTheWorkingFolderBetweenRuns) {
   EXPECT_EQ(fakes::ReadFile(DemoImageName), expected);
 
   DemoRadio next(clock);
-  ASSERT_TRUE(next.Open("com1:", 4096, 4096));
+  ASSERT_TRUE(next.Open(ComPort(1), {}));
   next.Write(Frame(address - 1, sim::ReadEeprom));
   unsigned char byte = 0;
-  ASSERT_EQ(next.ReadByte(byte), 1);  // no line speed applied: no pace
+  next.WaitForInput(100);
+  ASSERT_EQ(next.ReadByte(byte), 1);
+  next.WaitForInput(100);
   ASSERT_EQ(next.ReadByte(byte), 1);
   EXPECT_EQ(byte, 0xAB);
 }
@@ -164,7 +165,7 @@ TEST_F(DemoRadioTest, AMemoryFileThatIsNotARadioIsRefusedAndLeftAlone) {
     Fresh();
     fakes::WriteFile(DemoImageName, c.content);
     DemoRadio demo(clock);
-    EXPECT_FALSE(demo.Open("com1:", 4096, 4096));
+    EXPECT_FALSE(demo.Open(ComPort(1), {}));
     EXPECT_EQ(demo.LastOpenFailure().device, DemoImageName);
     demo.Close();
     EXPECT_EQ(fakes::ReadFile(DemoImageName), c.content);
@@ -172,7 +173,7 @@ TEST_F(DemoRadioTest, AMemoryFileThatIsNotARadioIsRefusedAndLeftAlone) {
   Fresh();
   std::filesystem::create_directory(DemoImageName);
   DemoRadio demo(clock);
-  EXPECT_FALSE(demo.Open("com1:", 4096, 4096));
+  EXPECT_FALSE(demo.Open(ComPort(1), {}));
   EXPECT_TRUE(std::filesystem::is_directory(DemoImageName));
 }
 

@@ -13,7 +13,8 @@ settings 1 38400
 start_kanalkit --demo --fast
 xdotool search --name "KANALKIT.EXE.*DEMO" >/dev/null || fail "the title does not say DEMO"
 keys alt+d v
-wait_exit 60
+finished 60 >/dev/null
+wait_exit 30
 cmp "$WORK/radio.img" "$WORK/demo.img" || fail "the first run did not make the demo memory"
 python3 - "$demo_table" "$WORK/KANALKIT.CSV" <<'PY' || fail "the demo channels were not read"
 import sys
@@ -32,7 +33,8 @@ printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;001;FM ;14550000;   
 readout_of "$WORK/channels.csv" >"$WORK/expected.csv"
 start_kanalkit --demo
 keys alt+d v
-wait_exit 60
+finished 60 >/dev/null
+wait_exit 30
 cmp "$WORK/KANALKIT.CSV" "$WORK/expected.csv" || {
   diff <(tr -d '\r' <"$WORK/KANALKIT.CSV") <(tr -d '\r' <"$WORK/expected.csv") | head
   fail "the table is not the demo radio's"

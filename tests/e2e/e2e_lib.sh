@@ -161,6 +161,34 @@ sys.stdout.buffer.write(b"\r\n".join(out) + b"\r\n")
 PY
 }
 
+# finished SECONDS: waits for the box that says what a transfer did, answers it and prints
+# its text (the line that begins with "Fertig: ").
+finished() {
+  local text
+  text=$(message_text "$1")
+  grep -q '^Fertig: ' <<<"$text" || fail "no box with what was done: $text"
+  answer_message
+  grep '^Fertig: ' <<<"$text"
+}
+
+# transfer_end SECONDS: answers the box at the end of a transfer that may finish or stop;
+# ENDED=done after the box that says what was done (exit code 0), ENDED=stopped after message
+# 798 (exit code 1).
+transfer_end() {
+  local text
+  text=$(message_text "$1")
+  answer_message
+  if grep -q '^Fertig: ' <<<"$text"; then
+    wait_exit 30 0
+    ENDED=done
+  elif grep -q '^798 Kein Empfang an ' <<<"$text"; then
+    wait_exit 30 1
+    ENDED=stopped
+  else
+    fail "neither finished nor stopped: $text"
+  fi
+}
+
 settings() {  # settings PORT SPEED: a settings file, so that no disclaimer is asked
   printf 'KANALKIT.INI\r\nCOM:%s\r\nCAT:%s\r\n' "$1" "$2" >"$WORK/KANALKIT.INI"
 }

@@ -17,7 +17,8 @@ for mode in normal fast; do
   start_sim --image "$WORK/radio.img" --log "$WORK/read-$mode.log"
   start_kanalkit "${args[@]}"
   keys alt+d v
-  wait_exit 120
+  finished 120 >/dev/null
+  wait_exit 30
   stop_sim
   mv "$WORK/KANALKIT.CSV" "$WORK/table-$mode.csv"
   rm -f "$WORK/KANALKIT.BAK"
@@ -26,7 +27,8 @@ for mode in normal fast; do
   start_kanalkit "${args[@]}"
   keys alt+d z
   choose_file "$WORK/FT_E2E.CSV"
-  wait_exit 200
+  finished 200 >/dev/null
+  wait_exit 30
   stop_sim
 done
 

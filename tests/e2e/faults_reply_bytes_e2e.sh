@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Readouts from a radio whose read answers carry one byte or three instead of two. A read is
 # answered by two bytes; the program waits for both. One byte is no whole answer: message 798
-# after the deadline, exit code 1. A third byte is discarded before the next command, so the
-# table comes out right.
+# after the deadline, exit code 1. A third byte may be a stray byte ahead of a shifted answer:
+# the read is sent once more and, failing again, the readout ends with message 798 and nothing
+# taken from such an answer in the table.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 
@@ -27,14 +28,17 @@ stop_sim
   fail "one byte: table: $(od -c "$WORK/KANALKIT.CSV" | head -3)"
 echo "one-byte answers: 798 box, exit code 1, header only"
 
-# Three bytes: every third byte is discarded, the table is exactly right.
+# Three bytes: every read fails twice, so the first map read ends the readout.
 start_sim --image "$WORK/radio.img" --three-bytes --log "$WORK/three.log"
 start_kanalkit
 keys alt+d v
-wait_exit 60
+text=$(message_text 30)
+grep -q "798 Kein Empfang an COM1" <<<"$text" || fail "three bytes: box: $text"
+answer_message
+wait_exit 30 1
 stop_sim
-cmp "$WORK/KANALKIT.CSV" "$WORK/expected.csv" || {
-  diff <(tr -d '\r' <"$WORK/KANALKIT.CSV") <(tr -d '\r' <"$WORK/expected.csv") | head
-  fail "three bytes: the table is not the radio's"
-}
-echo "three-byte answers: exit code 0, the table as in the radio, $(wc -l <"$WORK/three.log") frames"
+[[ "$(cat "$WORK/KANALKIT.CSV")" == $'m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r' ]] ||
+  fail "three bytes: table: $(od -c "$WORK/KANALKIT.CSV" | head -3)"
+[[ $(grep -c '^frame ' "$WORK/three.log") == 2 ]] ||
+  fail "three bytes: not one read and its retry: $(cat "$WORK/three.log")"
+echo "three-byte answers: 798 box after one retry, exit code 1, header only"

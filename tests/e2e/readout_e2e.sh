@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A readout through the simulator, driven as a user would: Alt+D, then V. The table must come
-# out byte for byte as the rows the image was made from.
+# A readout through the simulator, driven as a user would: Alt+D, then V. A box says how many
+# channels were read; the table must come out byte for byte as the rows the image was made from.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 
@@ -10,7 +10,9 @@ start_sim --image "$WORK/radio.img"
 settings 1 38400
 start_kanalkit
 keys alt+d v
-wait_exit 120
+text=$(finished 120)
+[[ $text == "Fertig: 6 Kanäle gelesen, gespeichert in KANALKIT.CSV" ]] || fail "box: $text"
+wait_exit 30
 cmp "$WORK/KANALKIT.CSV" "$DATA/e2e_channels.csv" || {
   diff <(tr -d '\r' <"$WORK/KANALKIT.CSV") <(tr -d '\r' <"$DATA/e2e_channels.csv") | head -20
   fail "the table differs from the channels in the radio"

@@ -13,11 +13,14 @@ start_kanalkit
 keys alt+d v
 frames_at_least() { (($(wc -l <"$WORK/frames.log" 2>/dev/null || echo 0) >= $1)); }
 wait_for 30 frames_at_least 60 || fail "the readout did not start"
+# Milliseconds, not the whole seconds of $SECONDS, which may count 1.1 s as 2.
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 kill -TERM "$KANALKIT_PID"
-start=$SECONDS
+start=$(now_ms)
 code=0
 wait "$KANALKIT_PID" || code=$?
-((SECONDS - start <= 2)) || fail "kanalkit took $((SECONDS - start)) s to end"
+took=$(($(now_ms) - start))
+((took <= 2000)) || fail "kanalkit took $took ms to end"
 [[ $code -eq 143 ]] || fail "exit code $code, expected 143"
 # The simulator reports the line settings it sees as it notices them.
 last_line() { grep "line:" "$WORK/sim.out" | tail -n 1; }

@@ -16,7 +16,8 @@ settings 1 38400
 start_sim --image "$WORK/radio.img" --latency-ms 40 --split-ms 30
 start_kanalkit
 keys alt+d v
-wait_exit 60
+finished 60 >/dev/null
+wait_exit 30
 stop_sim
 cmp "$WORK/KANALKIT.CSV" "$WORK/expected.csv" || {
   diff <(tr -d '\r' <"$WORK/KANALKIT.CSV") <(tr -d '\r' <"$WORK/expected.csv") | head

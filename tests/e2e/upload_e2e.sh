@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # An upload through the simulator, driven as a user would: Alt+D, then Z, then the table's path
-# typed into the file dialog. The radio that held other data must end up with the table's
-# channels, every byte the upload must not touch as it was.
+# typed into the file dialog. A box says what was written and cleared. The radio that held other
+# data must end up with the table's channels, every byte the upload must not touch as it was.
+# Nothing is kept in the home folder.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 
@@ -17,8 +18,13 @@ settings 1 9600
 start_kanalkit
 keys alt+d z
 choose_file "$WORK/FT_E2E.CSV"
-wait_exit 200
+text=$(finished 200)
+[[ $text == "Fertig: 6 Kanäle geschrieben, 204 gelöscht" ]] || fail "box: $text"
+wait_exit 30
 stop_sim
+# The file dialog keeps no state in the home folder (Qt's would go to ~/.config/QtProject.conf).
+kept=$(find "$HOME" -type f)
+[[ -z $kept ]] || fail "files kept outside the working folder: $kept"
 
 python3 - "$WORK/before.img" "$WORK/expected.img" "$WORK/after.img" "$DATA/e2e_channels.csv" <<'PY'
 import sys

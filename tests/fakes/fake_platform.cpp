@@ -1,13 +1,13 @@
 #include "fakes/fake_platform.h"
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "codec/record_layout.h"
+#include "fakes/system_files.h"
 
 namespace kanalkit::fakes {
 
@@ -98,16 +98,19 @@ void FakeWindow::PressKey(int key) {
   keys.push_back(key);
 }
 
-bool FakeRadio::Open(std::string_view portName, int, int) {
-  Note("openport " + std::string(portName));
+bool FakeRadio::Open(ComPort port, const LineSettings& settings) {
+  Note("openport " + port.Label());
   if (openFails) return false;
-  openedName = portName;
+  applied.push_back(settings);
+  if (applyFails) {
+    // Opened, refused the settings, closed again, as a real device does.
+    openFailure = {port.Label(), OpenProblem::SettingsRefused};
+    ++closes;
+    return false;
+  }
+  openedName = port.Label();
   isOpen = true;
   return true;
-}
-bool FakeRadio::Apply(const LineSettings& settings) {
-  applied.push_back(settings);
-  return !applyFails;
 }
 void FakeRadio::Close() {
   ++closes;
@@ -127,6 +130,9 @@ void FakeRadio::Write(std::string_view bytes) {
   }
 }
 void FakeRadio::Answer(const CommandFrame& frame) {
+  if (strayFrame > 0 && static_cast<int>(frames.size()) == strayFrame) {
+    stray_.emplace_back(clock_->now + strayMs, strayByte);
+  }
   if (fault == RadioFault::Silent) return;
   if (silentFromFrame > 0 && static_cast<int>(frames.size()) >= silentFromFrame) return;
   const int a = frame[0] * 256 + frame[1];
@@ -159,6 +165,7 @@ void FakeRadio::Answer(const CommandFrame& frame) {
       default:
         Send(stored(1), at);
     }
+    if (lateTailMs >= 0) Send(stored(2), last + lateTailMs);
   }
   if (fault == RadioFault::LateByte) Send(0xEE, last + lateMs);
 }
@@ -168,8 +175,18 @@ void FakeRadio::Send(std::uint8_t byte, std::int64_t at) {
   if (!queue_.empty()) at = std::max(at, queue_.back().first);
   queue_.emplace_back(at, byte);
 }
+void FakeRadio::MixInStray() {
+  // Noise goes in between the radio's bytes, at its own time.
+  while (!stray_.empty() && stray_.front().first <= clock_->now) {
+    auto it = std::find_if(queue_.begin(), queue_.end(),
+                           [&](const auto& entry) { return entry.first > stray_.front().first; });
+    queue_.insert(it, stray_.front());
+    stray_.pop_front();
+  }
+}
 int FakeRadio::ReadByte(unsigned char& byte) {
   if (!isOpen) return -1;
+  MixInStray();
   if (queue_.empty() || queue_.front().first > clock_->now) return 0;
   byte = queue_.front().second;
   queue_.pop_front();
@@ -177,6 +194,9 @@ int FakeRadio::ReadByte(unsigned char& byte) {
 }
 void FakeRadio::WaitForInput(std::int32_t ms) {
   std::int64_t until = clock_->now + ms;
+  if (!stray_.empty() && stray_.front().first < until) {
+    until = std::max(clock_->now, stray_.front().first);
+  }
   if (!queue_.empty() && queue_.front().first < until) {
     until = std::max(clock_->now, queue_.front().first);
   }
@@ -189,26 +209,35 @@ void FakeProcess::Exit(int code) {
 }
 
 void PutChannel(FakeRadio& radio, int n, const std::array<std::uint8_t, 28>& record) {
-  for (int i = 0; i < RecordLength; ++i) {
-    radio.memory[static_cast<std::size_t>(ChannelRecordAddress(n) + i + 1)] =
-        record[static_cast<std::size_t>(i)];
+  for (int k = 0; k < RecordLength; ++k) {
+    radio.memory[RecordByteAt(n, k).Value()] = record[static_cast<std::size_t>(k)];
   }
   const UsedLocation where = ChannelUsedLocation(n);
-  radio.memory[static_cast<std::size_t>(where.address + 1)] |=
-      static_cast<std::uint8_t>(1 << where.bit);
+  radio.memory[UsedBitAt(n).Value()] |= static_cast<std::uint8_t>(1 << where.bit);
 }
 
 int StoredByte(const FakeRadio& radio, int n, int k) {
-  return radio.memory[static_cast<std::size_t>(ChannelRecordAddress(n) + k + 1)];
+  return radio.memory[RecordByteAt(n, k).Value()];
 }
 
 bool MarkedInUse(const FakeRadio& radio, int n) {
-  const UsedLocation where = ChannelUsedLocation(n);
-  return (radio.memory[static_cast<std::size_t>(where.address + 1)] >> where.bit) & 1;
+  return (radio.memory[UsedBitAt(n).Value()] >> ChannelUsedLocation(n).bit) & 1;
 }
 
 void WriteFile(const std::string& name, const std::string& bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
+}
+
+bool SymlinksWork() {
+  static const bool work = [] {
+    const auto probe = std::filesystem::temp_directory_path() / "kanalkit-link-probe";
+    std::error_code ec;
+    std::filesystem::remove(probe, ec);
+    const bool made = MakeSymlink("nowhere", probe);
+    std::filesystem::remove(probe, ec);
+    return made;
+  }();
+  return work;
 }
 
 std::string ReadFile(const std::string& name) {
@@ -216,22 +245,6 @@ std::string ReadFile(const std::string& name) {
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();
-}
-
-void LimitFileSize(std::size_t bytes) {
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = static_cast<rlim_t>(bytes);
-  setrlimit(RLIMIT_FSIZE, &limit);
-}
-
-void LiftFileSizeLimit() {
-  rlimit limit{};
-  getrlimit(RLIMIT_FSIZE, &limit);
-  limit.rlim_cur = limit.rlim_max;
-  setrlimit(RLIMIT_FSIZE, &limit);
-  std::signal(SIGXFSZ, SIG_DFL);
 }
 
 }  // namespace kanalkit::fakes

@@ -31,10 +31,10 @@ class FakeClock : public Clock {
   explicit FakeClock(Transcript* transcript = nullptr) : transcript_(transcript) {}
   // Advances virtual time at once and notes "wait N".
   void Sleep(std::chrono::milliseconds time) override;
-  std::int32_t ClockMs() override { return static_cast<std::int32_t>(now + offset); }
+  std::chrono::milliseconds Now() override { return std::chrono::milliseconds(now + offset); }
 
   std::int64_t now = 0;     // virtual milliseconds
-  std::int64_t offset = 0;  // shifts ClockMs, e.g. close to the 32-bit wrap
+  std::int64_t offset = 0;  // shifts Now, e.g. past where a 32-bit count would wrap
   std::int64_t waited = 0;  // sum of all Sleep() calls in ms
 
  private:
@@ -117,9 +117,8 @@ class FakeRadio : public SerialDevice {
   explicit FakeRadio(FakeClock& clock, Transcript* transcript = nullptr)
       : clock_(&clock), transcript_(transcript) {}
 
-  bool Open(std::string_view portName, int receiveQueue, int transmitQueue) override;
+  bool Open(ComPort port, const LineSettings& settings) override;
   SerialOpenFailure LastOpenFailure() const override { return openFailure; }
-  bool Apply(const LineSettings& settings) override;
   void Close() override;
   void Write(std::string_view bytes) override;
   int ReadByte(unsigned char& byte) override;
@@ -128,7 +127,7 @@ class FakeRadio : public SerialDevice {
   // Queues a byte as if the radio had sent it at the given virtual time.
   void Send(std::uint8_t byte, std::int64_t at);
   // Bytes sent but not yet taken.
-  std::size_t Queued() const { return queue_.size(); }
+  std::size_t Queued() const { return queue_.size() + stray_.size(); }
 
   std::array<std::uint8_t, 65536> memory{};
   RadioFault fault = RadioFault::None;
@@ -137,9 +136,16 @@ class FakeRadio : public SerialDevice {
   int splitMs = 100;     // RadioFault::Split
   int lateMs = 2;        // RadioFault::LateByte
   int writeTakesMs = 0;  // how long Write blocks, in virtual time
+  // A stray byte (noise on the line) strayMs after frame strayFrame (1-based) was written,
+  // whatever the frame's answer does; 0: none.
+  int strayFrame = 0;
+  int strayMs = 0;
+  std::uint8_t strayByte = 0x5A;
+  // Every read gets the byte after its two, lateTailMs after them; negative: never.
+  int lateTailMs = -1;
   bool openFails = false;
   SerialOpenFailure openFailure;  // what LastOpenFailure reports
-  bool applyFails = false;
+  bool applyFails = false;        // the port opens but refuses the settings, and closes again
 
   std::vector<CommandFrame> frames;
   std::vector<std::int64_t> frameTimes;  // virtual time at which each frame was written
@@ -157,7 +163,9 @@ class FakeRadio : public SerialDevice {
   FakeClock* clock_;
   Transcript* transcript_;
   std::string partial_;
+  void MixInStray();
   std::deque<std::pair<std::int64_t, std::uint8_t>> queue_;
+  std::deque<std::pair<std::int64_t, std::uint8_t>> stray_;  // noise not yet on the line
   std::uint32_t noise_ = 857;
 };
 
@@ -220,10 +228,6 @@ bool MarkedInUse(const FakeRadio& radio, int n);
 // Writes a file in the working folder with exactly these bytes.
 void WriteFile(const std::string& name, const std::string& bytes);
 
-// A full disk, also for root: files of this process cannot grow beyond the given size (the
-// write fails with EFBIG instead of raising SIGXFSZ) until LiftFileSizeLimit.
-void LimitFileSize(std::size_t bytes);
-void LiftFileSizeLimit();
 std::string ReadFile(const std::string& name);
 
 }  // namespace kanalkit::fakes

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package of a complete build into a scratch folder and checks it: its name,
 # its control fields (section, maintainer, the Qt runtime packages as dependencies), its file
-# list, and that the programs run when it is unpacked into a scratch root with dpkg -x.
+# list, that lintian finds no error and no warning and the programs carry the hardening, and
+# that the programs run when it is unpacked into a scratch root with dpkg -x.
 #   deb_check.sh BUILD_DIR CPACK VERSION
 set -euo pipefail
 build=$1
@@ -20,12 +21,13 @@ fail() {
   fail "cpack -G DEB failed"
 }
 arch=$(dpkg --print-architecture)
-deb=$scratch/out/kanalkit_${version}_${arch}.deb
-[[ -f "$deb" ]] || fail "kanalkit_${version}_${arch}.deb not built; found: $(ls "$scratch/out")"
+# The upstream version and the packaging's revision.
+deb=$scratch/out/kanalkit_${version}-1_${arch}.deb
+[[ -f "$deb" ]] || fail "kanalkit_${version}-1_${arch}.deb not built; found: $(ls "$scratch/out")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == kanalkit ]] || fail "Package is $(field Package)"
-[[ $(field Version) == "$version" ]] || fail "Version is $(field Version)"
+[[ $(field Version) == "$version-1" ]] || fail "Version is $(field Version)"
 [[ $(field Section) == hamradio ]] || fail "Section is $(field Section)"
 [[ -n $(field Maintainer) ]] || fail "no Maintainer"
 depends=$(field Depends)
@@ -36,8 +38,9 @@ done
 dpkg-deb -c "$deb" | awk '{print $NF}' >"$scratch/files"
 expected=(./usr/bin/kanalkit ./usr/bin/kanalkit-radio-sim ./usr/bin/kanalkit-table
   ./usr/share/applications/kanalkit.desktop
-  ./usr/share/man/man1/kanalkit.1 ./usr/share/man/man1/kanalkit-radio-sim.1
-  ./usr/share/man/man1/kanalkit-table.1)
+  ./usr/share/man/man1/kanalkit.1.gz ./usr/share/man/man1/kanalkit-radio-sim.1.gz
+  ./usr/share/man/man1/kanalkit-table.1.gz
+  ./usr/share/doc/kanalkit/copyright ./usr/share/doc/kanalkit/changelog.Debian.gz)
 for size in 16 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/kanalkit.png")
 done
@@ -49,11 +52,27 @@ if grep -v -e '^\./usr/bin/kanalkit' -e '^\./usr/share/' -e '/$' "$scratch/files
   fail "unexpected files: $(grep -v -e '^\./usr/bin/kanalkit' -e '^\./usr/share/' -e '/$' "$scratch/files")"
 fi
 
+# lintian as Debian's archive would run it: any error or warning fails. The hardening it only
+# mentions as information counts here as well (a program may well call no checked function,
+# so that one stays information).
+command -v lintian >/dev/null || fail "lintian is missing (scripts/install-deps.sh installs it)"
+code=0
+lintian --info --fail-on error,warning "$deb" >"$scratch/lintian.log" 2>&1 || code=$?
+if ((code != 0)) || grep -E '^[EW]: |hardening-no-(pie|relro|bindnow|stackprotector)' \
+  "$scratch/lintian.log"; then
+  cat "$scratch/lintian.log" >&2
+  fail "lintian (exit $code)"
+fi
+
 root=$scratch/root
 dpkg -x "$deb" "$root"
+[[ $(zcat "$root/usr/share/doc/kanalkit/changelog.Debian.gz" | head -n 1) == "kanalkit ($version-1) "* ]] ||
+  fail "changelog.Debian.gz does not start with this version"
+grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+  "$root/usr/share/doc/kanalkit/copyright" || fail "the copyright file is not machine-readable"
 "$root/usr/bin/kanalkit-table" --help | grep -q "from-chirp" || fail "kanalkit-table does not run"
 "$root/usr/bin/kanalkit-radio-sim" --help | grep -q -- "--link-dir" || fail "the simulator does not run"
 if ldd "$root/usr/bin/kanalkit" | grep -q "not found"; then
   fail "kanalkit lacks libraries: $(ldd "$root/usr/bin/kanalkit" | grep "not found")"
 fi
-echo "deb: $(basename "$deb"), section hamradio, ${#expected[@]} files checked, programs run"
+echo "deb: $(basename "$deb"), section hamradio, ${#expected[@]} files checked, lintian clean, programs run"

@@ -47,8 +47,8 @@ for size in 16 32 48 64 128 256; do
 done
 
 for page in kanalkit kanalkit-radio-sim kanalkit-table; do
-  man=$prefix/share/man/man1/$page.1
-  [[ -f "$man" ]] || fail "share/man/man1/$page.1 missing"
-  grep -q '^\.TH ' "$man" || fail "$page.1 has no .TH line"
+  man=$prefix/share/man/man1/$page.1.gz
+  [[ -f "$man" ]] || fail "share/man/man1/$page.1.gz missing"
+  zcat "$man" | grep -q '^\.TH ' || fail "$page.1.gz has no .TH line"
 done
 echo "install: programs, menu entry, 6 icon sizes and 3 man pages in place"

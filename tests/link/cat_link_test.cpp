@@ -42,9 +42,9 @@ class CatLinkTest : public fakes::FakesTest {
   // A link on the open port COM1, with the transcript, the frames and the clock's start taken
   // after the opening.
   CatLink& OpenLink(bool fast = false, bool withTermination = false) {
-    link.emplace(radio, clock, window, withTermination ? &fakes.termination : nullptr);
+    link.emplace(radio, clock, withTermination ? &fakes.termination : nullptr);
     link->SetFast(fast);
-    EXPECT_EQ(link->Open({1, 9600}).status, OpenStatus::Ok);
+    EXPECT_EQ(link->Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     Transcript().clear();
     start = clock.now;
     return *link;
@@ -56,8 +56,8 @@ class CatLinkTest : public fakes::FakesTest {
 };
 
 // The reply rule: a read's answer is two bytes, a write's one; the link waits for the whole
-// answer up to the deadline, and what comes after a whole answer is dropped before the next
-// command goes out.
+// answer up to the deadline. A byte beyond the whole answer fails the exchange; one that comes
+// after the exchange returned and before the next command fails that next command unsent.
 TEST_F(CatLinkTest, ReplyRule) {
   struct Case {
     const char* what;
@@ -67,10 +67,35 @@ TEST_F(CatLinkTest, ReplyRule) {
     std::array<std::uint8_t, 2> bytes;  // when Ok
     std::int64_t returnsAt;             // after the write
     std::int64_t idleBeforeNext;        // time the caller spends before the next command
+    LinkStatus next;                    // what the next command gets
   } const cases[] = {
-      {"two bytes at once", RadioFault::None, 0, 0, LinkStatus::Ok, {0x12, 0x34}, Pause, 0},
-      {"split inside the pause", RadioFault::Split, 20, 0, LinkStatus::Ok, {0x12, 0x34}, Pause, 0},
-      {"split past the pause", RadioFault::Split, 100, 0, LinkStatus::Ok, {0x12, 0x34}, 5 + 100, 0},
+      {"two bytes at once",
+       RadioFault::None,
+       0,
+       0,
+       LinkStatus::Ok,
+       {0x12, 0x34},
+       Pause,
+       0,
+       LinkStatus::Ok},
+      {"split inside the pause",
+       RadioFault::Split,
+       20,
+       0,
+       LinkStatus::Ok,
+       {0x12, 0x34},
+       Pause,
+       0,
+       LinkStatus::Ok},
+      {"split past the pause",
+       RadioFault::Split,
+       100,
+       0,
+       LinkStatus::Ok,
+       {0x12, 0x34},
+       5 + 100,
+       0,
+       LinkStatus::Ok},
       {"split past the deadline",
        RadioFault::Split,
        1600,
@@ -78,33 +103,53 @@ TEST_F(CatLinkTest, ReplyRule) {
        LinkStatus::NoAnswer,
        {},
        Deadline + 1,
-       -1},
-      {"one byte to a read", RadioFault::OneByte, 0, 0, LinkStatus::NoAnswer, {}, Deadline + 1, 0},
-      {"three bytes: the third is dropped",
+       -1,
+       LinkStatus::Ok},
+      {"one byte to a read",
+       RadioFault::OneByte,
+       0,
+       0,
+       LinkStatus::NoAnswer,
+       {},
+       Deadline + 1,
+       0,
+       LinkStatus::Ok},
+      {"three bytes",
        RadioFault::ThreeBytes,
        0,
        0,
-       LinkStatus::Ok,
-       {0x12, 0x34},
+       LinkStatus::ExtraBytes,
+       {},
        Pause,
-       0},
-      {"a late byte within the pause is dropped",
+       0,
+       LinkStatus::Ok},
+      {"a late byte within the pause",
        RadioFault::LateByte,
        0,
        2,
-       LinkStatus::Ok,
-       {0x12, 0x34},
+       LinkStatus::ExtraBytes,
+       {},
        Pause,
-       0},
-      {"a late byte before the next command is dropped",
+       0,
+       LinkStatus::Ok},
+      {"a late byte before the next command",
        RadioFault::LateByte,
        0,
        60,
        LinkStatus::Ok,
        {0x12, 0x34},
        Pause,
-       20},
-      {"silent", RadioFault::Silent, 0, 0, LinkStatus::NoAnswer, {}, Deadline + 1, 0},
+       20,
+       LinkStatus::StrayBefore},
+      {"silent",
+       RadioFault::Silent,
+       0,
+       0,
+       LinkStatus::NoAnswer,
+       {},
+       Deadline + 1,
+       0,
+       LinkStatus::Ok},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,22 +164,30 @@ TEST_F(CatLinkTest, ReplyRule) {
       EXPECT_EQ(first.bytes, c.bytes);
     }
     EXPECT_EQ(Elapsed(), c.returnsAt);
-    EXPECT_EQ(cat.ExchangeCount(), c.status == LinkStatus::Ok ? 1 : 0);
-    if (c.idleBeforeNext < 0 || c.status != LinkStatus::Ok) continue;
+    if (c.idleBeforeNext < 0) continue;
 
-    // The next answer is the next command's, whole.
     clock.Sleep(milliseconds(c.idleBeforeNext));
     radio.fault = RadioFault::None;
+    const std::size_t sent = radio.frames.size();
+    if (c.status != LinkStatus::Ok) {
+      EXPECT_EQ(cat.CleanLine(), LinkStatus::Ok);
+    }
+    if (c.next != LinkStatus::Ok) {
+      EXPECT_EQ(cat.ReadEeprom(0x0200).status, c.next);
+      EXPECT_EQ(radio.frames.size(), sent);  // nothing went out
+      EXPECT_EQ(cat.CleanLine(), LinkStatus::Ok);
+    }
+    // After a clean line the next answer is the next command's, whole.
     const ReadResult second = cat.ReadEeprom(0x0200);
     EXPECT_EQ(second.status, LinkStatus::Ok);
     EXPECT_EQ(second.bytes, (std::array<std::uint8_t, 2>{0xA1, 0xA2}));
+    EXPECT_TRUE(cat.Settle());
     EXPECT_EQ(radio.Queued(), 0u);
   }
 }
 
 TEST_F(CatLinkTest, WriteStoresTwoBytesAndTakesItsSingleAnswerByte) {
   CatLink& cat = OpenLink();
-  radio.fault = RadioFault::ThreeBytes;  // a read fault: a write still answers one byte
   EXPECT_EQ(cat.WriteEeprom(0x050F, 0x7F, 0xFF), LinkStatus::Ok);
   ASSERT_EQ(radio.frames.size(), 1u);
   EXPECT_EQ(radio.frames[0], (CommandFrame{0x05, 0x0F, 0x7F, 0xFF, 0xBC}));
@@ -166,7 +219,7 @@ TEST_F(CatLinkTest, SilentRadioIsNoAnswerJustAfterTheDeadline) {
   for (std::int64_t offset : {std::int64_t{0}, std::int64_t{INT32_MAX} - 700}) {
     SCOPED_TRACE(offset);
     Fresh();
-    clock.offset = offset;  // the 32-bit clock wraps during the wait
+    clock.offset = offset;  // where a 32-bit count would wrap during the wait
     CatLink& cat = OpenLink();
     radio.fault = RadioFault::Silent;
     EXPECT_EQ(cat.ReadEeprom(0x100).status, LinkStatus::NoAnswer);
@@ -212,33 +265,33 @@ TEST_F(CatLinkTest, FastModeSendsAfterTheAnswerAndTheGuardGap) {
 }
 
 TEST_F(CatLinkTest, OpenNamesClosesOpensAndConfiguresThePort) {
-  CatLink cat(radio, clock, window, nullptr);
-  EXPECT_EQ(cat.Open({5, 38400}).status, OpenStatus::Ok);
+  CatLink cat(radio, clock, nullptr);
+  EXPECT_EQ(cat.Open({ComPort(5), CatSpeed::Baud38400}).status, OpenStatus::Ok);
   EXPECT_TRUE(cat.IsOpen());
   EXPECT_EQ(cat.PortLabel(), "COM5");
-  EXPECT_EQ(radio.openedName, "com5:");
+  EXPECT_EQ(radio.openedName, "COM5");
   ASSERT_EQ(radio.applied.size(), 1u);
-  EXPECT_EQ(radio.applied[0].baud, 38400);
+  EXPECT_EQ(radio.applied[0].speed, CatSpeed::Baud38400);
   EXPECT_EQ(radio.applied[0].dataBits, 8);
   EXPECT_EQ(radio.applied[0].parity, 'n');
   EXPECT_EQ(radio.applied[0].stopBits, 2);
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(SelectPortWait), "clear",
-                                                    Waited(ClosePortWait), Waited(ClosePortWait),
-                                                    "openport com5:"}));
+  // The window is the shell's business: the link only waits.
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(SelectPortWait), Waited(ClosePortWait),
+                                                    Waited(ClosePortWait), "openport COM5"}));
 
   // Opened again: the port this link opened is closed first.
   Transcript().clear();
-  EXPECT_EQ(cat.Open({2, 4800}).status, OpenStatus::Ok);
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(SelectPortWait), "clear",
-                                                    Waited(ClosePortWait), "closeport",
-                                                    Waited(ClosePortWait), "openport com2:"}));
+  EXPECT_EQ(cat.Open({ComPort(2), CatSpeed::Baud4800}).status, OpenStatus::Ok);
+  EXPECT_EQ(Transcript(),
+            (std::vector<std::string>{Waited(SelectPortWait), Waited(ClosePortWait), "closeport",
+                                      Waited(ClosePortWait), "openport COM2"}));
 }
 
 TEST_F(CatLinkTest, PortThatWillNotOpenReportsTheDeviceAndWhy) {
   radio.openFails = true;
   radio.openFailure = {"/dev/ttyS1", OpenProblem::PermissionDenied};
-  CatLink cat(radio, clock, window, nullptr);
-  const OpenResult result = cat.Open({2, 9600});
+  CatLink cat(radio, clock, nullptr);
+  const OpenResult result = cat.Open({ComPort(2), CatSpeed::Baud9600});
   EXPECT_EQ(result.status, OpenStatus::OpenFailed);
   EXPECT_EQ(result.failure.device, "/dev/ttyS1");
   EXPECT_EQ(result.failure.problem, OpenProblem::PermissionDenied);
@@ -247,18 +300,18 @@ TEST_F(CatLinkTest, PortThatWillNotOpenReportsTheDeviceAndWhy) {
   EXPECT_EQ(radio.closes, 0);  // nothing of ours was open
 }
 
-TEST_F(CatLinkTest, RefusedSettingsLeaveThePortForCloseToClose) {
+TEST_F(CatLinkTest, RefusedSettingsLeaveNoPortOpen) {
   radio.applyFails = true;
-  CatLink cat(radio, clock, window, nullptr);
-  EXPECT_EQ(cat.Open({2, 9600}).status, OpenStatus::SettingsRefused);
+  CatLink cat(radio, clock, nullptr);
+  EXPECT_EQ(cat.Open({ComPort(2), CatSpeed::Baud9600}).status, OpenStatus::SettingsRefused);
   EXPECT_FALSE(cat.IsOpen());
-  EXPECT_EQ(radio.closes, 0);
+  EXPECT_FALSE(radio.isOpen);
   cat.Close();
-  EXPECT_EQ(radio.closes, 1);
+  EXPECT_EQ(radio.closes, 1);  // the device's own, none of the link's
 }
 
 TEST_F(CatLinkTest, CloseWithNoPortOnlyWaits) {
-  CatLink cat(radio, clock, window, nullptr);
+  CatLink cat(radio, clock, nullptr);
   EXPECT_EQ(cat.Close(), LinkStatus::Ok);
   EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(ClosePortWait), Waited(ClosePortWait)}));
   EXPECT_EQ(radio.closes, 0);
@@ -272,7 +325,7 @@ TEST_F(CatLinkTest, ATerminationSignalEndsWaitsAndExchanges) {
   EXPECT_TRUE(cat.Interrupted());
   EXPECT_EQ(cat.ReadEeprom(0x100).status, LinkStatus::Interrupted);
   EXPECT_TRUE(radio.frames.empty());
-  EXPECT_EQ(cat.Open({1, 9600}).status, OpenStatus::Interrupted);
+  EXPECT_EQ(cat.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Interrupted);
 }
 
 }  // namespace

@@ -36,8 +36,8 @@ TEST(CatLinkThroughSimulator, ReadYieldsTheByteAndTheNextWriteStoresTwoBytes) {
   fakes::FakeWindow window;
   SystemClock clock;
   QtSerialDevice serial;
-  CatLink link(serial, clock, window, nullptr);
-  ASSERT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+  CatLink link(serial, clock, nullptr);
+  ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
 
   ReadResult read = link.ReadEeprom(0x0544);
   EXPECT_EQ(read.status, LinkStatus::Ok);
@@ -87,10 +87,9 @@ TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
   for (int n : {1, 210}) {
     for (int i = 0; i < RecordLength; ++i) {
       x = x * 1664525u + 1013904223u;
-      image[static_cast<std::size_t>(ChannelRecordAddress(n) + i + 1)] = static_cast<char>(x >> 24);
+      image[RecordByteAt(n, i).Value()] = static_cast<char>(x >> 24);
     }
-    const UsedLocation where = ChannelUsedLocation(n);
-    image[static_cast<std::size_t>(where.address + 1)] |= static_cast<char>(1 << where.bit);
+    image[UsedBitAt(n).Value()] |= static_cast<char>(1 << ChannelUsedLocation(n).bit);
   }
   const std::string imagePath = TempPath("modes");
   std::ofstream(imagePath, std::ios::binary).write(image.data(), 65536);
@@ -103,9 +102,9 @@ TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
     fakes::FakeWindow window;
     SystemClock clock;
     QtSerialDevice serial;
-    CatLink link(serial, clock, window, nullptr);
+    CatLink link(serial, clock, nullptr);
     link.SetFast(fast);
-    ASSERT_EQ(link.Open({1, 38400}).status, OpenStatus::Ok);
+    ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud38400}).status, OpenStatus::Ok);
     LinesSink sink;
     QuietView view;
     EXPECT_EQ(ReadAllChannels(link, sink, view).end, TransferEnd::Done);
@@ -115,7 +114,7 @@ TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
     tables[fast ? 1 : 0] = sink.lines;
   }
   EXPECT_EQ(tables[0], tables[1]);
-  EXPECT_NE(tables[0][1].substr(8, 3), "   ");  // channel 1 is in the table
+  EXPECT_NE(ColumnText(tables[0][1], Column::Mode), "   ");  // channel 1 is in the table
   std::filesystem::remove(imagePath);
 }
 

@@ -2,20 +2,19 @@
 // folders and devices under the program's names; and the German reasons for system errors.
 #include "platform/files.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 
 #include "fakes/fake_platform.h"
+#include "fakes/system_files.h"
 
 namespace kanalkit {
 namespace {
@@ -67,9 +66,9 @@ class FolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     oldDir_ = fs::current_path();
-    char pattern[] = "/tmp/kanalkit-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
+    std::random_device seed;
+    root_ = fs::temp_directory_path() / ("kanalkit-files-" + std::to_string(seed()));
+    ASSERT_TRUE(fs::create_directory(root_));
     fs::create_directory(root_ / "work");
     fs::create_directory(root_ / "elsewhere");
     fs::current_path(root_ / "work");
@@ -83,7 +82,9 @@ class FolderTest : public ::testing::Test {
 
   fs::path Outside() const { return root_ / "elsewhere" / "a.txt"; }
 
-  void Prepare(const std::string& name, Before state) {
+  // False where this system cannot make the state (the case is then left out, and said so).
+  bool Prepare(const std::string& name, Before state) {
+    bool made = true;
     switch (state) {
       case Before::Absent:
         break;
@@ -91,24 +92,28 @@ class FolderTest : public ::testing::Test {
         Put(name, "old text\r\n");
         break;
       case Before::LinkOut:
-        fs::create_symlink(Outside(), name);
+        made = fakes::MakeSymlink(Outside(), name);
         break;
       case Before::DanglingLink:
-        fs::create_symlink(root_ / "elsewhere" / "new.txt", name);
+        made = fakes::MakeSymlink(root_ / "elsewhere" / "new.txt", name);
         break;
       case Before::HardLink:
         fs::create_hard_link("FT_MEIN.CSV", name);
         break;
       case Before::Fifo:
-        ASSERT_EQ(mkfifo(name.c_str(), 0600), 0);
+        made = fakes::MakeFifo(name);
         break;
       case Before::Folder:
         fs::create_directory(name);
         break;
       case Before::DeviceLink:
-        fs::create_symlink("/dev/null", name);
+        made = fakes::MakeSymlink(fakes::NullDevice(), name);
         break;
     }
+    if (!made) {
+      std::printf("left out: %s (%s)\n", Describe(state), fakes::MissingOnThisSystem().c_str());
+    }
+    return made;
   }
 
   // Nothing outside the working folder changed, and the user's own table neither.
@@ -134,18 +139,18 @@ TEST_F(FolderTest, KindOfNameNeverFollowsALink) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Describe(c.state));
-    Prepare("NAME", c.state);
+    if (!Prepare("NAME", c.state)) continue;
     EXPECT_EQ(KindOfName("NAME"), c.kind);
     fs::remove("NAME");
   }
-  EXPECT_EQ(KindOfName("/dev/null"), NameKind::Device);
+  EXPECT_EQ(KindOfName(fakes::NullDevice().string()), NameKind::Device);
   EXPECT_EQ(KindOfName("FT_MEIN.CSV/x"), NameKind::Missing);
 }
 
 TEST_F(FolderTest, CreateNewMakesAPlainFileOnlyWhereNothingIsYet) {
   for (Before state : AllStates) {
     SCOPED_TRACE(Describe(state));
-    Prepare("KANALKIT.CSV", state);
+    if (!Prepare("KANALKIT.CSV", state)) continue;
     const NameKind kindBefore = KindOfName("KANALKIT.CSV");
     OutputFile file;
     std::string reason;
@@ -174,7 +179,7 @@ TEST_F(FolderTest, CreateNewMakesAPlainFileOnlyWhereNothingIsYet) {
 TEST_F(FolderTest, WriteFileAtomicallyReplacesTheNameNeverWhatItPointsTo) {
   for (Before state : AllStates) {
     SCOPED_TRACE(Describe(state));
-    Prepare("KANALKIT.INI", state);
+    if (!Prepare("KANALKIT.INI", state)) continue;
     const int error = WriteFileAtomically("KANALKIT.INI", "KANALKIT.INI\r\nCOM:2\r\n");
     if (state == Before::Folder) {
       EXPECT_EQ(error, EISDIR);
@@ -195,7 +200,7 @@ TEST_F(FolderTest, WriteFileAtomicallyReplacesTheNameNeverWhatItPointsTo) {
 
 TEST_F(FolderTest, WriteFileAtomicallyLeavesTheTargetAsItWasWhenTheWriteFails) {
   Put("KANALKIT.INI", "old\r\n");
-  fakes::LimitFileSize(8);
+  if (!fakes::LimitFileSize(8)) GTEST_SKIP() << fakes::MissingOnThisSystem();
   const int error = WriteFileAtomically("KANALKIT.INI", "KANALKIT.INI\r\nCOM:2\r\n");
   fakes::LiftFileSizeLimit();
   EXPECT_EQ(error, EFBIG);
@@ -208,7 +213,7 @@ TEST_F(FolderTest, WriteFileAtomicallyLeavesTheTargetAsItWasWhenTheWriteFails) {
 TEST_F(FolderTest, RenameMovesTheNameWithWhatItIs) {
   for (Before state : AllStates) {
     SCOPED_TRACE(Describe(state));
-    Prepare("KANALKIT.CSV", state);
+    if (!Prepare("KANALKIT.CSV", state)) continue;
     Put("KANALKIT.BAK", "older backup\r\n");
     const NameKind kindBefore = KindOfName("KANALKIT.CSV");
     const int error = RenameName("KANALKIT.CSV", "KANALKIT.BAK");
@@ -242,7 +247,7 @@ TEST_F(FolderTest, RemoveTakesTheNameOnly) {
   for (Before state : {Before::PlainFile, Before::LinkOut, Before::DanglingLink, Before::HardLink,
                        Before::Fifo, Before::DeviceLink}) {
     SCOPED_TRACE(Describe(state));
-    Prepare("KANALKIT.CSV", state);
+    if (!Prepare("KANALKIT.CSV", state)) continue;
     EXPECT_EQ(RemoveName("KANALKIT.CSV"), 0);
     EXPECT_EQ(KindOfName("KANALKIT.CSV"), NameKind::Missing);
     ExpectOutsideUntouched();
@@ -268,7 +273,7 @@ TEST_F(FolderTest, InputFileReadsPlainFilesAlsoThroughALinkAndRefusesTheRestAtOn
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Describe(c.state));
-    Prepare("KANALKIT.CSV", c.state);
+    if (!Prepare("KANALKIT.CSV", c.state)) continue;
     InputFile file;
     const bool opened = file.Open("KANALKIT.CSV");
     EXPECT_EQ(opened, c.error == 0);
@@ -284,6 +289,50 @@ TEST_F(FolderTest, InputFileReadsPlainFilesAlsoThroughALinkAndRefusesTheRestAtOn
       EXPECT_EQ(file.Next(), -1);
     }
     fs::remove_all("KANALKIT.CSV");
+  }
+}
+
+// A working folder with letters beyond Latin-1 (as C:\Users\Jürgen\Funk on Windows): every file
+// function works in it, and the folder's name comes back as it was (UTF-8).
+TEST_F(FolderTest, AFolderOfAnyNameWorksAsTheWorkingFolder) {
+  const std::string name = "J\xC3\xBCrgen \xE2\x9C\x93 \xD0\xA4\xD1\x83\xD0\xBD\xD0\xBA";
+  const fs::path folder = fs::path(root_) / fs::u8path(name);
+  ASSERT_TRUE(fs::create_directory(folder));
+  fs::current_path(folder);
+  const std::string here = CurrentDirectory();
+  EXPECT_EQ(here.substr(here.size() - name.size()), name);
+  EXPECT_EQ(KindOfName(here), NameKind::Folder);
+
+  OutputFile table;
+  ASSERT_TRUE(table.CreateNew(here + "/KANALKIT.CSV"));
+  EXPECT_TRUE(table.WriteLine("m;s"));
+  EXPECT_TRUE(table.Close());
+  EXPECT_EQ(WriteFileAtomically("KANALKIT.INI", "KANALKIT.INI\r\n"), 0);
+  EXPECT_EQ(RenameName("KANALKIT.CSV", "KANALKIT.BAK"), 0);
+  InputFile backup;
+  ASSERT_TRUE(backup.Open(here + "/KANALKIT.BAK"));
+  std::string got;
+  for (int byte = backup.Next(); byte >= 0; byte = backup.Next()) got += static_cast<char>(byte);
+  EXPECT_EQ(got, "m;s\r\n");
+  backup.Close();
+  EXPECT_TRUE(FileExists(here + "/KANALKIT.INI"));
+  EXPECT_TRUE(IsRegularFile("KANALKIT.INI"));
+  EXPECT_EQ(Contents(folder / "KANALKIT.INI"), "KANALKIT.INI\r\n");
+  EXPECT_EQ(RemoveName(here + "/KANALKIT.BAK"), 0);
+  EXPECT_EQ(KindOfName("KANALKIT.BAK"), NameKind::Missing);
+}
+
+TEST_F(FolderTest, SameFileOnlyForNamesOfOneFile) {
+  Put("A.CSV", "a\r\n");
+  Put("B.CSV", "a\r\n");
+  fs::create_hard_link("A.CSV", "A2.CSV");
+  EXPECT_TRUE(IsSameFile("A.CSV", "A2.CSV", Links::AsNames));
+  EXPECT_TRUE(IsSameFile("A.CSV", "A.CSV", Links::AsNames));
+  EXPECT_FALSE(IsSameFile("A.CSV", "B.CSV", Links::AsNames));
+  EXPECT_FALSE(IsSameFile("A.CSV", "MISSING.CSV", Links::Followed));
+  if (fakes::MakeSymlink("A.CSV", "LINK.CSV")) {
+    EXPECT_FALSE(IsSameFile("A.CSV", "LINK.CSV", Links::AsNames));
+    EXPECT_TRUE(IsSameFile("A.CSV", "LINK.CSV", Links::Followed));
   }
 }
 

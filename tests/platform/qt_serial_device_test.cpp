@@ -57,10 +57,7 @@ class PtyPort : public ::testing::Test {
     fs::remove_all(dir_);
   }
 
-  void OpenAt(int baud) {
-    ASSERT_TRUE(device_.Open("com3:", 1024, 1024));
-    ASSERT_TRUE(device_.Apply(LineSettings{baud, 8, 'n', 2}));
-  }
+  void OpenAt(CatSpeed speed) { ASSERT_TRUE(device_.Open(ComPort(3), LineSettings{speed})); }
 
   // What reached the other end within the time given.
   std::string ReadMaster(int timeoutMs) {
@@ -86,16 +83,17 @@ class PtyPort : public ::testing::Test {
 
 TEST_F(PtyPort, OtherEndSeesEachCatSpeedWithEightDataBitsNoParityTwoStopBits) {
   const struct {
-    int baud;
-    speed_t speed;
-  } cases[] = {{4800, B4800}, {9600, B9600}, {38400, B38400}};
+    CatSpeed speed;
+    speed_t seen;
+  } cases[] = {
+      {CatSpeed::Baud4800, B4800}, {CatSpeed::Baud9600, B9600}, {CatSpeed::Baud38400, B38400}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.baud);
-    OpenAt(c.baud);
+    SCOPED_TRACE(BaudRate(c.speed));
+    OpenAt(c.speed);
     termios seen{};
     ASSERT_EQ(tcgetattr(master_, &seen), 0);
-    EXPECT_EQ(cfgetospeed(&seen), c.speed);
-    EXPECT_EQ(cfgetispeed(&seen), c.speed);
+    EXPECT_EQ(cfgetospeed(&seen), c.seen);
+    EXPECT_EQ(cfgetispeed(&seen), c.seen);
     EXPECT_EQ(seen.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
     EXPECT_EQ(seen.c_cflag & PARENB, 0u);
     EXPECT_NE(seen.c_cflag & CSTOPB, 0u);
@@ -106,27 +104,27 @@ TEST_F(PtyPort, OtherEndSeesEachCatSpeedWithEightDataBitsNoParityTwoStopBits) {
 }
 
 TEST_F(PtyPort, ResolvesTheLinkInTheWorkingDirectoryElseTheBuiltInPort) {
-  EXPECT_EQ(ResolvePortDevice("com3:"), fs::canonical(slave_).string());
-  EXPECT_EQ(ResolvePortDevice("com1:"), "/dev/ttyS0");
-  EXPECT_EQ(ResolvePortDevice("com5:"), "/dev/ttyS4");
+  EXPECT_EQ(ResolvePortDevice(ComPort(3)), fs::canonical(slave_).string());
+  EXPECT_EQ(ResolvePortDevice(ComPort(1)), "/dev/ttyS0");
+  EXPECT_EQ(ResolvePortDevice(ComPort(5)), "/dev/ttyS4");
 }
 
 TEST_F(PtyPort, MissingDeviceFailsToOpen) {
   // A link to nothing must fail, not fall back to /dev/ttyS1.
   fs::create_symlink(dir_ / "no-such-device", "com2");
-  EXPECT_FALSE(device_.Open("com2:", 1024, 1024));
-  EXPECT_FALSE(device_.Apply(LineSettings{9600, 8, 'n', 2}));
+  EXPECT_FALSE(device_.Open(ComPort(2), LineSettings{CatSpeed::Baud9600}));
+  EXPECT_EQ(device_.LastOpenFailure().problem, OpenProblem::Missing);
 }
 
 TEST_F(PtyPort, WrittenFrameArrivesWithoutAnEventLoop) {
-  OpenAt(9600);
+  OpenAt(CatSpeed::Baud9600);
   const std::string frame("\x00\x55\x00\x00\xBB", 5);
   device_.Write(frame);
   EXPECT_EQ(ReadMaster(500), frame);
 }
 
 TEST_F(PtyPort, ReadByteTakesOneByteAtATimeAndNeverWaits) {
-  OpenAt(9600);
+  OpenAt(CatSpeed::Baud9600);
   unsigned char byte = 0xEE;
   const auto start = Steady::now();
   EXPECT_EQ(device_.ReadByte(byte), 0);
@@ -144,7 +142,7 @@ TEST_F(PtyPort, ReadByteTakesOneByteAtATimeAndNeverWaits) {
 }
 
 TEST_F(PtyPort, WaitForInputEndsWhenAByteArrivesAndWaitsTheTimeWhenNoneComes) {
-  OpenAt(4800);
+  OpenAt(CatSpeed::Baud4800);
   auto start = Steady::now();
   device_.WaitForInput(200);
   EXPECT_GE(MsSince(start), 195);
@@ -164,7 +162,7 @@ TEST_F(PtyPort, WaitForInputEndsWhenAByteArrivesAndWaitsTheTimeWhenNoneComes) {
 }
 
 TEST_F(PtyPort, VanishedDeviceReportsAnErrorAndTheWaitStillSleeps) {
-  OpenAt(9600);
+  OpenAt(CatSpeed::Baud9600);
   close(master_);
   master_ = -1;
   unsigned char byte = 0;
@@ -180,7 +178,7 @@ TEST_F(PtyPort, WithTheSignalPipeAByteStillEndsTheWaitAndASignalEndsItToo) {
   SignalTermination termination;
   ASSERT_TRUE(termination.Install());
   device_.WakeOn(&termination);
-  OpenAt(9600);
+  OpenAt(CatSpeed::Baud9600);
   std::thread sender([this] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     (void)!write(master_, "\x07", 1);
@@ -223,7 +221,7 @@ TEST_F(PtyPort, CloseGivesTheDeviceBackItsEarlierSettings) {
   termios before{};
   ASSERT_EQ(tcgetattr(keep, &before), 0);
 
-  OpenAt(38400);
+  OpenAt(CatSpeed::Baud38400);
   termios during{};
   ASSERT_EQ(tcgetattr(keep, &during), 0);
   EXPECT_EQ(cfgetospeed(&during), B38400);
@@ -244,12 +242,12 @@ TEST_F(PtyPort, CloseGivesTheDeviceBackItsEarlierSettings) {
 
 TEST_F(PtyPort, CloseOnlyClosesWhatWasOpened) {
   device_.Close();  // nothing open: harmless
-  OpenAt(9600);
+  OpenAt(CatSpeed::Baud9600);
   device_.Close();
   unsigned char byte = 0;
   EXPECT_LT(device_.ReadByte(byte), 0);
   // The device is free again for the next open.
-  OpenAt(38400);
+  OpenAt(CatSpeed::Baud38400);
 }
 
 }  // namespace

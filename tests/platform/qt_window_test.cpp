@@ -23,6 +23,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSet>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTranslator>
@@ -132,6 +133,27 @@ TEST_F(QtWindowTest, EndLineScrollsOnlyWhenTheNextLineFallsBelowTheBottom) {
   EXPECT_EQ(lineImage(fullLines - 1), blank);
 }
 
+// Lines that come faster than the screen is drawn only move rows; what is drawn then is what
+// drawing every line would have shown.
+TEST_F(QtWindowTest, AFloodOfLinesShowsTheSameAsLinesDrawnOneByOne) {
+  const int fullLines = window_.TextImage().height() / window_.LineHeight();
+  ASSERT_GE(fullLines, 3);
+  auto line = [](int n) { return "Zeile " + std::to_string(n) + " nicht gesendet: K\xF6ln;*"; };
+  window_.ClearWindow();
+  for (int n = 0; n < 1000; ++n) {
+    window_.WriteText(line(n));
+    window_.EndLine();
+  }
+  const QImage flood = window_.TextImage().copy();
+  window_.ClearWindow();
+  for (int n = 1000 - (fullLines - 1); n < 1000; ++n) {
+    window_.WriteText(line(n));
+    window_.EndLine();
+  }
+  EXPECT_EQ(window_.TextLine(), fullLines - 1);
+  EXPECT_EQ(window_.TextImage(), flood);
+}
+
 TEST_F(QtWindowTest, LineLongerThanTheWindowDrawsWhatShowsAndMovesOn) {
   // A table or settings line of megabytes: only the visible part is drawn, nothing overflows.
   window_.ClearWindow();
@@ -160,12 +182,20 @@ TEST_F(QtWindowTest, WindowLooksAsSet) {
   window_.SetTitle(Utf8ToCp1252(title));
   EXPECT_EQ(window_.MainWidget()->windowTitle(), QString::fromUtf8(title));
 
-  const QImage icon = window_.MainWidget()->windowIcon().pixmap(32, 32).toImage();
-  ASSERT_EQ(icon.size(), QSize(32, 32));
-  EXPECT_EQ(icon.pixel(16, 16) & 0xFFFFFF, 0xC0C0C0u);  // plain light grey
-  EXPECT_EQ(icon.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);    // raised edge
-  EXPECT_EQ(icon.pixel(31, 16) & 0xFFFFFF, 0x000000u);  // shadow right
-  EXPECT_EQ(icon.pixel(16, 31) & 0xFFFFFF, 0x000000u);  // shadow below
+  // The icon is drawn for 16 pixels; at 32 each of its pixels is a square of four, so the
+  // drawing is the same at both sizes, and it is a drawing: a shape on a clear ground.
+  const QIcon windowIcon = window_.MainWidget()->windowIcon();
+  const QImage small = windowIcon.pixmap(16, 16).toImage();
+  const QImage large = windowIcon.pixmap(32, 32).toImage();
+  ASSERT_EQ(small.size(), QSize(16, 16));
+  ASSERT_EQ(large.size(), QSize(32, 32));
+  EXPECT_EQ(large.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), small);
+  EXPECT_EQ(qAlpha(small.pixel(0, 0)), 0);
+  QSet<QRgb> colours;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 16; ++x) colours.insert(small.pixel(x, y));
+  }
+  EXPECT_GE(colours.size(), 5);
 
   QStatusBar* status = window_.MainWidget()->statusBar();
   window_.SetStatus(Utf8ToCp1252("Kanal 17 übertragen"));
@@ -181,7 +211,8 @@ TEST_F(QtWindowTest, MessageBoxHasItsIconTextAndOneDefaultOk) {
     QMessageBox::Icon shown;
     const char* text;
   } cases[] = {{MessageIcon::Warning, QMessageBox::Warning, "178 Kann COM-Port nicht öffnen !"},
-               {MessageIcon::Stop, QMessageBox::Critical, "Größe Ä"}};
+               {MessageIcon::Stop, QMessageBox::Critical, "Größe Ä"},
+               {MessageIcon::Information, QMessageBox::Information, "Fertig: 2 Kanäle gelesen"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     bool seen = false;

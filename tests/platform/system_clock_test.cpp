@@ -9,14 +9,14 @@
 namespace kanalkit {
 namespace {
 
-TEST(SystemClock, WaitSleepsWholePeriodsMeasuredOnClockMs) {
+TEST(SystemClock, WaitSleepsWholePeriodsMeasuredOnNow) {
   SystemClock clock;
   const auto start = std::chrono::steady_clock::now();
-  const int32_t before = clock.ClockMs();
+  const std::chrono::milliseconds before = clock.Now();
   clock.Wait(Ticks{2});
-  const int32_t elapsed = clock.ClockMs() - before;
+  const std::chrono::milliseconds elapsed = clock.Now() - before;
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(110));
-  EXPECT_GE(elapsed, 109);  // the millisecond count may lag the steady clock by a tick
+  EXPECT_GE(elapsed.count(), 109);  // the millisecond count may lag the steady clock by a tick
   clock.Wait(Ticks{0});
   clock.Sleep(std::chrono::milliseconds(0));
 }

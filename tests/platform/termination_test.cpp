@@ -92,8 +92,8 @@ TEST(SignalTerminationTest, OneOwnerAtATimeAndTheEarlierHandlingComesBack) {
     ASSERT_TRUE(termination.Install());
     SignalTermination second;
     EXPECT_FALSE(second.Install());
-    EXPECT_EQ(second.WakeDescriptor(), -1);
-    EXPECT_GE(termination.WakeDescriptor(), 0);
+    EXPECT_EQ(second.WakeHandle(), -1);
+    EXPECT_GE(termination.WakeHandle(), 0);
   }
   struct sigaction after {};
   sigaction(SIGTERM, nullptr, &after);

@@ -425,7 +425,9 @@ TEST(RadioSim, StrayAndLateBytes) {
     got.insert(got.end(), rest.begin(), rest.end());
     close(fd);
     ASSERT_EQ(Hex(Values(got)), Hex(k.expected));
-    EXPECT_GE(MsBetween(got[k.faultAt - 1].at, got[k.faultAt].at), k.faultAfterMs);
+    // Measured where the bytes are read: the byte before the fault may be taken late on a busy
+    // machine, so the gap only has to show that the fault waited, not to the millisecond.
+    EXPECT_GE(MsBetween(got[k.faultAt - 1].at, got[k.faultAt].at), 0.75 * k.faultAfterMs);
     ASSERT_EQ(sim.Stop(), 0);
     EXPECT_EQ(static_cast<std::uint8_t>(ReadFile(sim.Dir() / "image")[0x0600]), 1)
         << "the write was carried out";

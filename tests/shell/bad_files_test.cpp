@@ -1,12 +1,14 @@
 // Files a user may leave in the working folder by mistake: a settings file of garbage or with a
 // huge line, and a folder where the program's files cannot be written.
 
+#include <cstdio>
 #include <filesystem>
 #include <random>
 #include <string>
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
+#include "fakes/system_files.h"
 #include "shell/program.h"
 #include "shell/settings.h"
 #include "table/table_format.h"
@@ -34,8 +36,8 @@ TEST_F(BadFilesTest, SettingsFilesOfGarbageOrWithHugeLinesLeaveAUsableState) {
   } const cases[] = {
       {"binary garbage", garbage, false, 1, false, "4800"},
       {"our first line, then garbage", "KANALKIT.INI\r\n" + garbage, false, 1, false, "4800"},
-      {"a 10 MB port line, read by the last of its first 255 characters",
-       "KANALKIT.INI\r\nCOM:" + std::string(250, '0') + "3" + huge + "\r\nCAT:9600\r\n", true, 3,
+      {"a 10 MB port line is no port, and the line after it is read",
+       "KANALKIT.INI\r\nCOM:" + std::string(250, '0') + "3" + huge + "\r\nCAT:9600\r\n", false, 1,
        true, "9600"},
       {"a 10 MB speed line", "KANALKIT.INI\r\nCOM:2\r\nCAT:" + huge + "\r\n", true, 2, false,
        "4800"},
@@ -48,9 +50,9 @@ TEST_F(BadFilesTest, SettingsFilesOfGarbageOrWithHugeLinesLeaveAUsableState) {
     Settings settings;
     EXPECT_FALSE(EndsProgram([&] { LoadSettings(settings, window, clock); }));
     EXPECT_EQ(settings.portChosen, c.portChosen);
-    EXPECT_EQ(settings.portNumber, c.port);
+    EXPECT_EQ(settings.port.Number(), c.port);
     EXPECT_EQ(settings.speedChosen, c.speedChosen);
-    EXPECT_EQ(settings.catSpeed, c.speed);
+    EXPECT_EQ(std::to_string(BaudRate(settings.speed)), c.speed);
     for (const std::string& message : window.messages) EXPECT_EQ(message, "COM: 1...5 !");
     EXPECT_EQ(clock.waited, std::chrono::milliseconds(ShowSettingsWait).count());
     EXPECT_EQ(window.clears, 1);
@@ -63,27 +65,29 @@ TEST_F(BadFilesTest, SettingsFilesOfGarbageOrWithHugeLinesLeaveAUsableState) {
 TEST_F(BadFilesTest, UnwritableWorkingFolderForTheReadoutAndTheSettings) {
   struct Case {
     const char* what;
-    void (*prepare)();
+    bool (*prepare)();  // false where this system cannot make the case
     bool someRowsWritten;
   } const cases[] = {
       {"folders named like the settings and the table",
        [] {
-         std::filesystem::create_directory(SettingsFileName);
-         std::filesystem::create_directory("KANALKIT.CSV");
+         return std::filesystem::create_directory(SettingsFileName) &&
+                std::filesystem::create_directory("KANALKIT.CSV");
        },
        false},
-      {"the disk fills after a few rows", [] { fakes::LimitFileSize(1000); }, true},
+      {"the disk fills after a few rows", [] { return fakes::LimitFileSize(1000); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fresh();
-    for (int n = 1; n <= 30; ++n)
-      radio.memory[static_cast<std::size_t>(ChannelUsedLocation(n).address + 1)] = 0xFF;
+    for (int n = 1; n <= 30; ++n) radio.memory[UsedBitAt(n).Value()] = 0xFF;
     Program program(fakes.Get(), {});
     program.settings().portChosen = program.settings().speedChosen = program.settings().changed =
         true;
-    program.settings().catSpeed = "9600";
-    c.prepare();
+    program.settings().speed = CatSpeed::Baud9600;
+    if (!c.prepare()) {
+      std::printf("left out: %s (%s)\n", c.what, fakes::MissingOnThisSystem().c_str());
+      continue;
+    }
     const bool ended = EndsProgram([&] { program.OnMenuChoice(ReadSlot); }, ExitIncomplete);
     fakes::LiftFileSizeLimit();
 

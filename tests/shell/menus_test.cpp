@@ -105,8 +105,8 @@ TEST_F(MenuDispatchTest, SpeedAndPortChoicesOnlyChangeTheSettings) {
     SCOPED_TRACE(c.slot);
     Program& p = NewProgram();
     p.OnMenuChoice(c.slot);
-    EXPECT_EQ(p.settings().catSpeed, c.speed);
-    EXPECT_EQ(p.settings().portNumber, c.port);
+    EXPECT_EQ(std::to_string(BaudRate(p.settings().speed)), c.speed);
+    EXPECT_EQ(p.settings().port.Number(), c.port);
     EXPECT_EQ(p.settings().speedChosen, c.speedChosen);
     EXPECT_EQ(p.settings().portChosen, c.portChosen);
     EXPECT_EQ(p.settings().changed, c.changed);

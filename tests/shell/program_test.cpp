@@ -6,10 +6,10 @@
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
-#include "link/prepare_link.h"
 #include "platform/files.h"
 #include "shell/about.h"
 #include "shell/menus.h"
+#include "shell/prepare_link.h"
 #include "shell/settings.h"
 
 namespace kanalkit {
@@ -54,7 +54,7 @@ class ProgramTest : public fakes::FakesTest {
   Program& ReadyProgram(ProgramOptions options = {}, bool withTermination = false) {
     Program& p = NewProgram(options, withTermination);
     p.settings().portChosen = p.settings().speedChosen = true;
-    p.settings().catSpeed = "9600";
+    p.settings().speed = CatSpeed::Baud9600;
     fakes::WriteFile(SettingsFileName, "KANALKIT.INI\r\nCOM:1\r\nCAT:9600\r\n");
     return p;
   }
@@ -151,8 +151,8 @@ TEST_F(ProgramTest, TheEventLoopHandsMenuChoicesToTheirActions) {
   window.menuScript = {SlotOf(MenuAction::Speed) + 1, 9, SlotOf(MenuAction::End)};
   Program& p = NewProgram();
   EXPECT_TRUE(EndsProgram([&] { p.StartUp(); }, ExitDone));
-  EXPECT_EQ(p.settings().catSpeed, "9600");
-  EXPECT_EQ(p.settings().portNumber, 3);
+  EXPECT_EQ(std::to_string(BaudRate(p.settings().speed)), "9600");
+  EXPECT_EQ(p.settings().port, ComPort(3));
 }
 
 TEST_F(ProgramTest, EndProgramRunsItsStepsInOrder) {
@@ -198,20 +198,54 @@ TEST_F(ProgramTest, AboutTextStaysUntilAKey) {
   EXPECT_TRUE(window.keys.empty());
 }
 
-TEST_F(ProgramTest, AFinishedTransferEndsSilentlyWithZero) {
-  ReadyProgram();
-  EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
-  EXPECT_TRUE(window.messages.empty());
-  EXPECT_EQ(window.lines.size(), 1u + 211u);  // the port line and the table
-  ExpectStatusEmptiedBeforeTheEnd();
+TEST_F(ProgramTest, AFinishedTransferSaysWhatItDidAndEndsWithZero) {
+  struct ReadCase {
+    int mapByte;  // channels 1 to 8
+    bool earlierTable;
+    const char* box;
+  } const reads[] = {
+      {0x06, false, "Fertig: 2 Kan\xE4le gelesen, gespeichert in KANALKIT.CSV"},
+      {0x01, false, "Fertig: 1 Kanal gelesen, gespeichert in KANALKIT.CSV"},
+      {0x00, false, "Fertig: kein belegter Kanal, 210 leere Zeilen gespeichert in KANALKIT.CSV"},
+      {0x01, true,
+       "Fertig: 1 Kanal gelesen, gespeichert in KANALKIT.CSV\n"
+       "Die vorige Tabelle ist in KANALKIT.BAK."},
+  };
+  for (const ReadCase& c : reads) {
+    SCOPED_TRACE(c.box);
+    Fresh();
+    if (c.earlierTable) fakes::WriteFile("KANALKIT.CSV", "m;s;MNr\r\nmy table\r\n");
+    ReadyProgram();
+    radio.memory[UsedMapBase + 1] = static_cast<std::uint8_t>(c.mapByte);
+    EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
+    EXPECT_EQ(window.messages, std::vector<std::string>{c.box});
+    EXPECT_EQ(window.messageIcons, std::vector<MessageIcon>{MessageIcon::Information});
+    EXPECT_EQ(window.lines.size(), 1u + 211u);  // the port line and the table
+    ExpectStatusEmptiedBeforeTheEnd();
+  }
 
-  Fresh();
-  ReadyProgram();
-  Select(std::string(Header) + "M; ;002;FM ;14550000;;;;\r\n");
-  EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
-  EXPECT_TRUE(window.messages.empty());
-  EXPECT_EQ(radio.frames.size(), 15u);
-  ExpectStatusEmptiedBeforeTheEnd();
+  struct SendCase {
+    std::string rows;
+    std::size_t frames;
+    const char* box;
+  } const sends[] = {
+      {"M; ;002;FM ;14550000;;;;\r\n", 15, "Fertig: 1 Kanal geschrieben"},
+      {"M; ;002;FM ;14550000;;;;\r\nM; ;003;;;;;;\r\nM; ;004;USB; 1420000;;;;\r\n", 33,
+       "Fertig: 2 Kan\xE4le geschrieben, 1 gel\xF6scht"},
+      {"M; ;003;;;;;;\r\nM; ;004;;;;;;\r\n", 6, "Fertig: kein Kanal geschrieben, 2 gel\xF6scht"},
+      {"", 0, "Fertig: kein Kanal geschrieben"},
+  };
+  for (const SendCase& c : sends) {
+    SCOPED_TRACE(c.box);
+    Fresh();
+    ReadyProgram();
+    Select(std::string(Header) + c.rows);
+    EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
+    EXPECT_EQ(window.messages, std::vector<std::string>{c.box});
+    EXPECT_EQ(window.messageIcons, std::vector<MessageIcon>{MessageIcon::Information});
+    EXPECT_EQ(radio.frames.size(), c.frames);
+    ExpectStatusEmptiedBeforeTheEnd();
+  }
 }
 
 // The waits a transfer runs through, by name, from the menu choice to the end of the program.
@@ -313,10 +347,12 @@ TEST_F(ProgramTest, RefusedRowsAreListedWithTheirReasonsAndEndWithOne) {
   Select(std::string(Header) + "M; ;002;FM ;14550000;;;;\r\nM; ;003;usbx;1420000;;;;\r\n" +
          "M; ;001;;;;;;\r\n");
   EXPECT_TRUE(Choose(MenuAction::Send, ExitIncomplete));
-  ASSERT_EQ(window.messages.size(), 1u);
+  ASSERT_EQ(window.messages.size(), 2u);
   EXPECT_EQ(window.messages[0],
             "2 Zeilen der Tabelle nicht gesendet:\nZeile 3: Mod unbekannt: usbx\n"
             "Zeile 4: Kanal 1 kann nicht gel\xF6scht werden");
+  // What was done comes last, as after every upload that ran to its end.
+  EXPECT_EQ(window.messages[1], "Fertig: 1 Kanal geschrieben, 2 Zeilen abgewiesen");
   EXPECT_EQ(radio.frames.size(), 15u);  // the row of channel 2
   ExpectStatusEmptiedBeforeTheEnd();
 
@@ -327,7 +363,8 @@ TEST_F(ProgramTest, RefusedRowsAreListedWithTheirReasonsAndEndWithOne) {
   for (int i = 0; i < 23; ++i) table += "M; ;000;FM ;14550000;;;;\r\n";
   Select(table);
   EXPECT_TRUE(Choose(MenuAction::Send, ExitIncomplete));
-  ASSERT_EQ(window.messages.size(), 1u);
+  ASSERT_EQ(window.messages.size(), 2u);
+  EXPECT_EQ(window.messages[1], "Fertig: kein Kanal geschrieben, 23 Zeilen abgewiesen");
   const std::string& box = window.messages[0];
   EXPECT_EQ(box.rfind("23 Zeilen der Tabelle nicht gesendet:\nZeile 2: Kanalnummer", 0), 0u) << box;
   EXPECT_NE(box.find("\nZeile 21: "), std::string::npos);
@@ -363,12 +400,23 @@ TEST_F(ProgramTest, PortProblemsShowTheirBoxAndEndWithOne) {
             0u)
       << window.messages[0];
 
+  // The usual case on Windows: another program has the port.
+  Fresh();
+  ReadyProgram();
+  radio.openFails = true;
+  radio.openFailure = {"COM3", OpenProblem::Busy};
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0],
+            "178 Kann COM-Port nicht \xF6"
+            "ffnen !\nGer\xE4t: COM3\nDas Ger\xE4t wird schon von einem anderen Programm benutzt.");
+
   Fresh();
   ReadyProgram();
   radio.applyFails = true;
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   EXPECT_EQ(window.messages, std::vector<std::string>{"183 Error setting parameters !"});
-  EXPECT_EQ(radio.closes, 1);  // the end closes the port that opened
+  EXPECT_EQ(radio.closes, 1);  // the port that opened is closed once
 }
 
 TEST_F(ProgramTest, TableThatCannotBeCreatedIsReportedBeforeAnyExchange) {
@@ -394,8 +442,10 @@ TEST_F(ProgramTest, DialogCancelOrEmptyTablesSendNothing) {
     const char* what;
     std::string table;
     std::size_t messages;  // a file with no line at all says so
-  } const cases[] = {
-      {"the header alone", Header, 0}, {"nothing", "", 1}, {"Ctrl+Z alone", "\x1A", 1}};
+  } const cases[] = {      // the header alone ends as a finished upload that wrote nothing
+                     {"the header alone", Header, 1},
+                     {"nothing", "", 1},
+                     {"Ctrl+Z alone", "\x1A", 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fresh();
@@ -404,6 +454,20 @@ TEST_F(ProgramTest, DialogCancelOrEmptyTablesSendNothing) {
     EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
     EXPECT_TRUE(radio.frames.empty());
     EXPECT_EQ(window.messages.size(), c.messages);
+  }
+
+  // Speed and port chosen in the menu, then the dialog cancelled or a table that will not open:
+  // nothing is sent, and the choices are kept for the next start all the same.
+  for (const char* path : {"", "/nonexistent/FT_X.CSV"}) {
+    SCOPED_TRACE(path);
+    Fresh();
+    Program& p = NewProgram();
+    p.OnMenuChoice(MenuSlotOf(MenuAction::Speed, 38400));
+    p.OnMenuChoice(MenuSlotOf(MenuAction::Port, 3));
+    window.fileToSelect = path;
+    EXPECT_TRUE(Choose(MenuAction::Send, *path == '\0' ? ExitDone : ExitIncomplete));
+    EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:3\r\nCAT:38400\r\n");
+    EXPECT_TRUE(radio.frames.empty());
   }
 
   // Not a table at all: a missing name, a folder, a device that never ends.

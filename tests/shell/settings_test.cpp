@@ -1,9 +1,11 @@
 #include "shell/settings.h"
 
+#include <cstdio>
 #include <filesystem>
 
 #include "fakes/fake_fixture.h"
-#include "link/prepare_link.h"
+#include "fakes/system_files.h"
+#include "shell/prepare_link.h"
 
 namespace kanalkit {
 namespace {
@@ -14,7 +16,7 @@ class SettingsFileTest : public fakes::FakesTest {
  protected:
   // Prepares a link as a transfer does, saving the settings when needed.
   OpenResult Prepare() {
-    CatLink link(radio, clock, window, nullptr);
+    CatLink link(radio, clock, nullptr);
     return PrepareLink(link, window, settings.Port(),
                        [this] { SaveSettingsIfNeeded(settings, window); });
   }
@@ -42,14 +44,10 @@ TEST_F(SettingsFileTest, LoadSettingsTakesPortAndSpeedByTheLineRules) {
       {"port above 5", "KANALKIT.INI\r\nCOM:7\r\n", 1, "4800", false, false, {"COM:7"}, 1},
       {"port 0", "KANALKIT.INI\r\nCOM:0\r\n", 1, "4800", false, false, {"COM:0"}, 1},
       {"port no digit", "KANALKIT.INI\r\nCOM:x\r\n", 1, "4800", false, false, {"COM:x"}, 1},
-      {"read by the last character",
-       "KANALKIT.INI\r\nCOM:12\r\n",
-       2,
-       "4800",
-       true,
-       false,
-       {"COM:12"},
-       0},
+      {"two digits", "KANALKIT.INI\r\nCOM:41\r\n", 1, "4800", false, false, {"COM:41"}, 1},
+      {"a digit and more", "KANALKIT.INI\r\nCOM:3x\r\n", 1, "4800", false, false, {"COM:3x"}, 1},
+      {"no value", "KANALKIT.INI\r\nCOM:\r\n", 1, "4800", false, false, {"COM:"}, 1},
+      {"without the colon", "KANALKIT.INI\r\nCOM2\r\n", 2, "4800", true, false, {"COM2"}, 0},
       {"blank after the colon",
        "KANALKIT.INI\r\nCAT: 9600\r\n",
        1,
@@ -117,8 +115,8 @@ TEST_F(SettingsFileTest, LoadSettingsTakesPortAndSpeedByTheLineRules) {
     fakes::WriteFile(SettingsFileName, c.file);
     Settings loaded;
     LoadSettings(loaded, window, clock);
-    EXPECT_EQ(loaded.portNumber, c.port);
-    EXPECT_EQ(loaded.catSpeed, c.speed);
+    EXPECT_EQ(loaded.port.Number(), c.port);
+    EXPECT_EQ(std::to_string(BaudRate(loaded.speed)), c.speed);
     EXPECT_EQ(loaded.portChosen, c.portChosen);
     EXPECT_EQ(loaded.speedChosen, c.speedChosen);
     EXPECT_FALSE(loaded.changed);
@@ -134,7 +132,8 @@ TEST_F(SettingsFileTest, LoadSettingsTakesPortAndSpeedByTheLineRules) {
 }
 
 TEST_F(SettingsFileTest, SettingsNameLinkedToADeviceIsNotReadForever) {
-  std::filesystem::create_symlink("/dev/zero", SettingsFileName);
+  if (fakes::EndlessDevice().empty()) GTEST_SKIP() << fakes::MissingOnThisSystem();
+  ASSERT_TRUE(fakes::MakeSymlink(fakes::EndlessDevice(), SettingsFileName));
   LoadSettings(settings, window, clock);
   EXPECT_FALSE(settings.portChosen);
   EXPECT_FALSE(settings.speedChosen);
@@ -142,8 +141,8 @@ TEST_F(SettingsFileTest, SettingsNameLinkedToADeviceIsNotReadForever) {
 }
 
 TEST_F(SettingsFileTest, FileIsWrittenOnlyWhenMissingOrChanged) {
-  settings.portNumber = 2;
-  settings.catSpeed = "9600";
+  settings.port = ComPort(2);
+  settings.speed = CatSpeed::Baud9600;
   EXPECT_EQ(Prepare().status, OpenStatus::Ok);
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:2\r\nCAT:9600\r\n");
 
@@ -154,7 +153,7 @@ TEST_F(SettingsFileTest, FileIsWrittenOnlyWhenMissingOrChanged) {
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), own);
 
   settings.changed = true;
-  settings.catSpeed = "38400";
+  settings.speed = CatSpeed::Baud38400;
   EXPECT_EQ(Prepare().status, OpenStatus::Ok);
   EXPECT_EQ(fakes::ReadFile(SettingsFileName), "KANALKIT.INI\r\nCOM:2\r\nCAT:38400\r\n");
 }
@@ -162,15 +161,18 @@ TEST_F(SettingsFileTest, FileIsWrittenOnlyWhenMissingOrChanged) {
 TEST_F(SettingsFileTest, SettingsThatCannotBeWrittenAreReportedAndTheLinkStillOpens) {
   struct Case {
     const char* what;
-    void (*prepare)();
+    bool (*prepare)();  // false where this system cannot make the case
   } cases[] = {
-      {"a folder of that name", [] { std::filesystem::create_directory(SettingsFileName); }},
-      {"a full disk", [] { fakes::LimitFileSize(10); }},
+      {"a folder of that name", [] { return std::filesystem::create_directory(SettingsFileName); }},
+      {"a full disk", [] { return fakes::LimitFileSize(10); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fresh();
-    c.prepare();
+    if (!c.prepare()) {
+      std::printf("left out: %s (%s)\n", c.what, fakes::MissingOnThisSystem().c_str());
+      continue;
+    }
     settings.changed = true;
     const OpenStatus status = Prepare().status;
     fakes::LiftFileSizeLimit();

@@ -28,22 +28,22 @@ TEST(ChirpDialects, EachFileGivesItsTable) {
        "M;*;003;FMN;43905000;      -R;   ;KOELN   ;*\r\n"
        "M; ;004;FM ;43865000;      -R;   ;UFER, SU;*\r\n"
        "M; ;005;USB; 1420000; 1423000;USB;        ; \r\n",
-       5, 0, 0, "tone or DCS on 2, power on 3, tuning step on 5, comment on 1"},
+       5, 0, 0, "Ton oder DCS bei 2, Leistung bei 3, Schrittweite bei 5, Kommentar bei 1"},
       {"chirp18_comments_lf.csv", 1,
        "M; ;001;FM ;14550000;        ;   ;Simplex ;*\r\n"
        "M; ;002;FM ;14577500;      -R;   ;Q  X    ;*\r\n"
        "M;*;003;FM ; 2960000;      -R;   ;10m FM  ;*\r\n",
-       4, 0, 1, "chirp18_comments_lf.csv:5: warning: name"},
+       4, 0, 1, "chirp18_comments_lf.csv:5: Warnung: Name"},
       {"chirp18_comments_lf.csv", std::nullopt,
        "M; ;001;FM ;14577500;      -R;   ;Q  X    ;*\r\n"
        "M;*;003;FM ; 2960000;      -R;   ;10m FM  ;*\r\n",
-       4, 1, 1, "chirp18_comments_lf.csv:4: Location \"0\" does not fit"},
+       4, 1, 1, "chirp18_comments_lf.csv:4: Location \"0\" passt nicht"},
       {"chirp17_order_crlf.csv", std::nullopt,
        "M; ;010;CW ;  703000;        ;   ;CW 40m  ;*\r\n"
        "M; ;011;AM ;12150000;        ;   ;Notruf  ;*\r\n"
        "M; ;012;WFM; 9990000;        ;   ;Radio   ;*\r\n"
        "M; ;014;LSB;  365000;        ;   ;        ; \r\n",
-       5, 1, 0, "chirp17_order_crlf.csv:5: 15 fields where the header has 17; left out"},
+       5, 1, 0, "chirp17_order_crlf.csv:5: 15 Felder, wo die Kopfzeile 17 hat; ausgelassen"},
   };
   for (const Dialect& d : dialects) {
     const std::string path = std::string(KANALKIT_TEST_DATA) + "/chirp/" + d.file;

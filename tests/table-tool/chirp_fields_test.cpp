@@ -80,13 +80,20 @@ TEST(ChirpName, UmlautsSpelledOutAndTheRestBlanked) {
     bool noted;
   };
   const Case cases[] = {
-      {"DB0ABC", "DB0ABC", false},   {"Köln", "KOELN", false},
+      {"DB0ABC", "DB0ABC", false},
+      {"Köln", "KOELN", false},
       {"ÄÖÜ äöü", "AEOEUE A", true},  // cut to 8
-      {"Straße", "STRASSE", false},  {"Süßwald", "SUESSWAL", true},
-      {"Koeln", "Koeln", false},     {"Łódź", "d", true},
-      {"a;b", "a b", true},          {"x\"y", "x y", true},
-      {"Café", "Caf", true},         {"日本", "", true},
-      {"  Mitte  ", "Mitte", false}, {"Tab\there", "Tab here", true},
+      {"Straße", "STRASSE", false},
+      {"Süßwald", "SUESSWAL", true},
+      {"Koeln", "Koeln", false},
+      {"GROẞ", "GROSS", false},
+      {"Łódź", "d", true},
+      {"a;b", "a b", true},
+      {"x\"y", "x y", true},
+      {"Café", "Caf", true},
+      {"日本", "", true},
+      {"  Mitte  ", "Mitte", false},
+      {"Tab\there", "Tab here", true},
   };
   for (const Case& c : cases) {
     const TableName name = TableNameOf(c.utf8);
@@ -175,7 +182,7 @@ TEST(FromChirp, EachFieldValue) {
     EXPECT_EQ(converted.warnings > 0, c.warned) << c.line << "\n" << converted.report;
     if (want.empty()) {
       EXPECT_NE(converted.report.find("t.csv:2: "), std::string::npos) << converted.report;
-      EXPECT_NE(converted.report.find("left out"), std::string::npos) << converted.report;
+      EXPECT_NE(converted.report.find("ausgelassen"), std::string::npos) << converted.report;
     }
   }
 }
@@ -194,29 +201,123 @@ TEST(FromChirp, FirstNumbersTheChannelsInFileOrder) {
   EXPECT_EQ(high.row,
             "P; ;209;FM ;14530000;        ;   ;A       ;*\r\n"
             "P; ;210;FM ;14540000;        ;   ;B       ;*");
-  EXPECT_NE(high.report.find("t.csv:5: channel 211"), std::string::npos) << high.report;
+  EXPECT_NE(high.report.find("t.csv:5: Kanal 211"), std::string::npos) << high.report;
 }
 
 TEST(FromChirp, TwoLinesForOneChannelTheLaterWins) {
   const Converted converted = FromLine("3,A,145.300000,,0,FM,\n3,B,145.400000,,0,FM,");
   EXPECT_EQ(converted.row, "M; ;003;FM ;14540000;        ;   ;B       ;*");
-  EXPECT_NE(converted.report.find("t.csv:3: warning: channel 3 also from line 2"),
-            std::string::npos);
+  EXPECT_NE(converted.report.find("t.csv:3: Warnung: Kanal 3 auch aus Zeile 2"), std::string::npos);
 }
 
-TEST(FromChirp, WhatTheTableCannotCarryIsSaidOncePerFile) {
+TEST(FromChirp, EveryChannelIsNamedWithWhatTheTableCannotCarry) {
   StringSource source(
-      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,Mode,TStep,Power,Comment\n"
-      "1,A,145.300000,,0,Tone,67.0,FM,12.50,5W,Berg\n"
-      "2,B,145.400000,,0,TSQL,88.5,FM,12.50,,\n"
-      "3,C,145.500000,,0,,88.5,FM,,,\n");
+      "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,DtcsCode,DtcsPolarity,Mode,TStep,"
+      "Power,Comment\n"
+      "1,A,145.300000,,0,Tone,67.0,023,NN,FM,12.50,5W,Berg\n"
+      "2,B,145.400000,,0,DTCS,88.5,251,RN,FM,,,\n"
+      "3,C,145.500000,,0,,88.5,023,NN,FM,,,\n");
   const Conversion conversion = FromChirp(source, "t.csv", {});
   EXPECT_EQ(conversion.written, 3);
-  EXPECT_NE(conversion.report.find("tone or DCS on 2, power on 1, tuning step on 2, comment on 1"),
+  const std::string report = conversion.report;
+  EXPECT_NE(report.find("t.csv:2: Warnung: nicht übernommen, die Tabelle hat keine Spalte dafür: "
+                        "Ton 67.0 Hz, Leistung 5W, Schrittweite 12.50 kHz, Kommentar\n"),
             std::string::npos)
+      << report;
+  EXPECT_NE(report.find("t.csv:3: Warnung: nicht übernommen, die Tabelle hat keine Spalte dafür: "
+                        "DTCS 251 RN\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("t.csv:4:"), std::string::npos) << report;
+  EXPECT_NE(report.find("Ton oder DCS bei 2, Leistung bei 1, Schrittweite bei 1, Kommentar bei 1"),
+            std::string::npos)
+      << report;
+}
+
+// A warning that recurs is said once, with how often, the lines and every channel it concerns.
+TEST(FromChirp, ARepeatedWarningIsSaidOnceWithItsCountAndChannels) {
+  std::string list = "Location,Name,Frequency,Duplex,Offset,Mode,TStep\n";
+  for (int n = 1; n <= 12; ++n) {
+    list +=
+        std::to_string(n == 12 ? 3 : n) + ",,145.3" + std::to_string(n % 10) + "0000,,0,FM,12.50\n";
+  }
+  StringSource source(list);
+  const Conversion conversion = FromChirp(source, "t.csv", {});
+  const std::string& report = conversion.report;
+  EXPECT_EQ(conversion.warnings, 13) << report;  // twelve steps, one channel twice
+  EXPECT_NE(report.find("t.csv:2: Warnung: nicht übernommen, die Tabelle hat keine Spalte dafür: "
+                        "Schrittweite 12.50 kHz\n"),
+            std::string::npos)
+      << report;
+  EXPECT_EQ(report.find("t.csv:3: Warnung"), std::string::npos) << report;
+  EXPECT_NE(report.find("t.csv: dieselbe Warnung wie in Zeile 2, insgesamt 12 Mal bis Zeile 13, "
+                        "Kanäle 1-11: nicht"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("t.csv:13: Warnung: Kanal 3 auch aus Zeile 4: diese spätere Zeile gilt"),
+            std::string::npos)
+      << report;
+}
+
+// RFC 4180: a quoted field may hold line ends; row-like text inside it is no channel.
+TEST(FromChirp, QuotedFieldsMayHoldLineEnds) {
+  StringSource source(
+      "Location,Name,Frequency,Duplex,Offset,Mode,Comment\n"
+      "1,A,145.300000,,0,FM,\"Berg\n"
+      "2,EVIL,145.900000,,0,FM,\"\"x\"\"\"\n"
+      "3,C,145.500000,,0,FM,\n"
+      "4,D,145.600000,,0,FM,\"open\n");
+  const Conversion conversion = FromChirp(source, "t.csv", {});
+  EXPECT_EQ(conversion.output,
+            "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\n"
+            "M; ;001;FM ;14530000;        ;   ;A       ;*\r\n"
+            "M; ;003;FM ;14550000;        ;   ;C       ;*\r\n")
       << conversion.report;
-  EXPECT_EQ(std::count(conversion.report.begin(), conversion.report.end(), '\n'), 1)
+  EXPECT_EQ(conversion.rowsRead, 3);
+  EXPECT_NE(conversion.report.find("t.csv:5: offenes Anführungszeichen"), std::string::npos)
       << conversion.report;
+}
+
+// to-chirp describes the row: what the upload would make of it instead is check's to say, and
+// to-chirp says once that there is something.
+TEST(ToChirp, TheListDescribesTheRows) {
+  struct Case {
+    const char* row;
+    const char* chirp;  // Location to TStep, the tone columns left out
+    bool differs;
+  } const cases[] = {
+      {"P; ;210;FM ;14580000;43900000;FM ;        ; ", "210,,145.800000,split,439.000000,FM,5.00",
+       true},
+      {"M; ;001;FM ;14560000;        ;   ;        ; ", "1,,145.600000,,0.000000,FM,5.00", true},
+      {"M; ;001;FM ;14562500;      -R;   ;        ; ", "1,,145.625000,-,0.600000,FM,5.00", false},
+      {"M; ;001;FM ;14563750;        ;   ;        ; ", "1,,145.637500,,0.000000,FM,12.50", true},
+      {"M; ;001;FM ;43903125;      -R;   ;        ; ", "1,,439.031250,-,7.600000,FM,6.25", false},
+      {"M; ;001;USB; 1420000; 1423000;USB;DX      ; ", "1,DX,14.200000,split,14.230000,USB,5.00",
+       false},
+      {"M;*;001;FMN;43865000;      +R;   ;K\xF6ln;*", "1,Köln,438.650000,+,7.600000,NFM,5.00",
+       true},
+      {"M; ;001;USB; 1420050;        ;   ;        ; ", "1,,14.200500,,0.000000,USB,5.00", false},
+  };
+  for (const Case& c : cases) {
+    StringSource source(std::string("m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\n") + c.row +
+                        "\r\n");
+    const Conversion conversion = ToChirp(source, "t.CSV");
+    const std::size_t start = conversion.output.find("\r\n") + 2;
+    const std::string line = conversion.output.substr(start);
+    std::string expected = c.chirp;
+    const std::size_t mode = expected.rfind(',', expected.rfind(',') - 1);
+    expected.insert(mode, ",,88.5,88.5,023,NN,023,Tone->Tone");
+    EXPECT_EQ(line.rfind(expected, 0), 0u) << c.row << "\n" << line;
+    if (std::string(c.row).find("1420050") != std::string::npos) {
+      EXPECT_NE(conversion.report.find("kein Schritt von 2.5, 5, 6.25 oder 12.5 kHz passt zu "
+                                       "14.2005 MHz: TStep 5.00"),
+                std::string::npos)
+          << conversion.report;
+    }
+    EXPECT_EQ(conversion.report.find("würde das Senden anders") != std::string::npos, c.differs)
+        << c.row << "\n"
+        << conversion.report;
+  }
 }
 
 TEST(FromChirp, NoListAtAllIsFatal) {

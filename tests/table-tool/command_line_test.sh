@@ -32,7 +32,7 @@ for command in check from-chirp to-chirp; do
   grep -q "^  $command" help || fail "--help does not name $command"
   run "$command" --help
   expect_rc 0 "$command --help"
-  grep -q "^Usage: kanalkit-table $command" out || fail "$command --help has no usage line"
+  grep -q "^Aufruf: kanalkit-table $command" out || fail "$command --help has no usage line"
 done
 run frobnicate
 expect_rc 2 frobnicate
@@ -44,19 +44,19 @@ cp "$fixtures/chirp21_bom_crlf.csv" repeaters.csv
 run from-chirp repeaters.csv
 expect_rc 0 from-chirp
 [[ -f FT_REPEATERS.CSV ]] || fail "from-chirp did not write FT_REPEATERS.CSV"
-grep -q "5 rows read, 5 channels written to FT_REPEATERS.CSV, 0 left out" out ||
+grep -q "5 Zeilen gelesen, 5 Kanäle nach FT_REPEATERS.CSV geschrieben, 0 ausgelassen" out ||
   fail "from-chirp summary: $(cat out)"
 [[ $(head -c 46 FT_REPEATERS.CSV | od -An -c | tr -s ' ') == *'\r \n'* ]] ||
   fail "the table's lines do not end in CR LF"
 run check FT_REPEATERS.CSV
 expect_rc 0 "check FT_REPEATERS.CSV"
-grep -q "^FT_REPEATERS.CSV:4: write channel 3: FMN 439.050 MHz, shift down (-R) 7.6 MHz" out ||
+grep -q "^FT_REPEATERS.CSV:4: Kanal 3 schreiben: FMN 439.050 MHz, Ablage nach unten (-R) 7.6 MHz" out ||
   fail "check output: $(cat out)"
 
 # Lines left out: status 1, each named with file and line; the rest is still written.
 run from-chirp "$fixtures/chirp17_order_crlf.csv" -o FT_OLD.CSV
 expect_rc 1 "from-chirp with a short line"
-grep -q "chirp17_order_crlf.csv:5: 15 fields where the header has 17; left out" out ||
+grep -q "chirp17_order_crlf.csv:5: 15 Felder, wo die Kopfzeile 17 hat; ausgelassen" out ||
   fail "the short line is not reported: $(cat out)"
 [[ $(wc -l <FT_OLD.CSV) -eq 5 ]] || fail "FT_OLD.CSV should hold the header and 4 rows"
 
@@ -64,7 +64,7 @@ grep -q "chirp17_order_crlf.csv:5: 15 fields where the header has 17; left out" 
 printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;005;FM ;47000001;        ;   ;        ; \r\n' >FT_BAD.CSV
 run check FT_BAD.CSV
 expect_rc 1 "check with a refused row"
-grep -q "^FT_BAD.CSV:2: refuse: Frequenz außerhalb 10000 bis 47000000$" out ||
+grep -q "^FT_BAD.CSV:2: abgewiesen: Frequenz außerhalb 10000 bis 47000000$" out ||
   fail "refusal not shown in UTF-8: $(cat out)"
 
 # Files that cannot be read: status 2, the file named, nothing written and no leftovers.
@@ -76,7 +76,7 @@ expect_rc 2 "check on a folder"
 printf 'hello world\n' >notes.txt
 run from-chirp notes.txt -o FT_NOTES.CSV
 expect_rc 2 "from-chirp on no CSV"
-grep -q "notes.txt:1: no column \"Frequency\"" err || fail "no reason given: $(cat err)"
+grep -q "notes.txt:1: keine Spalte \"Frequency\"" err || fail "no reason given: $(cat err)"
 [[ ! -e FT_NOTES.CSV ]] || fail "a table was written from no list"
 ls -A | grep -q 'XXXXXX\|\.CSV\.' && fail "temporary files left: $(ls -A)"
 
@@ -102,6 +102,32 @@ run from-chirp demo.csv -o FT_DEMO.CSV
 expect_rc 0 "from-chirp demo.csv"
 run check FT_DEMO.CSV
 expect_rc 0 "check FT_DEMO.CSV"
-[[ $(grep -c ': write channel ' out) -eq $(($(wc -l <"$demo") - 1)) ]] ||
+[[ $(grep -c ': Kanal [0-9]* schreiben: ' out) -eq $(($(wc -l <"$demo") - 1)) ]] ||
   fail "the demo table lost channels on the way"
+# A report that cannot be written is a failure (status 2, said on standard error), never a
+# silent success; a conversion whose report is lost writes no table.
+if [[ -w /dev/full ]]; then
+  set +e
+  "$tool" check FT_DEMO.CSV >/dev/full 2>err
+  rc=$?
+  set -e
+  expect_rc 2 "check >/dev/full"
+  grep -q "^kanalkit-table: Standardausgabe: " err || fail "no write error said: $(cat err)"
+  set +e
+  "$tool" from-chirp repeaters.csv -o FT_FULL.CSV >/dev/full 2>err
+  rc=$?
+  set -e
+  expect_rc 2 "from-chirp >/dev/full"
+  [[ ! -e FT_FULL.CSV ]] || fail "a table was written although its report was lost"
+else
+  fail "/dev/full is missing: the write-error case cannot run"
+fi
+
+# check --radio: the readout's channels in use that the table leaves alone are named.
+printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;005;FM ;14550000;        ;   ;        ; \r\n' >FT_ONE.CSV
+run check FT_ONE.CSV --radio "$demo"
+expect_rc 0 "check --radio"
+grep -q "$(basename "$demo"):2: Kanal 1 hat keine Zeile in FT_ONE.CSV: ein Senden lässt ihn, wie er ist" out ||
+  fail "check --radio: $(cat out)"
+
 echo "kanalkit-table: help, statuses, messages and safe output as expected"

@@ -35,10 +35,10 @@ std::map<long, std::string> Verdicts(const std::string& report) {
     if (colon == std::string::npos) continue;
     const long number = std::stol(line.substr(6, colon - 6));
     const std::string text = line.substr(colon + 2);
-    if (text.rfind("warning: ", 0) == 0) continue;
+    if (text.rfind("Warnung: ", 0) == 0) continue;
     verdicts[number] =
         text.substr(0, text.find(':') == std::string::npos ? text.size() : text.find(':'));
-    if (text.rfind("refuse", 0) == 0) verdicts[number] = text;
+    if (text.rfind("abgewiesen", 0) == 0) verdicts[number] = text;
   }
   return verdicts;
 }
@@ -71,8 +71,8 @@ std::map<long, std::string> UploadVerdicts(const std::string& table) {
   fakes::FakeSet fakes;
   for (int q = 0; q < UsedMapLength; ++q)
     fakes.radio.memory[static_cast<std::size_t>(UsedMapBase + 1 + q)] = 0xFF;
-  CatLink link(fakes.radio, fakes.clock, fakes.window, nullptr);
-  EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+  CatLink link(fakes.radio, fakes.clock, nullptr);
+  EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
   StringSource source(table);
   RecordingView view(fakes.radio);
   const TransferOutcome outcome = SendAllChannels(link, source, 0, view);
@@ -80,19 +80,20 @@ std::map<long, std::string> UploadVerdicts(const std::string& table) {
 
   std::map<long, std::string> verdicts;
   for (const RefusedRow& refused : outcome.refused) {
-    verdicts[refused.line] = "refuse: " + Cp1252ToUtf8(refused.reason);
+    verdicts[refused.line] = "abgewiesen: " + Cp1252ToUtf8(refused.reason);
   }
   view.framesAt.push_back(fakes.radio.frames.size());
   for (std::size_t k = 1; k + 1 < view.framesAt.size(); ++k) {
     const long number = static_cast<long>(k) + 1;
     if (verdicts.count(number) != 0) continue;
-    std::string verdict = "skip (blank line)";
+    std::string verdict = "übersprungen (leere Zeile)";
     for (std::size_t f = view.framesAt[k]; f < view.framesAt[k + 1]; ++f) {
       const CommandFrame& frame = fakes.radio.frames[f];
       if (frame[4] != WriteEeprom.opcode) continue;
       const int address = frame[0] * 256 + frame[1];
       if (address > UsedMapBase + UsedMapLength) {
-        verdict = "write channel " + std::to_string((address - 1 - RecordBase) / RecordLength);
+        verdict =
+            "Kanal " + std::to_string((address - 1 - RecordBase) / RecordLength) + " schreiben";
         break;
       }
       for (int i = 0; i < 2; ++i) {
@@ -100,8 +101,8 @@ std::map<long, std::string> UploadVerdicts(const std::string& table) {
         const int cleared = before & ~frame[static_cast<std::size_t>(2 + i)];
         for (int bit = 0; bit < 8; ++bit) {
           if (cleared & (1 << bit)) {
-            verdict =
-                "clear channel " + std::to_string(8 * (address + i - UsedMapBase - 1) + bit + 1);
+            verdict = "Kanal " + std::to_string(8 * (address + i - UsedMapBase - 1) + bit + 1) +
+                      " löschen";
           }
         }
       }
@@ -115,25 +116,25 @@ TEST(TableCheck, VerdictsAreTheUploads) {
   const std::string longLine =
       "M; ;010;FM ;14550000;        ;   ;        ;" + std::string(5000, 'x');
   const std::pair<std::string, std::string> lines[] = {
-      {"M; ;001;FM ;14550000;        ;   ;ANRUF 2M;*", "write channel 1"},
-      {"", "skip (blank line)"},
-      {"M; ;002;   ;        ;        ;   ;        ; ", "clear channel 2"},
+      {"M; ;001;FM ;14550000;        ;   ;ANRUF 2M;*", "Kanal 1 schreiben"},
+      {"", "übersprungen (leere Zeile)"},
+      {"M; ;002;   ;        ;        ;   ;        ; ", "Kanal 2 löschen"},
       {"M; ;001;   ;        ;        ;   ;        ; ",
-       "refuse: Kanal 1 kann nicht gel\xC3\xB6scht werden"},
-      {"M; ;003;usb; 1420000;        ;   ;        ; ", "write channel 3"},
-      {"M; ;004;FM ;14550000", "refuse: weniger als neun Felder"},
+       "abgewiesen: Kanal 1 kann nicht gel\xC3\xB6scht werden"},
+      {"M; ;003;usb; 1420000;        ;   ;        ; ", "Kanal 3 schreiben"},
+      {"M; ;004;FM ;14550000", "abgewiesen: weniger als neun Felder"},
       {"M; ;211;FM ;14550000;        ;   ;        ; ",
-       "refuse: Kanalnummer ist keine ganze Zahl von 1 bis 210"},
-      {"M; ;005;XYZ;14550000;        ;   ;        ; ", "refuse: Mod unbekannt: XYZ"},
+       "abgewiesen: Kanalnummer ist keine ganze Zahl von 1 bis 210"},
+      {"M; ;005;XYZ;14550000;        ;   ;        ; ", "abgewiesen: Mod unbekannt: XYZ"},
       {"M; ;006;FM ;47000001;        ;   ;        ; ",
-       "refuse: Frequenz au\xC3\x9F"
+       "abgewiesen: Frequenz au\xC3\x9F"
        "erhalb 10000 bis 47000000"},
-      {"M; ;007;FM ;14550000;99999999999;   ;        ; ", "refuse: Duplex-Zahl zu gro\xC3\x9F"},
-      {"\"M\";\" \";\"008\";\"FM\";\"14550000\";\"\";\"\";\"Q\";\"*\"", "write channel 8"},
-      {"M\t \t009\tFM\t14550000\t\t\tTAB\t*", "write channel 9"},
-      {"hello", "refuse: weniger als neun Felder"},
-      {longLine, "refuse: Zeile zu lang"},
-      {"M; ;010;FM ;14550000;        ;   ;        ; ", "write channel 10"},
+      {"M; ;007;FM ;14550000;99999999999;   ;        ; ", "abgewiesen: Duplex-Zahl zu gro\xC3\x9F"},
+      {"\"M\";\" \";\"008\";\"FM\";\"14550000\";\"\";\"\";\"Q\";\"*\"", "Kanal 8 schreiben"},
+      {"M\t \t009\tFM\t14550000\t\t\tTAB\t*", "Kanal 9 schreiben"},
+      {"hello", "abgewiesen: weniger als neun Felder"},
+      {longLine, "abgewiesen: Zeile zu lang"},
+      {"M; ;010;FM ;14550000;        ;   ;        ; ", "Kanal 10 schreiben"},
   };
   std::string table = Header + "\r\n";
   for (const auto& [line, verdict] : lines) table += line + "\r\n";
@@ -143,7 +144,7 @@ TEST(TableCheck, VerdictsAreTheUploads) {
   const CheckSummary summary = CheckTable(source, "t.CSV", report);
   const std::map<long, std::string> verdicts = Verdicts(report);
   std::map<long, std::string> upload = UploadVerdicts(table);
-  upload[1] = "header, never sent";
+  upload[1] = "Kopfzeile, wird nie gesendet";
   EXPECT_EQ(verdicts, upload) << report;
   long number = 2;
   for (const auto& [line, verdict] : lines) {
@@ -156,6 +157,30 @@ TEST(TableCheck, VerdictsAreTheUploads) {
   EXPECT_EQ(summary.skipped, 1);
 }
 
+// Lines ended by a CR alone, as the upload reads them; the control bytes of a line are shown
+// escaped, so that a report on a terminal is never rewritten by the table.
+TEST(TableCheck, ACarriageReturnAloneEndsALineAndControlBytesShowEscaped) {
+  const std::string table = Header + "\r" +
+                            "M; ;012;FM ;14550000;        ;   ;AB\x1A;*\r"
+                            "M; ;013;F\x01M;14550000;        ;   ;        ; \r"
+                            "M; ;014;FM ;14550000;        ;   ;        ; \r\x1A";
+  StringSource source(table);
+  std::string report;
+  const CheckSummary summary = CheckTable(source, "t.CSV", report);
+  std::map<long, std::string> upload = UploadVerdicts(table);
+  upload[1] = "Kopfzeile, wird nie gesendet";
+  for (auto& [number, verdict] : upload) verdict = ReportLines::Escaped(verdict);
+  EXPECT_EQ(Verdicts(report), upload) << report;
+  EXPECT_EQ(summary.written, 2) << report;
+  EXPECT_EQ(summary.refused, 1) << report;
+  EXPECT_NE(report.find("t.CSV:2: Warnung: Name \"AB\\x1a\""), std::string::npos) << report;
+  EXPECT_NE(report.find("t.CSV:3: abgewiesen: Mod unbekannt: F\\x01M"), std::string::npos)
+      << report;
+  for (const char c : report) {
+    EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20) << int(c);
+  }
+}
+
 TEST(TableCheck, WarnsOfEveryDifferenceTheRadioMakes) {
   struct Case {
     const char* row;
@@ -165,32 +190,37 @@ TEST(TableCheck, WarnsOfEveryDifferenceTheRadioMakes) {
       {"M; ;012;FM ;14550000;      -R;   ;ANRUF 2M;*", ""},
       {"M; ;020;USB; 1420000; 1423000;USB;DX SPLIT;*", ""},
       {"M; ;012;FM ;14565000;        ;   ;        ; ",
-       "145.650 MHz lies in a repeater sub-band (145.600 to 145.800 MHz): the radio shifts it "
-       "down although Duplex is empty"},
+       "145.650 MHz liegt in einem Relais-Teilband (145.600 bis 145.800 MHz): das Funkgerät legt "
+       "die Ablage nach unten, obwohl Duplex leer ist"},
       {"M; ;012;FM ;43905000;42965000;FM ;        ; ",
-       "split partner 429.650 MHz not kept: 439.050 MHz lies in a repeater sub-band"},
+       "Split-Partner 429.650 MHz nicht übernommen: 439.050 MHz liegt in einem Relais-Teilband"},
       {"M; ;012;USB; 1420000; 1423000;   ;        ; ",
-       "Duplex \"1423000\" without a second Mod: no split partner"},
+       "Duplex \"1423000\" ohne zweiten Mod: kein Split-Partner"},
       {"M; ;012;USB; 1420000;    5000;USB;        ; ",
-       "Duplex \"5000\" is no frequency from 0.100 to 470.000"},
-      {"M; ;012;USB; 1420000;      -R;USB;        ; ", "second Mod \"USB\" has no split partner"},
-      {"M; ;012;USB; 1420000; 1423000;FM ;        ; ", "second Mod \"FM\" reads back as USB"},
+       "Duplex \"5000\" ist keine Frequenz von 0.100 bis 470.000"},
+      {"M; ;012;USB; 1420000;      -R;USB;        ; ",
+       "zweiter Mod \"USB\" hat keinen Split-Partner"},
+      {"M; ;012;USB; 1420000; 1423000;FM ;        ; ",
+       "zweiter Mod \"FM\" wird als USB zurückgelesen"},
       {"M; ;012;FM ;14530000;        ;   ;LANGERNAME;*",
-       "name \"LANGERNAME\" shows as \"LANGERNA\" (cut to 8 characters)"},
+       "Name \"LANGERNAME\" erscheint als \"LANGERNA\" (auf 8 Zeichen gekürzt)"},
       {"M; ;012;FM ;14530000;        ;   ;K\xD6ln;*",
-       "name \"K\xC3\x96ln\" shows as \"KOELN\" (umlauts spelled out, upper case)"},
+       "Name \"K\xC3\x96ln\" erscheint als \"KOELN\" (Umlaute ausgeschrieben, in Großbuchstaben)"},
       {"M; ;012;FM ;14530000;        ;   ;K\xC3\xB6ln;*",
-       "name \"K\xC3\xB6ln\" shows as \"KOELN\" (umlauts spelled out, upper case)"},
+       "Name \"K\xC3\xB6ln\" erscheint als \"KOELN\" (Umlaute ausgeschrieben, in Großbuchstaben)"},
       {"M; ;012;FM ;14530000;        ;   ;Caf\xC3\xA9 \xC5\x82;*",
-       "name \"Caf\xC3\xA9 \xEF\xBF\xBD\" shows as \"Caf\" (sent as blanks, the radio cannot show "
-       "them: '\xC3\xA9', a character Windows-1252 lacks)"},
-      {"M; ;012;WFM;14530000;        ;   ;        ; ", "Mod \"WFM\" becomes FM in the radio"},
-      {"M; ;012;FM ; 9990000;        ;   ;        ; ", "Mod \"FM\" becomes WFM in the radio"},
-      {"M; ;012;FMN; 9990000;        ;   ;        ; ", "Mod \"FMN\" becomes WFM in the radio"},
-      {"M; ;012;FM ;14530000;   -R +R;   ;        ; ", "Duplex holds both -R and +R: +R wins"},
-      {"M; ;012;FM ;14530000;        ;   ;        ;*", "the n mark needs a name: not kept"},
-      {"M; ;012;FM ;14530000;        ;   ;NAME    ;x", "n field \"x\" is not the mark"},
-      {"M;x;012;FM ;14530000;        ;   ;        ; ", "s field \"x\" is not the mark"},
+       "Name \"Caf\xC3\xA9 \xEF\xBF\xBD\" erscheint als \"Caf\" (als Leerzeichen gesendet, das "
+       "Funkgerät kann sie nicht zeigen: '\xC3\xA9', ein Zeichen, das Windows-1252 nicht hat)"},
+      {"M; ;012;WFM;14530000;        ;   ;        ; ", "Mod \"WFM\" wird im Funkgerät zu FM"},
+      {"M; ;012;FM ; 9990000;        ;   ;        ; ", "Mod \"FM\" wird im Funkgerät zu WFM"},
+      {"M; ;012;FMN; 9990000;        ;   ;        ; ", "Mod \"FMN\" wird im Funkgerät zu WFM"},
+      {"M; ;012;FM ;14530000;   -R +R;   ;        ; ", "Duplex enthält -R und +R: +R gilt"},
+      {"M; ;012;FM ;14530000;100000-R;   ;        ; ",
+       "die Zahl 100000 in Duplex \"100000-R\" wird keine Ablage: das Funkgerät bekommt 600 kHz"},
+      {"M; ;012;AM ;12000000;  5000-R;   ;        ; ", ""},
+      {"M; ;012;FM ;14530000;        ;   ;        ;*", "die n-Marke braucht einen Namen: entfällt"},
+      {"M; ;012;FM ;14530000;        ;   ;NAME    ;x", "n-Feld \"x\" ist nicht die Marke"},
+      {"M;x;012;FM ;14530000;        ;   ;        ; ", "s-Feld \"x\" ist nicht die Marke"},
   };
   for (const Case& c : cases) {
     StringSource source(Header + "\r\n" + c.row + "\r\n");
@@ -200,7 +230,7 @@ TEST(TableCheck, WarnsOfEveryDifferenceTheRadioMakes) {
     if (*c.warning == '\0') {
       EXPECT_EQ(summary.warnings, 0) << report;
     } else {
-      EXPECT_NE(report.find("t.CSV:2: warning: " + std::string(c.warning)), std::string::npos)
+      EXPECT_NE(report.find("t.CSV:2: Warnung: " + std::string(c.warning)), std::string::npos)
           << report;
     }
   }
@@ -218,31 +248,63 @@ TEST(TableCheck, DescribesWhatTheRadioHoldsAndSaysTheLossesOnce) {
   std::string report;
   CheckTable(source, "t.CSV", report);
   for (const char* expected : {
-           "t.CSV:1: header, never sent\n",
-           "t.CSV:2: write channel 12: FM 145.500 MHz, shift down (-R) 600 kHz, name \"ANRUF 2M\" "
-           "displayed\n",
-           "t.CSV:3: write channel 13: FM 438.650 MHz, shift up (+R) 7.6 MHz, no name\n",
-           "t.CSV:4: write channel 20: USB 14.200 MHz, split, partner 14.230 MHz USB, name \"DX "
-           "SPLIT\" (frequency displayed)\n",
-           "t.CSV:5: write channel 21: AM 120.000 MHz, shift down (-R), no offset, no name, scan "
-           "skip\n",
-           "t.CSV:6: warning: channel 12 also in line 2: this later row wins\n",
+           "t.CSV:1: Kopfzeile, wird nie gesendet\n",
+           "t.CSV:2: Kanal 12 schreiben: FM 145.500 MHz, Ablage nach unten (-R) 600 kHz, Name "
+           "\"ANRUF 2M\" angezeigt\n",
+           "t.CSV:3: Kanal 13 schreiben: FM 438.650 MHz, Ablage nach oben (+R) 7.6 MHz, kein "
+           "Name\n",
+           "t.CSV:4: Kanal 20 schreiben: USB 14.200 MHz, Split, Partner 14.230 MHz USB, Name \"DX "
+           "SPLIT\" (Frequenz angezeigt)\n",
+           "t.CSV:5: Kanal 21 schreiben: AM 120.000 MHz, Ablage nach unten (-R) ohne Betrag, kein "
+           "Name, im Suchlauf übersprungen\n",
+           "t.CSV:6: Warnung: Kanal 12 auch in Zeile 2: diese spätere Zeile gilt\n",
+           "t.CSV: 5 Zeilen zum Schreiben, 0 Zeilen zum Löschen, 0 Zeilen übersprungen, 0 Zeilen "
+           "abgewiesen; 1 Warnung\n",
        }) {
     EXPECT_NE(report.find(expected), std::string::npos) << expected << "\n" << report;
   }
-  for (const char* once : {"tone squelch", "default offset"}) {
+  for (const char* once : {"Ton-Rauschsperre", "Standardablage"}) {
     const std::size_t first = report.find(once);
     EXPECT_NE(first, std::string::npos) << report;
     EXPECT_EQ(report.find(once, first + 1), std::string::npos) << report;
   }
 }
 
+// With the readout the radio's channels came from, the channels in use that no row writes or
+// clears are named: an upload leaves them as they are.
+TEST(TableCheck, TheRadiosChannelsWithoutARowAreNamed) {
+  StringSource readout(Header +
+                       "\r\n"
+                       "M; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\n"
+                       "M; ;002;FM ;14560000;      -R;   ;        ; \r\n"
+                       "M; ;003;   ;        ;        ;   ;        ; \r\n"
+                       "M; ;004;USB; 1420000;        ;   ;        ; \r\n"
+                       "M; ;005;AM ;12000000;        ;   ;        ; \r\n");
+  StringSource table(Header +
+                     "\r\n"
+                     "M; ;002;FM ;14562500;      -R;   ;        ; \r\n"
+                     "M; ;004;   ;        ;        ;   ;        ; \r\n");
+  std::string report;
+  const CheckSummary summary = CheckTable(table, "FT_T.CSV", report, &readout, "KANALKIT.CSV");
+  EXPECT_EQ(summary.untouched, 2) << report;
+  EXPECT_NE(report.find("KANALKIT.CSV:2: Kanal 1 hat keine Zeile in FT_T.CSV: ein Senden lässt "
+                        "ihn, wie er ist (FM 145.500 MHz, Simplex, Name \"ANRUF 2M\" angezeigt)\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find("KANALKIT.CSV:6: Kanal 5 hat keine Zeile"), std::string::npos) << report;
+  for (const char* written : {"Kanal 2 hat", "Kanal 3 hat", "Kanal 4 hat"}) {
+    EXPECT_EQ(report.find(written), std::string::npos) << report;
+  }
+  EXPECT_NE(report.find("2 Kanäle im Funkgerät ohne Zeile; 0 Warnungen"), std::string::npos)
+      << report;
+}
+
 TEST(TableCheck, AChannelRowAsLineOneIsSkippedAndSaidSo) {
   StringSource source("M; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\n");
   std::string report;
   CheckTable(source, "t.CSV", report);
-  EXPECT_NE(report.find("t.CSV:1: warning: line 1 is skipped like a header, but it is the row of "
-                        "channel 1: that channel is not sent"),
+  EXPECT_NE(report.find("t.CSV:1: Warnung: Zeile 1 wird wie eine Kopfzeile übersprungen, ist aber "
+                        "die Zeile von Kanal 1: dieser Kanal wird nicht gesendet"),
             std::string::npos)
       << report;
 }

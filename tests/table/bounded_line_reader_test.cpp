@@ -52,13 +52,13 @@ TEST(BoundedLineReaderTest, SplitsBytesIntoLinesAndCutsLongOnes) {
        {{"A\x1A"
          "B"},
         {"\x1A"}}},
-      {"CR not before LF stays", "A\rB\r\r\nC\r", {{"A\rB\r"}, {"C\r"}}},
+      {"CR alone ends a line", "A\rB\r\r\nC\r", {{"A"}, {"B"}, {""}, {"C"}}},
+      {"CR-only line ends before Ctrl+Z", "A\rB\r\x1A", {{"A"}, {"B"}}},
       {"NUL bytes stay", "A\0B\n\0"s, {{"A\0B"s}, {"\0"s}}},
       // The limit in these cases is four bytes.
       {"exactly the limit with CR LF", x4 + "\r\n" + x4 + "\n" + x4, {{x4}, {x4}, {x4}}},
       {"one byte over", x4 + "y\r\nB\r\n", {{x4, true}, {"B"}}},
-      {"a CR past the limit counts", x4 + "\r\r\n", {{x4, true}}},
-      {"CR as the fifth byte before the end", x4 + "\r", {{x4, true}}},
+      {"exactly the limit with CR alone", x4 + "\r" + x4 + "y\rB", {{x4}, {x4, true}, {"B"}}},
       {"long last line before Ctrl+Z", x4 + x4 + "\x1A", {{x4, true}}},
       {"far over the limit", std::string(100000, 'z') + "\nB", {{"zzzz", true}, {"B"}}},
   };

@@ -56,7 +56,11 @@ TEST(TableFormatTest, EmptyRadioRowsDifferOnlyInKindAndNumber) {
     const std::string row = ComposeChannelRow(n, nullptr);
     std::string expected(RowTemplate);
     expected[0] = n > 200 ? 'P' : 'M';
-    expected.replace(4, 3, std::string(n < 10 ? "00" : n < 100 ? "0" : "") + std::to_string(n));
+    expected.replace(LayoutOf(Column::Number).start, LayoutOf(Column::Number).width,
+                     std::string(n < 10    ? "00"
+                                 : n < 100 ? "0"
+                                           : "") +
+                         std::to_string(n));
     EXPECT_EQ(row, expected);
   }
 }

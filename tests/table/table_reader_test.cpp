@@ -104,8 +104,8 @@ TEST(SplitTableLineTest, ReadsTheReadoutsOwnTable) {
   for (int n = 1; n <= ChannelCount; ++n) {
     SCOPED_TRACE(n);
     const RowFields row = SplitTableLine(ComposeChannelRow(n, nullptr), separator);
-    EXPECT_EQ(row.fields[0], n > 200 ? "P" : "M");
-    EXPECT_EQ(std::stoi(row.fields[2]), n);
+    EXPECT_EQ(row[Column::Kind], n > 200 ? "P" : "M");
+    EXPECT_EQ(std::stoi(row[Column::Number]), n);
     EXPECT_TRUE(row.incomplete);
     EXPECT_EQ(row.separators, 8);
   }
@@ -122,7 +122,7 @@ TEST(SplitTableLineTest, LongLinesWithNulBytes) {
   for (int i = 0; i < 2'000'000; ++i) line += "\0;\"x "[i % 5];
   row = SplitTableLine(line, separator);
   EXPECT_EQ(row.separators, 8);
-  EXPECT_GT(row.fields[8].size(), 1'000'000u);
+  EXPECT_GT(row[Column::NameMark].size(), 1'000'000u);
 }
 
 }  // namespace

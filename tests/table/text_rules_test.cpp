@@ -19,6 +19,11 @@ TEST(DecodeTableLine, Utf8WhenTheWholeLineIsValidUtf8BeyondAscii) {
       {"a character the code page lacks", "\xC5\x82", "\x81"},
       {"four-byte character", "\xF0\x9F\x93\xBB!", "\x81!"},
       {"byte-order mark dropped", "\xEF\xBB\xBFm;s", "m;s"},
+      {"capital sharp s as the small one",
+       "STRA\xE1\xBA\x9E"
+       "E",
+       "STRA\xDF"
+       "E"},
       {"Windows-1252 umlaut", "K\xF6ln", "K\xF6ln"},
       {"Windows-1252 pair that looks like a lead byte", "\xC4\xC3", "\xC4\xC3"},
       {"overlong form is no UTF-8", "\xC0\xAF\xC3\xB6", "\xC0\xAF\xC3\xB6"},

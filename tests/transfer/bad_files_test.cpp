@@ -23,8 +23,8 @@ class BadTablesTest : public fakes::FakesTest {
  protected:
   // Sends the named table over a link opened on COM1, as the shell does.
   TransferOutcome Upload(const std::string& name, TransferView& view) {
-    CatLink link(radio, clock, window, nullptr);
-    EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+    CatLink link(radio, clock, nullptr);
+    EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     InputFile file;
     EXPECT_EQ(OpenTableSource(name, file), "");
     return SendAllChannels(link, file, CountLines(name), view);

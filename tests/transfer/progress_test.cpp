@@ -34,7 +34,7 @@ class StatusView : public TransferView {
 using ProgressTest = fakes::FakesTest;
 
 TEST_F(ProgressTest, DrawsAtMostOncePerIntervalUnlessForced) {
-  CatLink link(radio, clock, window, nullptr);
+  CatLink link(radio, clock, nullptr);
   StatusView view;
   Progress progress(link, view);
   progress.Show("a", 0);  // the first is always drawn

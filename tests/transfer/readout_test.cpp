@@ -16,9 +16,9 @@ class ReadoutTest : public fakes::FakesTest {
   // A readout into a new KANALKIT.CSV over a link opened on COM1, as the shell runs it; the
   // frames and the transcript start after the opening.
   TransferOutcome Readout(bool fast = false) {
-    CatLink link(radio, clock, window, nullptr);
+    CatLink link(radio, clock, nullptr);
     link.SetFast(fast);
-    EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+    EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();
     Transcript().clear();
     TableFile table;
@@ -140,8 +140,8 @@ TEST_F(ReadoutTest, FastModeReadsTwoBytesAtATimeAndWritesTheSameTable) {
   EXPECT_EQ(mapReads, expected);
 }
 
-// Answers that come whole, however late within the deadline or followed by stray bytes, give
-// the table of a radio that answers at once, in both modes.
+// Answers that come whole, however late within the deadline, give the table of a radio that
+// answers at once, in both modes (bytes beyond an answer: the fault table of channel memory).
 TEST_F(ReadoutTest, ItsTableDoesNotDependOnHowTheAnswersArrive) {
   PutSmallImage();
   EXPECT_EQ(Readout().end, TransferEnd::Done);
@@ -154,8 +154,6 @@ TEST_F(ReadoutTest, ItsTableDoesNotDependOnHowTheAnswersArrive) {
   } const cases[] = {
       {"second byte 20 ms later", RadioFault::Split, 20, 0},
       {"second byte 100 ms later", RadioFault::Split, 100, 0},
-      {"three bytes", RadioFault::ThreeBytes, 0, 0},
-      {"a late byte", RadioFault::LateByte, 0, 2},
   };
   for (const Case& c : cases) {
     for (bool fast : {false, true}) {
@@ -170,12 +168,13 @@ TEST_F(ReadoutTest, ItsTableDoesNotDependOnHowTheAnswersArrive) {
     }
   }
 
-  // A radio talking noise still gives a table of whole rows.
+  // A radio talking noise fails the comparison of overlapping reads: the readout ends as with a
+  // radio that does not answer, and the table keeps whole rows.
   Fresh();
   radio.fault = RadioFault::Garbage;
-  EXPECT_EQ(Readout().end, TransferEnd::Done);
+  EXPECT_EQ(Readout().end, TransferEnd::NoAnswer);
   const std::vector<std::string> lines = TableLines();
-  ASSERT_EQ(lines.size(), 211u);
+  ASSERT_GE(lines.size(), 1u);
   for (const std::string& line : lines) EXPECT_EQ(line.size(), RowLength);
 }
 
@@ -230,7 +229,7 @@ TEST_F(ReadoutTest, SilentRadioKeepsTheCompletedRowsAndThePreviousTable) {
   EXPECT_EQ(outcome.channelsDone, 9);
   std::vector<std::string> lines = TableLines();
   ASSERT_EQ(lines.size(), 1u + 9u);  // header, channels 1 to 9
-  EXPECT_EQ(lines[2].substr(8, 3), "FM ");
+  EXPECT_EQ(ColumnText(lines[2], Column::Mode), "FM ");
   EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "m;s;MNr\r\nmy edited table\r\n");
 
   // Tried again against a silent radio, twice: what the unfinished readouts left never
@@ -254,10 +253,9 @@ class FailingSink : public TableSink {
 };
 
 TEST_F(ReadoutTest, ARowThatCannotBeWrittenEndsTheReadoutWithTheProblem) {
-  for (int n = 1; n <= 30; ++n)
-    radio.memory[static_cast<std::size_t>(ChannelUsedLocation(n).address + 1)] = 0xFF;
-  CatLink link(radio, clock, window, nullptr);
-  ASSERT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+  for (int n = 1; n <= 30; ++n) radio.memory[UsedBitAt(n).Value()] = 0xFF;
+  CatLink link(radio, clock, nullptr);
+  ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
   FailingSink sink(4);
   WindowView view(window);
   const TransferOutcome outcome = ReadAllChannels(link, sink, view);

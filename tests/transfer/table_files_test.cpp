@@ -1,11 +1,11 @@
 #include "transfer/table_files.h"
 
-#include <sys/stat.h>
-
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
 #include "fakes/fake_fixture.h"
+#include "fakes/system_files.h"
 #include "table/table_format.h"
 
 namespace kanalkit {
@@ -37,6 +37,7 @@ TEST_F(TableFilesTest, OnlyWhatAnInterruptedReadoutLeftGoesWithoutABackup) {
     const char* what;
     std::function<void()> make;
     bool kept;  // the table becomes KANALKIT.BAK, the older backup KANALKIT.BK2
+    bool needsLink = false;
   } const cases[] = {
       {"a readout interrupted after 100 rows", [] { ReadoutLeaves(100, false); }, false},
       {"a readout interrupted before any row", [] { ReadoutLeaves(0, false); }, false},
@@ -61,13 +62,17 @@ TEST_F(TableFilesTest, OnlyWhatAnInterruptedReadoutLeftGoesWithoutABackup) {
        [] {
          ReadoutLeaves(3, false);
          ASSERT_EQ(RenameName("KANALKIT.CSV", "MINE.CSV"), 0);
-         std::filesystem::create_symlink("MINE.CSV", "KANALKIT.CSV");
+         ASSERT_TRUE(fakes::MakeSymlink("MINE.CSV", "KANALKIT.CSV"));
        },
-       true},
+       true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fresh();
+    if (c.needsLink && !fakes::SymlinksWork()) {
+      std::printf("left out: %s (%s)\n", c.what, fakes::MissingOnThisSystem().c_str());
+      continue;
+    }
     c.make();
     fakes::WriteFile("KANALKIT.BAK", "older\r\n");
     const std::string previous = fakes::ReadFile("KANALKIT.CSV");
@@ -98,30 +103,41 @@ TEST_F(TableFilesTest, TheFolderStatesBeforeAReadout) {
   namespace fs = std::filesystem;
   struct Case {
     const char* what;
-    std::function<void(const fs::path& elsewhere)> make;
+    // False where this system cannot make the case.
+    std::function<bool(const fs::path& elsewhere)> make;
     bool created;
     const char* backup;  // what KANALKIT.BAK then holds (through a link, its target), or null
   } const cases[] = {
-      {"absent", [](const fs::path&) {}, true, nullptr},
-      {"a plain file", [](const fs::path&) { fakes::WriteFile("KANALKIT.CSV", "mine\r\n"); }, true,
-       "mine\r\n"},
+      {"absent", [](const fs::path&) { return true; }, true, nullptr},
+      {"a plain file",
+       [](const fs::path&) {
+         fakes::WriteFile("KANALKIT.CSV", "mine\r\n");
+         return true;
+       },
+       true, "mine\r\n"},
       {"a link to a file elsewhere",
-       [](const fs::path& elsewhere) { fs::create_symlink(elsewhere / "a.txt", "KANALKIT.CSV"); },
+       [](const fs::path& elsewhere) {
+         return fakes::MakeSymlink(elsewhere / "a.txt", "KANALKIT.CSV");
+       },
        true, "outside\r\n"},
       {"a dangling link",
-       [](const fs::path& elsewhere) { fs::create_symlink(elsewhere / "none", "KANALKIT.CSV"); },
+       [](const fs::path& elsewhere) {
+         return fakes::MakeSymlink(elsewhere / "none", "KANALKIT.CSV");
+       },
        true, nullptr},
       {"a hard link to the user's table",
        [](const fs::path&) {
          fakes::WriteFile("FT_MEIN.CSV", "edited\r\n");
          fs::create_hard_link("FT_MEIN.CSV", "KANALKIT.CSV");
+         return true;
        },
        true, "edited\r\n"},
-      {"a FIFO", [](const fs::path&) { ASSERT_EQ(::mkfifo("KANALKIT.CSV", 0600), 0); }, false,
+      {"a FIFO", [](const fs::path&) { return fakes::MakeFifo("KANALKIT.CSV"); }, false, nullptr},
+      {"a folder", [](const fs::path&) { return fs::create_directory("KANALKIT.CSV"); }, false,
        nullptr},
-      {"a folder", [](const fs::path&) { fs::create_directory("KANALKIT.CSV"); }, false, nullptr},
       {"a link to a device",
-       [](const fs::path&) { fs::create_symlink("/dev/null", "KANALKIT.CSV"); }, true, nullptr},
+       [](const fs::path&) { return fakes::MakeSymlink(fakes::NullDevice(), "KANALKIT.CSV"); },
+       true, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,7 +145,10 @@ TEST_F(TableFilesTest, TheFolderStatesBeforeAReadout) {
     const fs::path elsewhere = workDir / "elsewhere";
     fs::create_directory(elsewhere);
     fakes::WriteFile((elsewhere / "a.txt").string(), "outside\r\n");
-    c.make(elsewhere);
+    if (!c.make(elsewhere)) {
+      std::printf("left out: %s (%s)\n", c.what, fakes::MissingOnThisSystem().c_str());
+      continue;
+    }
     TableFile table;
     const std::string problem = table.Create();
     EXPECT_EQ(problem.empty(), c.created) << problem;

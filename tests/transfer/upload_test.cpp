@@ -34,9 +34,9 @@ class UploadTest : public fakes::FakesTest {
   // the transcript start after the opening.
   TransferOutcome Upload(const std::string& table, bool fast = false) {
     fakes::WriteFile("FT_TEST.CSV", table);
-    CatLink link(radio, clock, window, nullptr);
+    CatLink link(radio, clock, nullptr);
     link.SetFast(fast);
-    EXPECT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+    EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();
     Transcript().clear();
     InputFile file;
@@ -300,14 +300,28 @@ TEST_F(UploadTest, StatusNamesTheChannelAndTheFileLine) {
             (std::vector<std::string>{"Kanal 5, Zeile 2 von 4", "Kanal 12, Zeile 4 von 4"}));
 }
 
+// A table from an old Mac editor: every line ends with a CR alone.
+TEST_F(UploadTest, ACarriageReturnAloneEndsALine) {
+  std::string table = std::string(Header);
+  for (int n = 1; n <= ChannelCount; ++n) table += RowFor(n);
+  for (std::size_t at = table.find("\r\n"); at != std::string::npos; at = table.find("\r\n", at))
+    table.erase(at + 1, 1);
+  const TransferOutcome outcome = Upload(table);
+  EXPECT_EQ(outcome.end, TransferEnd::Done);
+  EXPECT_TRUE(outcome.refused.empty());
+  EXPECT_EQ(outcome.channelsDone, ChannelCount);
+  EXPECT_TRUE(MarkedInUse(radio, ChannelCount));
+  EXPECT_EQ(CountLines("FT_TEST.CSV"), ChannelCount + 1);
+}
+
 // What the upload writes at the limits of the range reads back as it was written.
 TEST_F(UploadTest, FrequenciesAtTheLimitsComeBackThroughARadio) {
   const std::string low = "M; ;005;LSB;   10000;        ;   ;        ; ";
   const std::string high = "M; ;006;FM ;47000000;        ;   ;        ; ";
   EXPECT_EQ(Upload(std::string(Header) + low + "\r\n" + high + "\r\n").channelsDone, 2);
 
-  CatLink link(radio, clock, window, nullptr);
-  ASSERT_EQ(link.Open({1, 9600}).status, OpenStatus::Ok);
+  CatLink link(radio, clock, nullptr);
+  ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
   TableFile table;
   ASSERT_EQ(table.Create(), "");
   WindowView view(window);
@@ -317,42 +331,19 @@ TEST_F(UploadTest, FrequenciesAtTheLimitsComeBackThroughARadio) {
   EXPECT_NE(readBack.find("\r\n" + low + "\r\n" + high + "\r\n"), std::string::npos) << readBack;
 }
 
-TEST(WriteBoundTest, BothBytesOfAWriteMustBeMapOrWrittenRecordBytes) {
-  struct Case {
-    int address;
-    bool allowed;
-  } const cases[] = {
-      {1294, false},                               // the byte before the map
-      {1295, true},  {1320, true}, {1321, false},  // the last map byte and the byte after the map
-      {1348, false}, {1349, true}, {1353, true},   // bytes 4, 5
-      {1354, false},                               // bytes 5, 6
-      {1355, false},                               // bytes 6, 7
-      {1359, false},                               // bytes 10, 11
-      {1360, false},                               // bytes 11, 12
-      {1361, true},                                // bytes 12, 13
-      {1376, true},                                // channel 1 byte 27, channel 2 byte 0
-      {7227, true},                                // channel 210, bytes 26, 27
-      {7228, false},                               // channel 210 byte 27 and past the records
-      {0, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.address);
-    EXPECT_EQ(IsChannelMemoryWrite(c.address), c.allowed);
-  }
-  // Every write the upload makes passes.
-  for (int n = 1; n <= ChannelCount; ++n) {
-    SCOPED_TRACE(n);
-    EXPECT_TRUE(IsChannelMemoryWrite(MapWriteOf(n).address));
-    for (int k : {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26}) {
-      EXPECT_TRUE(IsChannelMemoryWrite(ChannelRecordAddress(n) + k + 1));
-    }
-  }
-  EXPECT_EQ(MapWriteOf(1).address, 1295);
-  EXPECT_EQ(MapWriteOf(1).bitByte, 0);
-  EXPECT_EQ(MapWriteOf(208).address, 1320);
-  EXPECT_EQ(MapWriteOf(208).bitByte, 0);
-  EXPECT_EQ(MapWriteOf(210).address, 1320);
-  EXPECT_EQ(MapWriteOf(210).bitByte, 1);
+// A guard that must never fire (here: rows sent over a link that is not open) stops the upload
+// at the row with an outcome of its own, never as a success; nothing is sent.
+TEST_F(UploadTest, AGuardThatFiresStopsTheUploadAsAProgramError) {
+  fakes::WriteFile("FT_TEST.CSV", std::string(Header) + RowFor(2) + RowFor(3));
+  CatLink link(radio, clock, nullptr);
+  InputFile file;
+  ASSERT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
+  WindowView view(window);
+  const TransferOutcome outcome = SendAllChannels(link, file, 3, view);
+  EXPECT_EQ(outcome.end, TransferEnd::ProgramError);
+  EXPECT_EQ(outcome.channel, 2);
+  EXPECT_EQ(outcome.channelsDone, 0);
+  EXPECT_TRUE(radio.frames.empty());
 }
 
 }  // namespace

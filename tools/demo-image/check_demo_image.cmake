@@ -1,12 +1,13 @@
 # Builds the demo image twice and checks it byte by byte against the channel table, with the
 # addresses worked out here rather than by the codec: the map bit of every listed channel, its
 # frequency, name and the template bytes 6 and 7, and nothing written anywhere else.
-#   cmake -DTOOL=... -DSOURCE=... -DWORK=... -P check_demo_image.cmake
+#   cmake -DTOOL=... -DSOURCE=... -DWORK=... [-DEMULATOR=...] -P check_demo_image.cmake
+# EMULATOR runs the tool of a cross build (Wine).
 cmake_minimum_required(VERSION 3.22)
 
 file(MAKE_DIRECTORY "${WORK}")
 foreach(name first second)
-  execute_process(COMMAND "${TOOL}" "${SOURCE}" "${WORK}/${name}.bin" RESULT_VARIABLE rc)
+  execute_process(COMMAND ${EMULATOR} "${TOOL}" "${SOURCE}" "${WORK}/${name}.bin" RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "kanalkit-make-image failed: ${rc}")
   endif()

@@ -2,17 +2,11 @@
 
 #include <algorithm>
 
+#include "table/text_rules.h"
+
 namespace kanalkit {
 
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view TrimSpace(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
 
 // Decimal digits of value, at least width of them, zero-padded on the left.
 std::string Digits(std::int64_t value, std::size_t width) {
@@ -26,6 +20,12 @@ constexpr std::int64_t UnitsPerMhz = 100000;  // 10 Hz units
 constexpr std::int64_t TooLarge = std::int64_t{1} << 40;
 
 }  // namespace
+
+std::string_view TrimSpace(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
 
 std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line) {
   std::vector<std::string> fields;
@@ -56,6 +56,25 @@ std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line) {
     if (i >= line.size()) return fields;
     ++i;  // the comma
   }
+}
+
+bool CsvRecordOpen(std::string_view text) {
+  bool quoted = false;
+  bool fieldStart = true;
+  bool justClosed = false;  // a quote right after a closing one is a doubled quote
+  for (char c : text) {
+    if (quoted) {
+      if (c == '"') {
+        quoted = false;
+        justClosed = true;
+      }
+      continue;
+    }
+    quoted = c == '"' && (fieldStart || justClosed);
+    justClosed = false;
+    fieldStart = c == ',';
+  }
+  return quoted;
 }
 
 std::string CsvField(std::string_view text) {
@@ -94,8 +113,8 @@ MhzReading MhzToUnits(std::string_view text) {
       }
     }
   }
-  if (wholeDigits + fractionDigits == 0 || i != text.size()) return fail("is not a number in MHz");
-  if (finer) return fail("MHz is not a whole number of 10 Hz");
+  if (wholeDigits + fractionDigits == 0 || i != text.size()) return fail("ist keine Zahl in MHz");
+  if (finer) return fail("MHz ist kein Vielfaches von 10 Hz");
   for (std::size_t k = fractionDigits; k < 5; ++k) fraction *= 10;
   return MhzReading{std::min(TooLarge, whole * UnitsPerMhz + fraction), {}};
 }

@@ -15,9 +15,16 @@ inline constexpr std::string_view ChirpHeader =
     "Location,Name,Frequency,Duplex,Offset,Tone,rToneFreq,cToneFreq,DtcsCode,DtcsPolarity,"
     "RxDtcsCode,CrossMode,Mode,TStep,Skip,Power,Comment,URCALL,RPT1CALL,RPT2CALL,DVCODE";
 
+// A CSV field's text without the blanks and tabs at its edges.
+std::string_view TrimSpace(std::string_view text);
+
 // Standard CSV: fields separated by ",", a quoted field may hold "," and "" for one quote.
 // std::nullopt when a quote is left open or text follows a closing quote.
 std::optional<std::vector<std::string>> SplitCsvLine(std::string_view line);
+
+// True when the text ends inside a quoted field: the record goes on after a line end, as
+// RFC 4180 allows (a Comment that holds a newline).
+bool CsvRecordOpen(std::string_view text);
 
 // The field as CSV text, quoted when it holds a comma, a quote, a line end or edge blanks.
 std::string CsvField(std::string_view text);
@@ -26,7 +33,7 @@ std::string CsvField(std::string_view text);
 // rounding can make 145.29 anything but 14529000. Blanks around the number are allowed.
 struct MhzReading {
   std::optional<std::int64_t> units;  // empty on failure
-  std::string problem;                // on failure: why, in English
+  std::string problem;                // on failure: why, in German
 };
 MhzReading MhzToUnits(std::string_view text);
 

@@ -20,12 +20,6 @@ namespace {
 
 constexpr std::string_view Bom = "\xEF\xBB\xBF";
 
-std::string_view TrimSpace(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // CHIRP's modes and the table's mode text for each; a warning where the radio only comes close.
 struct ModeMapping {
   std::string_view chirp;
@@ -37,13 +31,13 @@ constexpr std::array<ModeMapping, 12> ModeMappings{{
     {"NFM", "FMN", ""},
     {"WFM", "WFM", ""},
     {"AM", "AM", ""},
-    {"NAM", "AM", "Mode NAM: this radio's memories hold AM, not narrow AM"},
+    {"NAM", "AM", "Mode NAM: die Speicher dieses Funkgeräts halten AM, kein schmales AM"},
     {"USB", "USB", ""},
     {"LSB", "LSB", ""},
     {"CW", "CW", ""},
     {"CWR", "CWR", ""},
     {"DIG", "DIG", ""},
-    {"RTTY", "DIG", "Mode RTTY: kept as DIG, the radio's mode for RTTY"},
+    {"RTTY", "DIG", "Mode RTTY: als DIG übernommen, die Betriebsart des Funkgeräts für RTTY"},
     {"PKT", "PKT", ""},
 }};
 
@@ -56,7 +50,7 @@ std::string ChirpMode(const std::string& tableMode) {
 
 std::string RangeText(std::int64_t lower, std::int64_t upper) {
   const std::string low = UnitsToMhzText(lower);
-  return low.substr(0, low.size() - 4) + " to " + UnitsToMhzText(upper);
+  return low.substr(0, low.size() - 4) + " bis " + UnitsToMhzText(upper);
 }
 
 // The columns of one CHIRP line, found by the header's names.
@@ -92,6 +86,15 @@ struct NotCarried {
   int digitalVoice = 0;
 };
 
+// The tuning step CHIRP is given for a frequency: the first of these that divides it.
+struct Step {
+  std::int32_t units;  // 10 Hz
+  std::string_view text;
+};
+constexpr std::array<Step, 4> ChirpSteps{
+    {{500, "5.00"}, {1250, "12.50"}, {625, "6.25"}, {250, "2.50"}}};
+static_assert(ChirpSteps.size() == 4);
+
 struct Converted {
   long line = 0;
   std::string row;
@@ -114,9 +117,9 @@ TableName TableNameOf(std::string_view utf8) {
     }
     name.push_back(' ');
     const unsigned char byte = static_cast<unsigned char>(c);
-    const std::string character = byte < 32 || byte == 127 ? std::string("control characters")
+    const std::string character = byte < 32 || byte == 127 ? std::string("Steuerzeichen")
                                   : c == NoCp1252Character
-                                      ? std::string("characters Windows-1252 lacks")
+                                      ? std::string("Zeichen, die Windows-1252 nicht hat")
                                       : "'" + Cp1252ToUtf8(std::string(1, c)) + "'";
     if (dropped.find(character) == std::string::npos) {
       dropped += (dropped.empty() ? "" : ", ") + character;
@@ -125,32 +128,36 @@ TableName TableNameOf(std::string_view utf8) {
   // Shown as Windows-1252 when it is not UTF-8, so the terminal gets valid text either way.
   const std::string quoted =
       "\"" + (notUtf8 ? Cp1252ToUtf8(std::string(utf8)) : std::string(utf8)) + "\"";
-  if (notUtf8) result.notes.push_back("name " + quoted + " is not UTF-8: read as Windows-1252");
+  if (notUtf8)
+    result.notes.push_back("Name " + quoted + " ist kein UTF-8: als Windows-1252 gelesen");
   if (!dropped.empty()) {
-    result.notes.push_back("name " + quoted + ": " + dropped +
-                           " cannot reach the radio through the table: blanks in their place");
+    result.notes.push_back("Name " + quoted + ": " + dropped +
+                           " kommen über die Tabelle nicht ins Funkgerät: Leerzeichen an ihrer "
+                           "Stelle");
   }
   std::string trimmed(TrimBlanks(name));
   if (trimmed.size() > static_cast<std::size_t>(record_field::NameLength)) {
     const std::string cut(TrimBlanks(trimmed.substr(0, record_field::NameLength)));
-    result.notes.push_back("name " + quoted + " cut to 8 characters: \"" + cut + "\"");
+    result.notes.push_back("Name " + quoted + " auf 8 Zeichen gekürzt: \"" + Cp1252ToUtf8(cut) +
+                           "\"");
     trimmed = cut;
   }
   if (trimmed.empty() && !TrimBlanks(utf8).empty()) {
-    result.notes.push_back("name " + quoted + " has nothing the radio can show: no name");
+    result.notes.push_back("Name " + quoted +
+                           " hat nichts, was das Funkgerät zeigen kann: kein Name");
   }
   result.name = trimmed;
   return result;
 }
 
 Conversion FromChirp(ByteSource& source, const std::string& fileName,
-                     const FromChirpOptions& options) {
+                     const FromChirpOptions& options, ReportSink* sink) {
   Conversion result;
-  ReportLines lines(result.report, fileName, result.warnings);
-  auto note = [&](long line, const std::string& text) { lines.Say(line, text); };
-  auto warn = [&](long line, const std::string& text) { lines.Warn(line, text); };
+  ReportSink own(result.report);
+  // A file of a million lines repeats itself: each kind of warning is said once, with its count.
+  ReportLines lines(sink != nullptr ? *sink : own, fileName, true);
   auto leaveOut = [&](long line, const std::string& text) {
-    note(line, text + "; left out");
+    lines.Say(line, text + "; ausgelassen");
     ++result.leftOut;
   };
   auto fatal = [&](const std::string& text) {
@@ -160,10 +167,11 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
     return result;
   };
 
-  // No CHIRP line comes near this; a longer one is not held.
+  // No CHIRP line, nor a record of several lines, comes near this; a longer one is not held.
   constexpr std::size_t LongestChirpLine = 65536;
   BoundedLineReader reader(source, LongestChirpLine);
   std::string line;
+  std::string record;
   long number = 0;
   bool haveHeader = false;
   Columns columns;
@@ -171,30 +179,56 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
   NotCarried notCarried;
   int nextChannel = options.first.value_or(0);
   for (LineStatus status = reader.ReadLine(line); status; status = reader.ReadLine(line)) {
-    ++number;
+    const long first = ++number;
     if (status.cut) {
-      if (!haveHeader)
-        return fatal(fileName + ":" + std::to_string(number) +
-                     ": the line is too long for a CHIRP header");
-      leaveOut(number, "the line is longer than " + std::to_string(LongestChirpLine) + " bytes");
+      if (!haveHeader) {
+        return fatal(fileName + ":" + std::to_string(first) +
+                     ": die Zeile ist für eine CHIRP-Kopfzeile zu lang");
+      }
+      leaveOut(first, "die Zeile ist länger als " + std::to_string(LongestChirpLine) + " Bytes");
       continue;
     }
     std::string_view text = line;
-    if (number == 1 && text.substr(0, Bom.size()) == Bom) text.remove_prefix(Bom.size());
-    if (TrimSpace(text).empty()) continue;
-    const auto fields = SplitCsvLine(text);
+    if (first == 1 && text.substr(0, Bom.size()) == Bom) text.remove_prefix(Bom.size());
+    if (TrimSpace(text).empty() || TrimSpace(text).substr(0, 1) == "#") continue;
+    // A quoted field may hold line ends (RFC 4180): the record goes on on the next line.
+    record.assign(text);
+    bool tooLong = false;
+    while (CsvRecordOpen(record)) {
+      const LineStatus more = reader.ReadLine(line);
+      if (!more) break;
+      ++number;
+      if (more.cut || record.size() + 1 + line.size() > LongestChirpLine) {
+        tooLong = true;
+        break;
+      }
+      record += '\n';
+      record += line;
+    }
+    const std::string where =
+        number == first ? std::string() : " (bis Zeile " + std::to_string(number) + ")";
+    if (tooLong) {
+      if (!haveHeader) {
+        return fatal(fileName + ":" + std::to_string(first) +
+                     ": die Kopfzeile hat ein offenes Anführungszeichen");
+      }
+      leaveOut(first, "offenes Anführungszeichen, der Datensatz wird länger als " +
+                          std::to_string(LongestChirpLine) + " Bytes" + where);
+      continue;
+    }
+    const auto fields = SplitCsvLine(record);
     if (fields && !fields->empty() && TrimSpace((*fields)[0]).substr(0, 1) == "#") continue;
     if (!haveHeader) {
-      const std::string where = fileName + ":" + std::to_string(number) + ": ";
-      if (!fields) return fatal(where + "the header has an unclosed quote");
+      const std::string at = fileName + ":" + std::to_string(first) + ": ";
+      if (!fields) return fatal(at + "die Kopfzeile hat ein offenes Anführungszeichen");
       columns.SetHeader(*fields);
       if (!columns.Has("Frequency")) {
-        return fatal(where + "no column \"Frequency\" in the header: not a CHIRP CSV file");
+        return fatal(at + "keine Spalte \"Frequency\" in der Kopfzeile: keine CHIRP-CSV-Datei");
       }
       if (!options.first && !columns.Has("Location")) {
-        return fatal(where +
-                     "no column \"Location\" in the header: number the channels with "
-                     "--first N");
+        return fatal(at +
+                     "keine Spalte \"Location\" in der Kopfzeile: die Kanäle mit --first N "
+                     "nummerieren");
       }
       haveHeader = true;
       continue;
@@ -202,12 +236,12 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
 
     ++result.rowsRead;
     if (!fields) {
-      leaveOut(number, "unclosed quote, or text after a closing quote");
+      leaveOut(first, "offenes Anführungszeichen oder Text nach einem schließenden" + where);
       continue;
     }
     if (fields->size() < columns.Width()) {
-      leaveOut(number, std::to_string(fields->size()) + " fields where the header has " +
-                           std::to_string(columns.Width()));
+      leaveOut(first, std::to_string(fields->size()) + " Felder, wo die Kopfzeile " +
+                          std::to_string(columns.Width()) + " hat");
       continue;
     }
     auto get = [&](std::string_view column) { return columns.Get(*fields, column); };
@@ -225,30 +259,30 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
     if (options.first) {
       channel = nextChannel++;
       if (channel < 1 || channel > ChannelCount) {
-        leaveOut(number, "channel " + std::to_string(channel) + " (from --first " +
-                             std::to_string(*options.first) + ") does not fit channels 1 to " +
-                             std::to_string(ChannelCount));
+        leaveOut(first, "Kanal " + std::to_string(channel) + " (von --first " +
+                            std::to_string(*options.first) + ") passt nicht zu den Kanälen 1 bis " +
+                            std::to_string(ChannelCount));
         continue;
       }
     } else {
       const std::string location = get("Location");
       const std::optional<int> n = ChannelNumberOf(location);
       if (!n) {
-        leaveOut(number, "Location \"" + location + "\" does not fit channels 1 to " +
-                             std::to_string(ChannelCount) +
-                             (location == "0" ? " (a list counting from 0: use --first 1)" : ""));
+        leaveOut(first, "Location \"" + location + "\" passt nicht zu den Kanälen 1 bis " +
+                            std::to_string(ChannelCount) +
+                            (location == "0" ? " (eine Liste, die ab 0 zählt: --first 1)" : ""));
         continue;
       }
       channel = *n;
     }
     if (!frequency.units) {
-      leaveOut(number, "Frequency " + frequency.problem);
+      leaveOut(first, "Frequency " + frequency.problem);
       continue;
     }
     const std::int64_t f = *frequency.units;
     if (!FrequencyLimits.Contains(f)) {
-      leaveOut(number, "Frequency " + UnitsToMhzText(f) + " outside " +
-                           RangeText(FrequencyLimits.lower, FrequencyLimits.upper));
+      leaveOut(first, "Frequency " + UnitsToMhzText(f) + " außerhalb " +
+                          RangeText(FrequencyLimits.lower, FrequencyLimits.upper));
       continue;
     }
 
@@ -259,7 +293,7 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
       if (m.chirp == chirpMode) mapping = &m;
     }
     if (mapping == nullptr) {
-      leaveOut(number, "Mode \"" + get("Mode") + "\" is none of this radio's modes");
+      leaveOut(first, "Mode \"" + get("Mode") + "\" ist keine Betriebsart dieses Funkgeräts");
       continue;
     }
     if (!mapping->warning.empty()) warnings.emplace_back(mapping->warning);
@@ -275,7 +309,7 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
     const std::string offsetText = get("Offset");
     const MhzReading offset = MhzToUnits(offsetText.empty() ? "0" : offsetText);
     if ((duplex == "+" || duplex == "-" || duplex == "split") && !offset.units) {
-      leaveOut(number, "Offset " + offset.problem);
+      leaveOut(first, "Offset " + offset.problem);
       continue;
     }
     std::optional<std::int64_t> transmit;
@@ -289,17 +323,21 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
     } else if (duplex == "split") {
       transmit = *offset.units;
     } else if (duplex == "off") {
+      // What the radio makes of the row instead (simplex, or a sub-band's shift) the review
+      // below says; this warning claims nothing about it.
       warnings.emplace_back(
-          "Duplex off: this radio's memories cannot inhibit transmit; kept as simplex");
+          "Duplex off: die Speicher dieses Funkgeräts können das Senden nicht sperren; der Kanal "
+          "sendet");
     } else if (!duplex.empty()) {
-      leaveOut(number, "Duplex \"" + get("Duplex") + "\" is none of \"\", +, -, split, off");
+      leaveOut(first, "Duplex \"" + get("Duplex") + "\" ist keins von \"\", +, -, split, off");
       continue;
     }
     if (transmit) {
       if (!FrequencyLimits.Contains(*transmit)) {
-        leaveOut(number, "transmit frequency " +
-                             (*transmit < 0 ? std::string("below 0") : UnitsToMhzText(*transmit)) +
-                             " outside " + RangeText(FrequencyLimits.lower, FrequencyLimits.upper));
+        leaveOut(first, "Sendefrequenz " +
+                            (*transmit < 0 ? std::string("unter 0") : UnitsToMhzText(*transmit)) +
+                            " außerhalb " +
+                            RangeText(FrequencyLimits.lower, FrequencyLimits.upper));
         continue;
       }
       want.duplex = Duplex::Split;
@@ -310,7 +348,7 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
     const std::string skip = AsciiUpper(get("Skip"));
     want.skipMark = skip == "S";
     if (!skip.empty() && skip != "S" && skip != "P") {
-      warnings.push_back("Skip \"" + get("Skip") + "\" is neither S nor P: ignored");
+      warnings.push_back("Skip \"" + get("Skip") + "\" ist weder S noch P: nicht beachtet");
     }
 
     const TableName name = TableNameOf(get("Name"));
@@ -326,70 +364,109 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
     char separator = '\0';
     const RowPlan plan = PlanRow(row, separator);
     if (plan.action != RowAction::Write) {
-      leaveOut(number, "the upload would not write this row (" + Cp1252ToUtf8(plan.reason) + ")");
+      leaveOut(first,
+               "das Senden würde diese Zeile nicht schreiben (" + Cp1252ToUtf8(plan.reason) + ")");
       continue;
     }
     for (const std::string& w : ReviewRow(plan, DecodeChannelRecord(plan.image))) {
       warnings.push_back(w);
     }
-    for (const std::string& w : warnings) warn(number, w);
 
-    if (!get("Tone").empty()) ++notCarried.tones;
-    if (!get("Power").empty()) ++notCarried.power;
-    if (!get("TStep").empty()) ++notCarried.steps;
-    if (!get("Comment").empty()) ++notCarried.comments;
-    if (skip == "P") ++notCarried.priority;
+    // Each channel named with what of it the table cannot carry.
+    std::vector<std::string> lost;
+    const std::string tone = get("Tone");
+    if (!tone.empty()) {
+      ++notCarried.tones;
+      const std::string kind = AsciiUpper(tone);
+      const std::string receive = get("cToneFreq").empty() ? get("rToneFreq") : get("cToneFreq");
+      if (kind.substr(0, 4) == "DTCS") {
+        lost.push_back(tone + " " + get("DtcsCode") + " " + get("DtcsPolarity"));
+      } else if (kind == "TONE") {
+        lost.push_back("Ton " + get("rToneFreq") + " Hz");
+      } else if (kind.substr(0, 4) == "TSQL") {
+        lost.push_back(tone + " " + receive + " Hz");
+      } else {
+        lost.push_back("Tonmodus " + tone + " " + get("CrossMode"));
+      }
+    }
+    if (!get("Power").empty()) {
+      ++notCarried.power;
+      lost.push_back("Leistung " + get("Power"));
+    }
+    if (!get("TStep").empty()) {
+      ++notCarried.steps;
+      lost.push_back("Schrittweite " + get("TStep") + " kHz");
+    }
+    if (!get("Comment").empty()) {
+      ++notCarried.comments;
+      lost.push_back("Kommentar");
+    }
+    if (skip == "P") {
+      ++notCarried.priority;
+      lost.push_back("Suchlauf-Priorität (Skip P)");
+    }
     if (!get("URCALL").empty() || !get("RPT1CALL").empty() || !get("RPT2CALL").empty() ||
         !get("DVCODE").empty()) {
       ++notCarried.digitalVoice;
+      lost.push_back("Digitalsprache-Felder");
     }
+    if (!lost.empty()) {
+      std::string text = "nicht übernommen, die Tabelle hat keine Spalte dafür: ";
+      for (std::size_t i = 0; i < lost.size(); ++i) text += (i == 0 ? "" : ", ") + lost[i];
+      warnings.push_back(text);
+    }
+    for (const std::string& w : warnings) lines.Warn(first, w, channel);
 
-    auto [it, fresh] = rows.try_emplace(channel, Converted{number, row});
+    auto [it, fresh] = rows.try_emplace(channel, Converted{first, row});
     if (!fresh) {
-      warn(number, "channel " + std::to_string(channel) + " also from line " +
-                       std::to_string(it->second.line) + ": this later line wins");
-      it->second = Converted{number, row};
+      lines.Warn(first,
+                 "Kanal " + std::to_string(channel) + " auch aus Zeile " +
+                     std::to_string(it->second.line) + ": diese spätere Zeile gilt",
+                 channel);
+      it->second = Converted{first, row};
     }
   }
-  if (!haveHeader) return fatal(fileName + ": no header line: not a CHIRP CSV file");
+  if (!haveHeader) return fatal(fileName + ": keine Kopfzeile: keine CHIRP-CSV-Datei");
+  lines.FoldedWarnings();
 
   std::string parts;
   auto part = [&](int count, const char* what) {
     if (count == 0) return;
-    parts += std::string(parts.empty() ? "" : ", ") + what + " on " + std::to_string(count);
+    parts += std::string(parts.empty() ? "" : ", ") + what + " bei " + std::to_string(count);
   };
-  part(notCarried.tones, "tone or DCS");
-  part(notCarried.power, "power");
-  part(notCarried.steps, "tuning step");
-  part(notCarried.comments, "comment");
-  part(notCarried.priority, "priority scan (Skip P)");
-  part(notCarried.digitalVoice, "digital voice fields");
+  part(notCarried.tones, "Ton oder DCS");
+  part(notCarried.power, "Leistung");
+  part(notCarried.steps, "Schrittweite");
+  part(notCarried.comments, "Kommentar");
+  part(notCarried.priority, "Suchlauf-Priorität (Skip P)");
+  part(notCarried.digitalVoice, "Digitalsprache-Felder");
   if (!parts.empty()) {
-    result.report += fileName + ": not carried, the table has no column for it: " + parts +
-                     " of the channels written\n";
+    lines.Line(fileName + ": nicht übernommen, die Tabelle hat keine Spalte dafür: " + parts +
+               " der geschriebenen Kanäle");
   }
 
   result.output = std::string(TableHeader) + "\r\n";
   for (const auto& [channel, converted] : rows) result.output += converted.row + "\r\n";
   result.written = static_cast<int>(rows.size());
+  result.warnings = lines.Warnings();
   return result;
 }
 
-Conversion ToChirp(ByteSource& source, const std::string& fileName) {
+Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* sink) {
   Conversion result;
-  ReportLines lines(result.report, fileName, result.warnings);
-  auto note = [&](long line, const std::string& text) { lines.Say(line, text); };
-  auto warn = [&](long line, const std::string& text) { lines.Warn(line, text); };
+  ReportSink own(result.report);
+  ReportLines lines(sink != nullptr ? *sink : own, fileName);
 
-  TablePlanner planner(source);
+  TableReading planner(source);
   std::string line;
   if (!planner.ReadFirstLine(line)) {
-    result.report += fileName + ": the file holds no line: no table\n";
+    result.report += fileName + ": die Datei enthält keine Zeile: keine Tabelle\n";
     result.fatal = true;
     return result;
   }
   std::map<int, Converted> rows;
   int namedWithoutMark = 0;
+  int differing = 0;
   RowPlan plan;
   while (planner.Next(line, plan)) {
     const long number = planner.LineNumber();
@@ -399,47 +476,60 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName) {
     // it, but here it is simply a channel not in use.
     const bool emptyChannelOne = plan.action == RowAction::Refuse && plan.fields.separators == 8 &&
                                  plan.fields.incomplete &&
-                                 ChannelNumberOf(plan.fields.fields[2]) == 1;
+                                 ChannelNumberOf(plan.fields[Column::Number]) == 1;
     if (plan.action == RowAction::Clear || emptyChannelOne) {
       ++result.empty;
       rows.erase(emptyChannelOne ? 1 : plan.channel);
       continue;
     }
     if (plan.action == RowAction::Refuse) {
-      note(number, "the upload refuses this row (" + Cp1252ToUtf8(plan.reason) + "); left out");
+      lines.Say(number,
+                "das Senden weist diese Zeile ab (" + Cp1252ToUtf8(plan.reason) + "); ausgelassen");
       ++result.leftOut;
       continue;
     }
 
+    // The list describes the row; what the upload makes of it differently, check tells.
     const Channel held = DecodeChannelRecord(plan.image);
-    const std::string mode = ModeText(held);
+    const Channel asked = AskedChannel(plan, held);
+    if (!ReviewRow(plan, held).empty()) ++differing;
+    const std::string mode = ModeText(asked);
+    const std::uint32_t frequency = *asked.frequency;
     std::string duplex, offset = UnitsToMhz6(0);
-    switch (held.duplex) {
+    switch (asked.duplex) {
       case Duplex::ShiftDown:
       case Duplex::ShiftUp:
-        duplex = held.duplex == Duplex::ShiftDown ? "-" : "+";
-        offset = UnitsToMhz6(LoadBig32(plan.image, record_field::SecondValue));
+        duplex = asked.duplex == Duplex::ShiftDown ? "-" : "+";
+        offset = UnitsToMhz6(asked.shiftOffset);
         break;
       case Duplex::Split:
-        if (held.splitFrequency) {
-          duplex = "split";
-          offset = UnitsToMhz6(*held.splitFrequency);
-          if (SplitModeText(held).substr(0, 3) != mode.substr(0, 3)) {
-            warn(number, "the split partner's mode " + SplitModeText(held).substr(0, 3) +
-                             " is not carried: CHIRP keeps one mode per channel");
-          }
+        duplex = "split";
+        offset = UnitsToMhz6(*asked.splitFrequency);
+        if (SplitModeText(asked).substr(0, 3) != mode.substr(0, 3)) {
+          lines.Warn(number, "der Mod " + SplitModeText(asked).substr(0, 3) +
+                                 " des Split-Partners wird nicht übernommen: CHIRP hält einen Mod "
+                                 "je Kanal");
         }
         break;
       case Duplex::Simplex:
         break;
     }
-    const std::string name = held.name ? std::string(TrimBlanks(*held.name)) : "";
-    if (!name.empty() && !held.nameMark) ++namedWithoutMark;
+    std::string step;
+    for (const Step& s : ChirpSteps) {
+      if (step.empty() && frequency % static_cast<std::uint32_t>(s.units) == 0) step = s.text;
+    }
+    if (step.empty()) {
+      step = ChirpSteps[0].text;
+      lines.Warn(number, "kein Schritt von 2.5, 5, 6.25 oder 12.5 kHz passt zu " +
+                             UnitsToMhzText(frequency) + ": TStep " + step);
+    }
+    const std::string name = asked.name ? *asked.name : "";
+    if (!name.empty() && !asked.nameMark) ++namedWithoutMark;
 
     const std::array<std::string, 21> fields{
         std::to_string(plan.channel),
         Cp1252ToUtf8(name),
-        UnitsToMhz6(*held.frequency),
+        UnitsToMhz6(frequency),
         duplex,
         offset,
         "",  // Tone: none; the neutral values follow
@@ -450,8 +540,8 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName) {
         "023",
         "Tone->Tone",
         ChirpMode(mode),
-        "5.00",
-        held.skipMark ? "S" : "",
+        step,
+        asked.skipMark ? "S" : "",
         "",
         "",
         "",
@@ -463,20 +553,29 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName) {
     for (const std::string& field : fields) csv += (csv.empty() ? "" : ",") + CsvField(field);
     auto [it, fresh] = rows.try_emplace(plan.channel, Converted{number, csv});
     if (!fresh) {
-      warn(number, "channel " + std::to_string(plan.channel) + " also in line " +
-                       std::to_string(it->second.line) + ": this later row wins");
+      lines.Warn(number, "Kanal " + std::to_string(plan.channel) + " auch in Zeile " +
+                             std::to_string(it->second.line) + ": diese spätere Zeile gilt");
       it->second = Converted{number, csv};
     }
   }
+  int extra = 0;
   if (namedWithoutMark > 0) {
-    result.report += fileName + ": " + std::to_string(namedWithoutMark) +
-                     " named channels without the n mark: CHIRP has no such mark, and "
-                     "from-chirp gives every named channel one\n";
-    ++result.warnings;
+    lines.Line(fileName + ": " + Counted(namedWithoutMark, "benannter Kanal", "benannte Kanäle") +
+               " ohne n-Marke: CHIRP hat keine solche Marke, und from-chirp gibt jedem benannten "
+               "Kanal eine");
+    ++extra;
+  }
+  if (differing > 0) {
+    lines.Line(fileName + ": " + Counted(differing, "Zeile", "Zeilen") +
+               " würde das Senden anders ins Funkgerät schreiben, als " +
+               (differing == 1 ? "sie lautet" : "sie lauten") +
+               "; die Liste beschreibt die Zeilen, kanalkit-table check nennt jeden Unterschied");
+    ++extra;
   }
   result.output = std::string(ChirpHeader) + "\r\n";
   for (const auto& [channel, converted] : rows) result.output += converted.row + "\r\n";
   result.written = static_cast<int>(rows.size());
+  result.warnings = lines.Warnings() + extra;
   return result;
 }
 

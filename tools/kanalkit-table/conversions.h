@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "report.h"
 
 namespace kanalkit {
 
 struct Conversion {
   std::string output;  // the whole file to write (empty when fatal)
-  std::string report;  // one line per note, LF-terminated, UTF-8
+  std::string report;  // one line per note, LF-terminated, UTF-8 (see FromChirp)
   bool fatal = false;  // the input is no list at all; report says why, nothing is written
   int rowsRead = 0;    // data lines after the header
   int written = 0;     // channels in the output
@@ -27,11 +28,14 @@ struct FromChirpOptions {
   std::optional<int> first;
 };
 
+// The report goes to sink as it is made, or into Conversion::report when sink is nullptr; a
+// fatal reason always goes into Conversion::report.
 Conversion FromChirp(ByteSource& source, const std::string& fileName,
-                     const FromChirpOptions& options);
+                     const FromChirpOptions& options, ReportSink* sink = nullptr);
 
-// Reads the table as the upload reads it; the channels written go out as CHIRP lines.
-Conversion ToChirp(ByteSource& source, const std::string& fileName);
+// Reads the table as the upload reads it; each row the upload writes goes out as a CHIRP line
+// that describes the row.
+Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* sink = nullptr);
 
 // A CHIRP name (UTF-8) as the table's name field (Windows-1252, at most 8 characters the
 // radio shows): German umlauts and ß spelled out in their case, anything else the radio cannot

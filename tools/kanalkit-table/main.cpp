@@ -1,12 +1,8 @@
 // kanalkit-table: the channel table without a radio. `check` shows what an upload of a table
 // will do, `from-chirp` and `to-chirp` move channel lists between CHIRP's CSV and the table.
-//   kanalkit-table check TABLE
+//   kanalkit-table check TABLE [--radio KANALKIT.CSV]
 //   kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N]
 //   kanalkit-table to-chirp TABLE [-o out.csv]
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -16,7 +12,10 @@
 #include <vector>
 
 #include "conversions.h"
+#include "platform/console.h"
+#include "platform/cp1252.h"
 #include "platform/files.h"
+#include "report.h"
 #include "table_check.h"
 
 namespace kanalkit {
@@ -27,63 +26,81 @@ constexpr int ExitSomeRows = 1;  // check: a row is refused; conversions: a line
 constexpr int ExitNoFile = 2;    // nothing could be read or written, or a wrong command line
 
 constexpr const char* ToolHelp =
-    "Usage: kanalkit-table COMMAND [options] FILE\n"
-    "The channel table of kanalkit without a radio; nothing is sent, no port is opened.\n"
+    "Aufruf: kanalkit-table BEFEHL [Optionen] DATEI\n"
+    "Die Kanaltabelle von kanalkit ohne Funkgerät; nichts wird gesendet, kein Port geöffnet.\n"
     "\n"
-    "Commands:\n"
-    "  check TABLE          what an upload of TABLE will do, line by line, and what the radio\n"
-    "                       will then hold\n"
-    "  from-chirp CHIRP.csv a table (FT_*.CSV) from a CHIRP CSV channel list\n"
-    "  to-chirp TABLE       a CHIRP CSV channel list from a table\n"
+    "Befehle:\n"
+    "  check TABELLE        was ein Senden von TABELLE tut, Zeile für Zeile, und was das\n"
+    "                       Funkgerät danach hält\n"
+    "  from-chirp CHIRP.csv eine Tabelle (FT_*.CSV) aus einer CHIRP-CSV-Kanalliste\n"
+    "  to-chirp TABELLE     eine CHIRP-CSV-Kanalliste aus einer Tabelle\n"
     "\n"
-    "  --help               this text; `kanalkit-table COMMAND --help` for a command\n"
-    "  --version            the version\n"
+    "  --help               dieser Text; \"kanalkit-table BEFEHL --help\" für einen Befehl\n"
+    "  --version            die Version\n"
     "\n"
-    "Exit status: 0 all well; 1 rows refused (check) or lines left out (conversions);\n"
-    "2 a file that cannot be read or written, or a wrong command line.\n";
+    "Rückgabewert: 0 alles in Ordnung; 1 Zeilen abgewiesen (check) oder ausgelassen\n"
+    "(Umwandlungen); 2 eine Datei lässt sich nicht lesen oder schreiben, die Ausgabe lässt\n"
+    "sich nicht schreiben, oder der Aufruf ist falsch.\n";
 
 constexpr const char* CheckHelp =
-    "Usage: kanalkit-table check TABLE\n"
-    "Reads TABLE exactly as kanalkit's upload (Daten > Zum FT857D senden) reads it and prints\n"
-    "for every line: write channel N, clear channel N, skip, or refuse with the upload's own\n"
-    "reason; for a written row what the radio will then hold (mode, frequency, shift or split,\n"
-    "name as the radio shows it, marks), and a warning for each difference from what the row\n"
-    "asks for. Nothing is sent anywhere.\n"
+    "Aufruf: kanalkit-table check TABELLE [--radio KANALKIT.CSV]\n"
+    "Liest TABELLE genau so, wie das Senden von kanalkit (Daten > Zum FT857D senden) sie\n"
+    "liest, und nennt für jede Zeile: Kanal N schreiben, Kanal N löschen, übersprungen oder\n"
+    "abgewiesen mit dem Grund des Sendens; für eine geschriebene Zeile, was das Funkgerät dann\n"
+    "hält (Mod, Frequenz, Ablage oder Split, Name, wie das Funkgerät ihn zeigt, Marken), und\n"
+    "eine Warnung für jeden Unterschied zu dem, was die Zeile verlangt. Nichts wird gesendet.\n"
     "\n"
-    "Exit status: 0 no row refused, 1 a row refused, 2 the file cannot be read.\n";
+    "  --radio KANALKIT.CSV  die Auslesung des Funkgeräts: ihre belegten Kanäle, für die\n"
+    "                        TABELLE keine Zeile hat, werden genannt (ein Senden lässt sie,\n"
+    "                        wie sie sind)\n"
+    "\n"
+    "Rückgabewert: 0 keine Zeile abgewiesen, 1 eine Zeile abgewiesen, 2 eine Datei lässt\n"
+    "sich nicht lesen oder die Ausgabe nicht schreiben.\n";
 
 constexpr const char* FromChirpHelp =
-    "Usage: kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N]\n"
-    "Writes a kanalkit table (the header and 44-character rows, CR LF) from a CHIRP CSV\n"
-    "channel list. Columns are found by their header names; Location 1 to 210 is the channel.\n"
+    "Aufruf: kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N]\n"
+    "Schreibt eine kanalkit-Tabelle (die Kopfzeile und Zeilen von 44 Zeichen, CR LF) aus einer\n"
+    "CHIRP-CSV-Kanalliste. Die Spalten werden an ihren Namen erkannt; Location 1 bis 210 ist\n"
+    "der Kanal.\n"
     "\n"
-    "  -o FILE     the table to write (default: FT_ and the list's name in capitals, .CSV,\n"
-    "              in the current folder); never the input itself\n"
-    "  --first N   number the channels N, N+1, ... in file order instead of by Location\n"
-    "              (for lists from radios that count from 0)\n"
+    "  -o DATEI    die zu schreibende Tabelle (sonst FT_ und der Name der Liste in\n"
+    "              Großbuchstaben, .CSV, im aktuellen Ordner); nie die Eingabe selbst\n"
+    "  --first N   die Kanäle N, N+1, ... in der Reihenfolge der Datei nummerieren statt nach\n"
+    "              Location (für Listen von Funkgeräten, die ab 0 zählen)\n"
     "\n"
-    "Lines that cannot become a channel are reported with their line number and left out.\n"
-    "Exit status: 0 every line converted, 1 lines left out, 2 no table written.\n";
+    "Zeilen, die kein Kanal werden können, werden mit ihrer Zeilennummer genannt und\n"
+    "ausgelassen; eine Warnung, die sich wiederholt, steht einmal da, mit ihrer Anzahl.\n"
+    "Rückgabewert: 0 jede Zeile umgewandelt, 1 Zeilen ausgelassen, 2 keine Tabelle geschrieben.\n";
 
 constexpr const char* ToChirpHelp =
-    "Usage: kanalkit-table to-chirp TABLE [-o out.csv]\n"
-    "Writes a CHIRP CSV channel list from a kanalkit table (KANALKIT.CSV from a readout),\n"
-    "one line for every channel the upload would write, Location = channel number.\n"
+    "Aufruf: kanalkit-table to-chirp TABELLE [-o out.csv]\n"
+    "Schreibt eine CHIRP-CSV-Kanalliste aus einer kanalkit-Tabelle (KANALKIT.CSV aus einer\n"
+    "Auslesung), eine Zeile für jeden Kanal, den das Senden schreiben würde, Location =\n"
+    "Kanalnummer, so wie die Zeile ihn beschreibt.\n"
     "\n"
-    "  -o FILE     the list to write (default: the table's name with -chirp.csv, in the\n"
-    "              current folder); never the input itself\n"
+    "  -o DATEI    die zu schreibende Liste (sonst der Name der Tabelle mit -chirp.csv, im\n"
+    "              aktuellen Ordner); nie die Eingabe selbst\n"
     "\n"
-    "Exit status: 0 every row converted, 1 rows left out, 2 no list written.\n";
+    "Rückgabewert: 0 jede Zeile umgewandelt, 1 Zeilen ausgelassen, 2 keine Liste geschrieben.\n";
 
 void Print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
 int Usage(const std::string& problem) {
-  Print(stderr, "kanalkit-table: " + problem + "\nTry 'kanalkit-table --help'.\n");
+  Print(stderr, "kanalkit-table: " + problem + "\n\"kanalkit-table --help\" zeigt die Aufrufe.\n");
   return ExitNoFile;
 }
 
-std::string Count(int n, const std::string& what) {
-  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+// The system's reason in German, as the program gives it, in UTF-8 for the terminal.
+std::string Reason(int errorNumber) { return Cp1252ToUtf8(ErrorReason(errorNumber)); }
+
+// Every command's report goes to standard output; one that could not be written all is a
+// failure of the command, never a silent success.
+int ReportWritten(ReportSink& out, int status) {
+  if (const int error = out.Finish(); error != 0) {
+    Print(stderr, "kanalkit-table: Standardausgabe: " + Reason(error) + "\n");
+    return ExitNoFile;
+  }
+  return status;
 }
 
 std::string BaseName(const std::string& path) {
@@ -98,185 +115,152 @@ std::string Stem(const std::string& path) {
   return base;
 }
 
-std::string Upper(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
+// Opens a plain file for reading; a device or a folder read as a list would never end.
+bool OpenInput(const std::string& path, InputFile& file) {
+  if (file.Open(path)) return true;
+  Print(stderr, "kanalkit-table: " + path +
+                    ": kann nicht gelesen werden: " + Reason(file.ErrorNumber()) + "\n");
+  return false;
 }
 
-// Opens a plain file for reading; a device or a folder read as a list would never end.
-bool OpenInput(const std::string& path, InputFile& file, std::string& error) {
-  if (!IsRegularFile(path)) {
-    error = FileExists(path) ? "not a plain file" : std::strerror(ENOENT);
-    return false;
+// The whole text replaces the target only once it is complete (the program's own atomic
+// write): an interrupted run never leaves half a table. The input is never the target.
+bool WriteBeside(const std::string& target, const std::string& input, const std::string& text,
+                 std::string& error) {
+  if (FileExists(target)) {
+    if (IsSameFile(target, input, Links::Followed)) {
+      error = "ist die Eingabedatei; mit -o einen anderen Namen wählen";
+      return false;
+    }
+    if (!IsRegularFile(target)) {
+      error = "gibt es schon, und es ist keine gewöhnliche Datei";
+      return false;
+    }
   }
-  if (!file.Open(path)) {
-    error = std::strerror(errno);
+  if (const int failure = WriteFileAtomically(target, text); failure != 0) {
+    error = Reason(failure);
     return false;
   }
   return true;
-}
-
-// The whole text goes to a temporary file beside the target, which replaces the target only
-// once it is complete: an interrupted run never leaves half a table. The input is never the
-// target.
-bool WriteBeside(const std::string& target, const std::string& input, const std::string& text,
-                 std::string& error) {
-  struct stat targetStat {};
-  struct stat inputStat {};
-  if (stat(target.c_str(), &targetStat) == 0) {
-    if (stat(input.c_str(), &inputStat) == 0 && targetStat.st_dev == inputStat.st_dev &&
-        targetStat.st_ino == inputStat.st_ino) {
-      error = "is the input file; choose another name with -o";
-      return false;
-    }
-    if (!S_ISREG(targetStat.st_mode)) {
-      error = "exists and is not a plain file";
-      return false;
-    }
-  }
-  std::string temporary = target + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const mode_t mask = umask(0);
-  umask(mask);
-  bool ok = fchmod(fd, 0666 & ~mask) == 0;
-  for (std::size_t done = 0; ok && done < text.size();) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  ok = ok && fsync(fd) == 0;
-  const int saved = errno;
-  ok = close(fd) == 0 && ok;
-  if (ok && rename(temporary.c_str(), target.c_str()) == 0) return true;
-  error = std::strerror(ok ? errno : saved);
-  unlink(temporary.c_str());
-  return false;
 }
 
 struct Arguments {
   std::string command;
   std::vector<std::string> files;
   std::string output;
+  std::string radio;
   std::optional<int> first;
   bool help = false;
 };
 
 int RunCheck(const Arguments& args) {
-  if (args.files.size() != 1) return Usage("check needs one TABLE");
-  if (!args.output.empty() || args.first) return Usage("check takes no -o or --first");
+  if (args.files.size() != 1) return Usage("check braucht eine TABELLE");
+  if (!args.output.empty() || args.first) return Usage("check nimmt kein -o und kein --first");
   const std::string& path = args.files[0];
   InputFile file;
-  std::string error;
-  if (!OpenInput(path, file, error)) {
-    Print(stderr, "kanalkit-table: " + path + ": cannot be read: " + error + "\n");
-    return ExitNoFile;
-  }
-  std::string report;
-  const CheckSummary summary = CheckTable(file, path, report);
-  Print(stdout, report);
-  return summary.refused > 0 ? ExitSomeRows : ExitOk;
+  if (!OpenInput(path, file)) return ExitNoFile;
+  InputFile radio;
+  if (!args.radio.empty() && !OpenInput(args.radio, radio)) return ExitNoFile;
+  ReportSink out(stdout);
+  const CheckSummary summary =
+      CheckTable(file, path, out, args.radio.empty() ? nullptr : &radio, args.radio);
+  return ReportWritten(out, summary.refused > 0 ? ExitSomeRows : ExitOk);
 }
 
 int RunConversion(const Arguments& args) {
   const bool fromChirp = args.command == "from-chirp";
   if (args.files.size() != 1) {
-    return Usage(args.command + (fromChirp ? " needs one CHIRP.csv" : " needs one TABLE"));
+    return Usage(args.command + (fromChirp ? " braucht eine CHIRP.csv" : " braucht eine TABELLE"));
   }
-  if (!fromChirp && args.first) return Usage("--first belongs to from-chirp");
+  if (!fromChirp && args.first) return Usage("--first gehört zu from-chirp");
+  if (!args.radio.empty()) return Usage("--radio gehört zu check");
   const std::string& path = args.files[0];
   std::string target = args.output;
   if (target.empty()) {
-    target = fromChirp ? "FT_" + Upper(Stem(path)) + ".CSV" : Stem(path) + "-chirp.csv";
+    target = fromChirp ? "FT_" + AsciiUpper(Stem(path)) + ".CSV" : Stem(path) + "-chirp.csv";
   }
   InputFile file;
-  std::string error;
-  if (!OpenInput(path, file, error)) {
-    Print(stderr, "kanalkit-table: " + path + ": cannot be read: " + error + "\n");
-    return ExitNoFile;
-  }
-  const Conversion conversion =
-      fromChirp ? FromChirp(file, path, FromChirpOptions{args.first}) : ToChirp(file, path);
+  if (!OpenInput(path, file)) return ExitNoFile;
+  ReportSink out(stdout);
+  const Conversion conversion = fromChirp
+                                    ? FromChirp(file, path, FromChirpOptions{args.first}, &out)
+                                    : ToChirp(file, path, &out);
   file.Close();
   if (conversion.fatal) {
     Print(stderr, conversion.report);
-    return ExitNoFile;
+    return ReportWritten(out, ExitNoFile);
   }
-  Print(stdout, conversion.report);
+  // A report that did not reach its reader must not be taken for one that said nothing.
+  if (const int error = out.Finish(); error != 0) return ReportWritten(out, ExitNoFile);
+  std::string error;
   if (!WriteBeside(target, path, conversion.output, error)) {
-    Print(stderr, "kanalkit-table: " + target + ": " + error + "; nothing written\n");
+    Print(stderr, "kanalkit-table: " + target + ": " + error + "; nichts geschrieben\n");
     return ExitNoFile;
   }
-  std::string summary = path + ": " + std::to_string(conversion.rowsRead) + " rows read, " +
-                        std::to_string(conversion.written) + " channels written to " + target +
-                        ", " + std::to_string(conversion.leftOut) + " left out";
-  if (conversion.empty > 0) {
-    summary += ", " + std::to_string(conversion.empty) + " without a channel";
-  }
-  summary += "; " + Count(conversion.warnings, "warning") + "\n";
-  Print(stdout, summary);
+  std::string summary = path + ": " + Counted(conversion.rowsRead, "Zeile", "Zeilen") +
+                        " gelesen, " + Counted(conversion.written, "Kanal", "Kanäle") + " nach " +
+                        target + " geschrieben, " + std::to_string(conversion.leftOut) +
+                        " ausgelassen";
+  if (conversion.empty > 0) summary += ", " + std::to_string(conversion.empty) + " ohne Kanal";
+  summary += "; " + Counted(conversion.warnings, "Warnung", "Warnungen") + "\n";
+  out.Write(summary);
   if (fromChirp) {
     const std::string base = BaseName(target);
     if (base.substr(0, 3) != "FT_" ||
-        Upper(base.substr(base.size() >= 4 ? base.size() - 4 : 0)) != ".CSV") {
-      Print(stdout, "Note: kanalkit's upload lists only files named FT_*.CSV.\n");
+        AsciiUpper(base.substr(base.size() >= 4 ? base.size() - 4 : 0)) != ".CSV") {
+      out.Write("Hinweis: das Senden von kanalkit zeigt nur Dateien namens FT_*.CSV.\n");
     }
   }
-  return conversion.leftOut > 0 ? ExitSomeRows : ExitOk;
+  return ReportWritten(out, conversion.leftOut > 0 ? ExitSomeRows : ExitOk);
 }
 
 int Run(int argc, char** argv) {
-  if (argc < 2) return Usage("no command");
+  if (argc < 2) return Usage("kein Befehl");
   Arguments args;
   args.command = argv[1];
+  ReportSink out(stdout);
   if (args.command == "--help" || args.command == "-h") {
-    Print(stdout, ToolHelp);
-    return ExitOk;
+    out.Write(ToolHelp);
+    return ReportWritten(out, ExitOk);
   }
   if (args.command == "--version") {
-    Print(stdout, "kanalkit-table " KANALKIT_VERSION "\n");
-    return ExitOk;
+    out.Write("kanalkit-table " KANALKIT_VERSION "\n");
+    return ReportWritten(out, ExitOk);
   }
   const char* help = args.command == "check"        ? CheckHelp
                      : args.command == "from-chirp" ? FromChirpHelp
                      : args.command == "to-chirp"   ? ToChirpHelp
                                                     : nullptr;
-  if (help == nullptr) return Usage("unknown command '" + args.command + "'");
+  if (help == nullptr) return Usage("unbekannter Befehl \"" + args.command + "\"");
   const bool conversion = args.command != "check";
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       args.help = true;
     } else if (conversion && (arg == "-o" || arg == "--output")) {
-      if (++i >= argc) return Usage(arg + " needs a file name");
+      if (++i >= argc) return Usage(arg + " braucht einen Dateinamen");
       args.output = argv[i];
+    } else if (!conversion && arg == "--radio") {
+      if (++i >= argc) return Usage("--radio braucht die Auslesung KANALKIT.CSV");
+      args.radio = argv[i];
     } else if (arg == "--first") {
-      if (++i >= argc) return Usage("--first needs a number");
+      if (++i >= argc) return Usage("--first braucht eine Zahl");
       const std::string_view text = argv[i];
       int n = 0;
       const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
       if (ec != std::errc() || end != text.data() + text.size()) {
-        return Usage("--first needs a whole number, not '" + std::string(text) + "'");
+        return Usage("--first braucht eine ganze Zahl, nicht \"" + std::string(text) + "\"");
       }
       args.first = n;
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Usage("unknown option '" + arg + "' for " + args.command);
+      return Usage("unbekannte Option \"" + arg + "\" für " + args.command);
     } else {
       args.files.push_back(arg);
     }
   }
   if (args.help) {
-    Print(stdout, help);
-    return ExitOk;
+    out.Write(help);
+    return ReportWritten(out, ExitOk);
   }
   return conversion ? RunConversion(args) : RunCheck(args);
 }
@@ -284,4 +268,12 @@ int Run(int argc, char** argv) {
 }  // namespace
 }  // namespace kanalkit
 
-int main(int argc, char** argv) { return kanalkit::Run(argc, argv); }
+int main(int argc, char** argv) {
+  kanalkit::UseBinaryStandardStreams();
+  // File names as the file functions take them (UTF-8 on Windows, whatever the code page).
+  std::vector<std::string> arguments = kanalkit::ProgramArguments(argc, argv);
+  std::vector<char*> pointers{argv[0]};
+  for (std::string& argument : arguments) pointers.push_back(argument.data());
+  pointers.push_back(nullptr);
+  return kanalkit::Run(static_cast<int>(pointers.size() - 1), pointers.data());
+}

@@ -10,17 +10,19 @@ namespace kanalkit {
 namespace {
 
 // The mode column as a readout writes it: the mode text cut to three.
-std::string ModeColumn(const std::string& text) { return text.substr(0, 3); }
+std::string ModeColumn(const std::string& text) {
+  return text.substr(0, LayoutOf(Column::Mode).width);
+}
 
 std::string RangeText(std::int64_t lower, std::int64_t upper) {
-  return UnitsToMhzText(lower).substr(0, UnitsToMhzText(lower).size() - 4) + " to " +
+  return UnitsToMhzText(lower).substr(0, UnitsToMhzText(lower).size() - 4) + " bis " +
          UnitsToMhzText(upper);
 }
 
 std::string SubBandNote(std::int32_t frequency) {
   const RepeaterSubBand* subBand = RepeaterSubBandOf(frequency);
   if (subBand == nullptr) return "";
-  return UnitsToMhzText(frequency) + " lies in a repeater sub-band (" +
+  return UnitsToMhzText(frequency) + " liegt in einem Relais-Teilband (" +
          RangeText(subBand->lower, subBand->upper) + ")";
 }
 
@@ -33,7 +35,7 @@ struct AskedDuplex {
 };
 
 AskedDuplex AskDuplex(const RowFields& row) {
-  const std::string& text = row.fields[5];
+  const std::string& text = row[Column::Duplex];
   AskedDuplex asked;
   const bool down = text.find("-R") != std::string::npos;
   const bool up = text.find("+R") != std::string::npos;
@@ -43,7 +45,7 @@ AskedDuplex AskDuplex(const RowFields& row) {
   } else if (!text.empty()) {
     // PlanRow has read this number already; a row with none that fits is refused.
     asked.split = ReadFieldNumber(text).value_or(0);
-    if (!row.fields[6].empty() && FrequencyLimits.Contains(asked.split)) {
+    if (!row[Column::SplitMode].empty() && FrequencyLimits.Contains(asked.split)) {
       asked.kind = Duplex::Split;
     } else {
       asked.noSplit = true;
@@ -52,89 +54,131 @@ AskedDuplex AskDuplex(const RowFields& row) {
   return asked;
 }
 
-std::string DuplexText(const RowPlan& plan, const Channel& held) {
-  const std::int64_t offset = LoadBig32(plan.image, record_field::SecondValue);
-  const std::string by = offset == 0 ? ", no offset" : " " + OffsetText(offset);
+std::string DuplexText(const Channel& held) {
+  const std::string by =
+      held.shiftOffset == 0 ? " ohne Betrag" : " " + OffsetText(held.shiftOffset);
   switch (held.duplex) {
     case Duplex::ShiftDown:
-      return "shift down (-R)" + by;
+      return "Ablage nach unten (-R)" + by;
     case Duplex::ShiftUp:
-      return "shift up (+R)" + by;
+      return "Ablage nach oben (+R)" + by;
     case Duplex::Split:
-      if (!held.splitFrequency) return "split without a partner frequency";
-      return "split, partner " + UnitsToMhzText(*held.splitFrequency) + " " +
+      if (!held.splitFrequency) return "Split ohne Partnerfrequenz";
+      return "Split, Partner " + UnitsToMhzText(*held.splitFrequency) + " " +
              ModeColumn(SplitModeText(held));
     case Duplex::Simplex:
       break;
   }
-  return "simplex";
+  return "Simplex";
 }
 
 }  // namespace
 
+Channel AskedChannel(const RowPlan& plan, const Channel& held) {
+  const RowFields& field = plan.fields;
+  Channel asked;
+  const std::optional<ModeChoice> mode = ModeOf(field[Column::Mode]);
+  asked.modeCode = mode ? mode->code : FmModeCode;
+  asked.narrow = mode && mode->narrow;
+  asked.wide = AsciiUpper(field[Column::Mode]) == "WFM";
+  asked.frequency = held.frequency;
+  const AskedDuplex duplex = AskDuplex(plan.fields);
+  asked.duplex = duplex.kind;
+  if (asked.Shifted()) {
+    // The table carries no offset: the radio gets the one the upload writes.
+    asked.shiftOffset =
+        held.Shifted() ? held.shiftOffset
+                       : static_cast<std::uint32_t>(
+                             ShiftOffsetFor(static_cast<std::int32_t>(held.frequency.value_or(0))));
+  } else if (asked.duplex == Duplex::Split) {
+    asked.splitFrequency = static_cast<std::uint32_t>(duplex.split);
+    const std::optional<ModeChoice> splitMode = ModeOf(field[Column::SplitMode]);
+    asked.splitModeCode = splitMode ? splitMode->code : FmModeCode;
+  }
+  if (!field[Column::Name].empty()) asked.name = field[Column::Name];
+  asked.nameMark = asked.name && field[Column::NameMark] == "*";
+  asked.skipMark = field[Column::SkipMark] == "*";
+  return asked;
+}
+
 std::string Quoted(const std::string& cp1252) { return "\"" + Cp1252ToUtf8(cp1252) + "\""; }
 
-std::string DescribeHeldChannel(const RowPlan& plan, const Channel& held) {
+std::string DescribeHeldChannel(const Channel& held) {
   std::string text = ModeColumn(ModeText(held));
   if (held.frequency) text += " " + UnitsToMhzText(*held.frequency);
-  text += ", " + DuplexText(plan, held);
+  text += ", " + DuplexText(held);
   if (held.name) {
-    text += ", name " + Quoted(std::string(TrimBlanks(*held.name)));
-    text += held.nameMark ? " displayed" : " (frequency displayed)";
+    text += ", Name " + Quoted(std::string(TrimBlanks(*held.name)));
+    text += held.nameMark ? " angezeigt" : " (Frequenz angezeigt)";
   } else {
-    text += ", no name";
+    text += ", kein Name";
   }
-  if (held.skipMark) text += ", scan skip";
+  if (held.skipMark) text += ", im Suchlauf übersprungen";
   return text;
 }
 
 std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
   std::vector<std::string> warnings;
-  const auto& field = plan.fields.fields;
+  const RowFields& field = plan.fields;
   const std::int32_t frequency = static_cast<std::int32_t>(held.frequency.value_or(0));
 
   // Mode: a case difference alone changes nothing in the radio.
-  const std::string askedMode = AsciiUpper(field[3]);
+  const std::string askedMode = AsciiUpper(field[Column::Mode]);
   const std::string heldMode = ModeColumn(ModeText(held));
   if (askedMode != heldMode) {
     const FrequencyRange& broadcast = BandCodes[BroadcastBandCode];
     const std::string why =
-        held.wide ? "FM in " + RangeText(broadcast.lower, broadcast.upper) + " is always wide FM"
-                  : "wide FM only in " + RangeText(broadcast.lower, broadcast.upper);
-    warnings.push_back("Mod " + Quoted(field[3]) + " becomes " + heldMode + " in the radio (" +
-                       why + ")");
+        held.wide
+            ? "FM in " + RangeText(broadcast.lower, broadcast.upper) + " ist immer Breitband-FM"
+            : "Breitband-FM nur in " + RangeText(broadcast.lower, broadcast.upper);
+    warnings.push_back("Mod " + Quoted(field[Column::Mode]) + " wird im Funkgerät zu " + heldMode +
+                       " (" + why + ")");
   }
 
   const AskedDuplex asked = AskDuplex(plan.fields);
   const std::string subBand = SubBandNote(frequency);
-  if (asked.both) warnings.push_back("Duplex holds both -R and +R: +R wins");
+  if (asked.both) warnings.push_back("Duplex enthält -R und +R: +R gilt");
+  if (asked.kind == Duplex::ShiftDown || asked.kind == Duplex::ShiftUp) {
+    // A number beside -R or +R is the offset only where the band has no default.
+    const std::int32_t number = ReadFieldNumber(field[Column::Duplex]).value_or(0);
+    if (number != 0 && held.Shifted() && static_cast<std::uint32_t>(number) != held.shiftOffset) {
+      warnings.push_back(
+          "die Zahl " + std::to_string(number) + " in Duplex " + Quoted(field[Column::Duplex]) +
+          " wird keine Ablage: das Funkgerät bekommt " +
+          (held.shiftOffset == 0 ? std::string("keine") : OffsetText(held.shiftOffset)) +
+          ", die Standardablage des Bandes");
+    }
+  }
   if (asked.kind == Duplex::Simplex && !asked.noSplit && held.duplex != Duplex::Simplex) {
-    warnings.push_back(subBand + ": the radio shifts it down although Duplex is empty");
+    warnings.push_back(subBand +
+                       ": das Funkgerät legt die Ablage nach unten, obwohl Duplex leer "
+                       "ist");
   }
   if (asked.noSplit) {
-    warnings.push_back(
-        "Duplex " + Quoted(field[5]) +
-        (field[6].empty()
-             ? " without a second Mod"
-             : " is no frequency from " + RangeText(FrequencyLimits.lower, FrequencyLimits.upper)) +
-        ": no split partner, the radio holds " + DuplexText(plan, held));
+    warnings.push_back("Duplex " + Quoted(field[Column::Duplex]) +
+                       (field[Column::SplitMode].empty()
+                            ? " ohne zweiten Mod"
+                            : " ist keine Frequenz von " +
+                                  RangeText(FrequencyLimits.lower, FrequencyLimits.upper)) +
+                       ": kein Split-Partner, das Funkgerät hält " + DuplexText(held));
   }
   if (asked.kind == Duplex::Split) {
     if (held.duplex != Duplex::Split || held.splitFrequency != std::uint32_t(asked.split)) {
-      warnings.push_back("split partner " + UnitsToMhzText(asked.split) + " not kept" +
-                         (subBand.empty() ? "" : ": " + subBand) + "; the radio holds " +
-                         DuplexText(plan, held));
-    } else if (AsciiUpper(field[6]) != ModeColumn(SplitModeText(held))) {
-      warnings.push_back("second Mod " + Quoted(field[6]) + " reads back as " +
+      warnings.push_back("Split-Partner " + UnitsToMhzText(asked.split) + " nicht übernommen" +
+                         (subBand.empty() ? "" : ": " + subBand) + "; das Funkgerät hält " +
+                         DuplexText(held));
+    } else if (AsciiUpper(field[Column::SplitMode]) != ModeColumn(SplitModeText(held))) {
+      warnings.push_back("zweiter Mod " + Quoted(field[Column::SplitMode]) + " wird als " +
                          ModeColumn(SplitModeText(held)) +
-                         " (an FM partner takes the channel's own mode)");
+                         " zurückgelesen (ein FM-Partner übernimmt den Mod des Kanals)");
     }
-  } else if (!field[6].empty()) {
-    warnings.push_back("second Mod " + Quoted(field[6]) + " has no split partner and is dropped");
+  } else if (!field[Column::SplitMode].empty()) {
+    warnings.push_back("zweiter Mod " + Quoted(field[Column::SplitMode]) +
+                       " hat keinen Split-Partner und entfällt");
   }
 
   // Name: the eight bytes the radio will show, against what the field holds.
-  const std::string& name = field[7];
+  const std::string& name = field[Column::Name];
   if (!name.empty() && held.name) {
     const std::string sent = RadioNameOf(name);
     const std::string& shown = *held.name;
@@ -142,7 +186,7 @@ std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
     for (std::size_t i = 0; i < sent.size() && i < shown.size(); ++i) {
       if (sent[i] == shown[i]) continue;
       const std::string character = sent[i] == NoCp1252Character
-                                        ? std::string("a character Windows-1252 lacks")
+                                        ? std::string("ein Zeichen, das Windows-1252 nicht hat")
                                         : "'" + Cp1252ToUtf8(std::string(1, sent[i])) + "'";
       if (blanked.find(character) == std::string::npos) {
         blanked += (blanked.empty() ? "" : ", ") + character;
@@ -150,23 +194,26 @@ std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
     }
     std::string why;
     auto add = [&](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
-    if (sent != name) add("umlauts spelled out, upper case");
-    if (sent.size() > shown.size()) add("cut to 8 characters");
-    if (!blanked.empty()) add("sent as blanks, the radio cannot show them: " + blanked);
+    if (sent != name) add("Umlaute ausgeschrieben, in Großbuchstaben");
+    if (sent.size() > shown.size()) add("auf 8 Zeichen gekürzt");
+    if (!blanked.empty()) {
+      add("als Leerzeichen gesendet, das Funkgerät kann sie nicht zeigen: " + blanked);
+    }
     if (!why.empty()) {
-      warnings.push_back("name " + Quoted(name) + " shows as " +
+      warnings.push_back("Name " + Quoted(name) + " erscheint als " +
                          Quoted(std::string(TrimBlanks(shown))) + " (" + why + ")");
     }
   }
-  if (field[8] == "*" && !held.nameMark) {
-    warnings.push_back("the n mark needs a name: not kept");
-  } else if (!field[8].empty() && field[8] != "*") {
-    warnings.push_back("n field " + Quoted(field[8]) + " is not the mark \"*\": the radio " +
-                       (held.name ? "displays the frequency" : "keeps no mark"));
+  if (field[Column::NameMark] == "*" && !held.nameMark) {
+    warnings.push_back("die n-Marke braucht einen Namen: entfällt");
+  } else if (!field[Column::NameMark].empty() && field[Column::NameMark] != "*") {
+    warnings.push_back("n-Feld " + Quoted(field[Column::NameMark]) +
+                       " ist nicht die Marke \"*\": das Funkgerät " +
+                       (held.name ? "zeigt die Frequenz" : "behält keine Marke"));
   }
-  if (!field[1].empty() && field[1] != "*") {
-    warnings.push_back("s field " + Quoted(field[1]) +
-                       " is not the mark \"*\": the channel is scanned");
+  if (!field[Column::SkipMark].empty() && field[Column::SkipMark] != "*") {
+    warnings.push_back("s-Feld " + Quoted(field[Column::SkipMark]) +
+                       " ist nicht die Marke \"*\": der Suchlauf nimmt den Kanal mit");
   }
   return warnings;
 }

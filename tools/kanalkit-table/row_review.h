@@ -11,12 +11,18 @@
 
 namespace kanalkit {
 
-// For a row the upload writes: the plan and DecodeChannelRecord(plan.image).
-// "FM 145.500 MHz, shift down (-R) 600 kHz, name "ANRUF 2M" displayed, scan skip" (UTF-8).
-std::string DescribeHeldChannel(const RowPlan& plan, const Channel& held);
+// For a row the upload writes: DecodeChannelRecord(plan.image).
+// "FM 145.500 MHz, Ablage nach unten (-R) 600 kHz, Name "ANRUF 2M" angezeigt" (UTF-8).
+std::string DescribeHeldChannel(const Channel& held);
 
-// Each difference between the row's fields and the channel held, in English, UTF-8.
+// Each difference between the row's fields and the channel held, in German, UTF-8.
 std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held);
+
+// The channel as a written row describes it, before the upload's own rules (a repeater
+// sub-band's forced shift, a split the shift overrides) make something else of it; the name is
+// the field's text. held: DecodeChannelRecord(plan.image), for the frequency and the offset a
+// shift gets.
+Channel AskedChannel(const RowPlan& plan, const Channel& held);
 
 // Windows-1252 text from a table, shown in quotes on a UTF-8 terminal.
 std::string Quoted(const std::string& cp1252);

@@ -11,65 +11,78 @@
 
 namespace kanalkit {
 
-bool TablePlanner::ReadFirstLine(std::string& line) {
-  const LineStatus status = reader_.ReadLine(line);
-  if (!status) return false;
-  line = DecodeTableLine(line);
-  firstCut_ = status.cut;
-  lineNumber_ = 1;
-  return true;
-}
-
-bool TablePlanner::Next(std::string& line, RowPlan& plan) {
-  const LineStatus status = reader_.ReadLine(line);
-  if (!status) return false;
-  ++lineNumber_;
-  line = DecodeTableLine(line);
-  plan = PlanRow(line, separator_, status.cut);
-  return true;
-}
-
 namespace {
 
 // Said from the band tables themselves, so the note cannot drift from what the upload does.
 std::string DefaultOffsetNote() {
-  std::string note = "Every -R/+R channel gets its band's default offset, whatever offset it had:";
+  std::string note =
+      "Jeder Kanal mit -R/+R bekommt die Standardablage seines Bandes, gleich welche Ablage er "
+      "hatte:";
   for (const FrequencyRange& band : BandCodes) {
     const std::int32_t offset = ShiftOffsetFor(band.lower + (band.upper - band.lower) / 2);
-    note += (offset == 0 ? std::string(" none") : " " + OffsetText(offset)) + " in " +
-            UnitsToMhzText(band.lower).substr(0, UnitsToMhzText(band.lower).size() - 4) + " to " +
+    note += (offset == 0 ? std::string(" keine") : " " + OffsetText(offset)) + " in " +
+            UnitsToMhzText(band.lower).substr(0, UnitsToMhzText(band.lower).size() - 4) + " bis " +
             UnitsToMhzText(band.upper) + ",";
   }
   // A frequency in none of the bands counts as the 2 m band.
-  note += " " + OffsetText(ShiftOffsetFor(FrequencyLimits.upper + 1)) + " elsewhere.\n";
+  note += " " + OffsetText(ShiftOffsetFor(FrequencyLimits.upper + 1)) + " sonst.\n";
   return note;
+}
+
+// The channels in use in a readout, each with the description of what it holds and its line.
+struct RadioChannel {
+  long line = 0;
+  std::string description;
+};
+std::map<int, RadioChannel> ChannelsInUse(ByteSource& readout) {
+  std::map<int, RadioChannel> channels;
+  TableReading planner(readout);
+  std::string line;
+  if (!planner.ReadFirstLine(line)) return channels;
+  RowPlan plan;
+  while (planner.Next(line, plan)) {
+    if (plan.action == RowAction::Write) {
+      channels[plan.channel] = {planner.LineNumber(),
+                                DescribeHeldChannel(DecodeChannelRecord(plan.image))};
+    } else if (plan.action == RowAction::Clear) {
+      channels.erase(plan.channel);
+    }
+  }
+  return channels;
 }
 
 }  // namespace
 
-CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::string& report) {
+CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::string& report,
+                        ByteSource* radio, const std::string& radioName) {
+  ReportSink sink(report);
+  return CheckTable(source, fileName, sink, radio, radioName);
+}
+
+CheckSummary CheckTable(ByteSource& source, const std::string& fileName, ReportSink& sink,
+                        ByteSource* radio, const std::string& radioName) {
   CheckSummary summary;
-  ReportLines lines(report, fileName, summary.warnings);
+  ReportLines lines(sink, fileName);
   auto say = [&](long line, const std::string& text) { lines.Say(line, text); };
   auto warn = [&](long line, const std::string& text) { lines.Warn(line, text); };
 
-  TablePlanner planner(source);
+  TableReading planner(source);
   std::string line;
   if (!planner.ReadFirstLine(line)) {
-    report += fileName + ": the file holds no line; an upload sends nothing\n";
+    lines.Line(fileName + ": die Datei enthält keine Zeile; ein Senden schickt nichts");
     return summary;
   }
   if (TrimBlanks(line) == TableHeader) {
-    say(1, "header, never sent");
+    say(1, "Kopfzeile, wird nie gesendet");
   } else {
     // The upload skips line 1 whatever it holds; a lost header costs the first channel.
     char separator = '\0';
     const RowPlan first = PlanRow(line, separator, planner.FirstLineCut());
     if (first.action == RowAction::Write || first.action == RowAction::Clear) {
-      warn(1, "line 1 is skipped like a header, but it is the row of channel " +
-                  std::to_string(first.channel) + ": that channel is not sent");
+      warn(1, "Zeile 1 wird wie eine Kopfzeile übersprungen, ist aber die Zeile von Kanal " +
+                  std::to_string(first.channel) + ": dieser Kanal wird nicht gesendet");
     } else {
-      say(1, "first line, never sent (it is not the table header)");
+      say(1, "erste Zeile, wird nie gesendet (sie ist nicht die Kopfzeile der Tabelle)");
     }
   }
 
@@ -81,47 +94,62 @@ CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::st
     const long number = planner.LineNumber();
     switch (plan.action) {
       case RowAction::Skip:
-        say(number, "skip (blank line)");
+        say(number, "übersprungen (leere Zeile)");
         ++summary.skipped;
         continue;
       case RowAction::Refuse:
-        say(number, "refuse: " + Cp1252ToUtf8(plan.reason));
+        say(number, "abgewiesen: " + Cp1252ToUtf8(plan.reason));
         ++summary.refused;
         continue;
       case RowAction::Clear:
-        say(number, "clear channel " + std::to_string(plan.channel));
+        say(number, "Kanal " + std::to_string(plan.channel) + " löschen");
         ++summary.cleared;
         break;
       case RowAction::Write: {
         const Channel held = DecodeChannelRecord(plan.image);
-        say(number, "write channel " + std::to_string(plan.channel) + ": " +
-                        DescribeHeldChannel(plan, held));
+        say(number,
+            "Kanal " + std::to_string(plan.channel) + " schreiben: " + DescribeHeldChannel(held));
         for (const std::string& warning : ReviewRow(plan, held)) warn(number, warning);
         anyWrite = true;
-        anyShift = anyShift || held.duplex == Duplex::ShiftDown || held.duplex == Duplex::ShiftUp;
+        anyShift = anyShift || held.Shifted();
         ++summary.written;
         break;
       }
     }
     auto [it, fresh] = lastLineOf.try_emplace(plan.channel, number);
     if (!fresh) {
-      warn(number, "channel " + std::to_string(plan.channel) + " also in line " +
-                       std::to_string(it->second) + ": this later row wins");
+      warn(number, "Kanal " + std::to_string(plan.channel) + " auch in Zeile " +
+                       std::to_string(it->second) + ": diese spätere Zeile gilt");
       it->second = number;
     }
   }
 
   if (anyWrite) {
-    report +=
-        "Every channel written loses its tone squelch (CTCSS, DCS) and its step settings: the "
-        "upload writes fixed values; set them again on the radio.\n";
+    lines.Line(
+        "Jeder geschriebene Kanal verliert seine Ton-Rauschsperre (CTCSS, DCS) und seine "
+        "Schritteinstellungen: das Senden schreibt feste Werte; am Funkgerät neu einstellen.");
   }
-  if (anyShift) report += DefaultOffsetNote();
-  report += fileName + ": " + std::to_string(summary.written) + " to write, " +
-            std::to_string(summary.cleared) + " to clear, " + std::to_string(summary.skipped) +
-            " skipped, " + std::to_string(summary.refused) + " refused; " +
-            std::to_string(summary.warnings) +
-            (summary.warnings == 1 ? " warning\n" : " warnings\n");
+  if (anyShift) sink.Write(DefaultOffsetNote());
+  if (radio != nullptr) {
+    // Channels an upload of this table never touches: they keep what the radio holds.
+    for (const auto& [channel, held] : ChannelsInUse(*radio)) {
+      if (lastLineOf.count(channel) != 0) continue;
+      ++summary.untouched;
+      lines.Line(radioName + ":" + std::to_string(held.line) + ": Kanal " +
+                 std::to_string(channel) + " hat keine Zeile in " + fileName +
+                 ": ein Senden lässt ihn, wie er ist (" + held.description + ")");
+    }
+  }
+  std::string total = fileName + ": " + Counted(summary.written, "Zeile", "Zeilen") +
+                      " zum Schreiben, " + Counted(summary.cleared, "Zeile", "Zeilen") +
+                      " zum Löschen, " + Counted(summary.skipped, "Zeile", "Zeilen") +
+                      " übersprungen, " + Counted(summary.refused, "Zeile", "Zeilen") +
+                      " abgewiesen";
+  if (radio != nullptr) {
+    total += ", " + Counted(summary.untouched, "Kanal", "Kanäle") + " im Funkgerät ohne Zeile";
+  }
+  summary.warnings = lines.Warnings();
+  lines.Line(total + "; " + Counted(summary.warnings, "Warnung", "Warnungen"));
   return summary;
 }
 

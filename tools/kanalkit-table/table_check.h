@@ -6,50 +6,11 @@
 #include <string>
 
 #include "platform/files.h"
-#include "table/bounded_line_reader.h"
+#include "report.h"
 #include "table/row_plan.h"
+#include "table/table_reading.h"
 
 namespace kanalkit {
-
-// The table's lines after the first, each with the plan the upload makes for it.
-class TablePlanner {
- public:
-  // Lines are read as the upload reads them: a line longer than TableLineLimit is refused as
-  // "Zeile zu lang" without being held.
-  explicit TablePlanner(ByteSource& source) : reader_(source, TableLineLimit) {}
-  // The first line, which the upload shows but never interprets; false for an empty file.
-  bool ReadFirstLine(std::string& line);
-  // The next line and its plan; false at the end of the file.
-  bool Next(std::string& line, RowPlan& plan);
-  long LineNumber() const { return lineNumber_; }
-  // The first line was longer than TableLineLimit.
-  bool FirstLineCut() const { return firstCut_; }
-
- private:
-  BoundedLineReader reader_;
-  bool firstCut_ = false;
-  char separator_ = '\0';
-  long lineNumber_ = 0;
-};
-
-// Lines of a report, "FILE:LINE: text", with the warnings counted.
-class ReportLines {
- public:
-  ReportLines(std::string& report, const std::string& fileName, int& warnings)
-      : report_(report), fileName_(fileName), warnings_(warnings) {}
-  void Say(long line, const std::string& text) {
-    report_ += fileName_ + ":" + std::to_string(line) + ": " + text + "\n";
-  }
-  void Warn(long line, const std::string& text) {
-    Say(line, "warning: " + text);
-    ++warnings_;
-  }
-
- private:
-  std::string& report_;
-  const std::string& fileName_;
-  int& warnings_;
-};
 
 struct CheckSummary {
   int written = 0;
@@ -57,9 +18,14 @@ struct CheckSummary {
   int skipped = 0;
   int refused = 0;
   int warnings = 0;
+  int untouched = 0;  // channels in use in the readout given with --radio that have no row
 };
 
-// The report, one line per table line plus warnings and notes, UTF-8, each line ending in LF.
-CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::string& report);
+// The report goes to sink: one line per table line plus warnings and notes, UTF-8, each line
+// ending in LF. radio: the readout the radio's channels came from, or nullptr.
+CheckSummary CheckTable(ByteSource& source, const std::string& fileName, ReportSink& sink,
+                        ByteSource* radio = nullptr, const std::string& radioName = "");
+CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::string& report,
+                        ByteSource* radio = nullptr, const std::string& radioName = "");
 
 }  // namespace kanalkit

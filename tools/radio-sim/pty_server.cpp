@@ -18,6 +18,7 @@
 #include <string>
 
 #include "line_settings.h"
+#include "platform/files.h"
 #include "radio_memory.h"
 
 namespace kanalkit::sim {
@@ -186,15 +187,10 @@ bool Simulator::SetUp(std::string& error) {
 
   if (!options_.readyFile.empty()) {
     // Renamed into place so a waiting script never reads it half written.
-    const std::string temporary = options_.readyFile + ".tmp";
-    std::FILE* ready = std::fopen(temporary.c_str(), "w");
-    if (ready == nullptr) {
-      error = ErrnoText("cannot create " + temporary);
-      return false;
-    }
-    std::fprintf(ready, "pid=%ld\nslave=%s\nlink=%s\n", static_cast<long>(getpid()),
-                 slavePath_.c_str(), linkPath_.c_str());
-    if (std::fclose(ready) != 0 || rename(temporary.c_str(), options_.readyFile.c_str()) != 0) {
+    const std::string text = "pid=" + std::to_string(static_cast<long>(getpid())) +
+                             "\nslave=" + slavePath_ + "\nlink=" + linkPath_ + "\n";
+    if (const int failure = WriteFileAtomically(options_.readyFile, text); failure != 0) {
+      errno = failure;
       error = ErrnoText("cannot write " + options_.readyFile);
       return false;
     }

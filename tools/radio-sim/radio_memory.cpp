@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/files.h"
+
 namespace kanalkit::sim {
 
 std::optional<Frame> FrameAssembler::Push(std::uint8_t byte) {
@@ -86,17 +88,9 @@ bool LoadImage(const std::string& path, MemoryImage& image, std::string& error) 
 }
 
 bool SaveImage(const std::string& path, const MemoryImage& image, std::string& error) {
-  const std::string temporary = path + ".tmp";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot create " + temporary + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(image.data(), 1, ImageSize, file) == ImageSize;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    error = "cannot save image " + path + ": " + std::strerror(errno);
-    std::remove(temporary.c_str());
+  const std::string_view bytes(reinterpret_cast<const char*>(image.data()), ImageSize);
+  if (const int failure = WriteFileAtomically(path, bytes); failure != 0) {
+    error = "cannot save image " + path + ": " + std::strerror(failure);
     return false;
   }
   return true;

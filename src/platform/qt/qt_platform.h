@@ -17,6 +17,9 @@ class QtPlatform {
   QtPlatform() {
     clock_.WakeOn(&termination_);
     serial_.WakeOn(&termination_);
+    // The window draws lazily while text floods in; nothing written stays unseen in a wait.
+    clock_.BeforeEachSleep([this] { window_.ShowPending(); });
+    serial_.BeforeEachWait([this] { window_.ShowPending(); });
   }
   QtPlatform(const QtPlatform&) = delete;
   QtPlatform& operator=(const QtPlatform&) = delete;

@@ -1,7 +1,5 @@
 #include "platform/qt/qt_serial_device.h"
 
-#include <poll.h>
-
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
@@ -14,81 +12,24 @@
 
 namespace kanalkit {
 
-namespace {
-
-// The digits of "comN:" (any case), or empty when the name is not of that form.
-std::string PortDigits(std::string_view portName) {
-  if (portName.size() < 4) return {};
-  std::string prefix(portName.substr(0, 3));
-  for (char& c : prefix) c = static_cast<char>(c | 0x20);
-  if (prefix != "com") return {};
-  std::string digits;
-  for (char c : portName.substr(3)) {
-    if (c == ':') break;
-    if (c < '0' || c > '9') return {};
-    digits += c;
-  }
-  return digits;
-}
-
-// The device as the user should look for it: where a dangling link points, or the device.
-SerialOpenFailure Describe(std::string_view portName, QSerialPort::SerialPortError error) {
-  SerialOpenFailure failure;
-  failure.device = ResolvePortDevice(portName);
-#ifndef _WIN32
-  std::error_code ec;
-  const std::filesystem::path link = "com" + PortDigits(portName);
-  if (std::filesystem::is_symlink(link, ec) && !std::filesystem::exists(link, ec)) {
-    failure.device = std::filesystem::read_symlink(link, ec).string();
-  }
-#endif
-  switch (error) {
-    case QSerialPort::DeviceNotFoundError:
-      failure.problem = OpenProblem::Missing;
-      break;
-    case QSerialPort::PermissionError:
-      // Qt reports a port locked by another program this way too.
-      failure.problem =
-          errno == EACCES || errno == EPERM ? OpenProblem::PermissionDenied : OpenProblem::Busy;
-      break;
-    default:
-      failure.problem = errno == EBUSY ? OpenProblem::Busy : OpenProblem::Other;
-      break;
-  }
-  return failure;
-}
-
-}  // namespace
-
-std::string ResolvePortDevice(std::string_view portName) {
-  std::string digits = PortDigits(portName);
-  if (digits.empty() || digits == "0") return std::string(portName);
-#ifdef _WIN32
-  return "COM" + digits;
-#else
-  namespace fs = std::filesystem;
-  const fs::path link = "com" + digits;
-  std::error_code ec;
-  if (fs::exists(fs::symlink_status(link, ec))) {
-    fs::path target = fs::canonical(link, ec);
-    // A dangling link names no device; opening the link itself then fails as it should,
-    // rather than falling back to a built-in port the user did not choose.
-    if (ec) return fs::absolute(link, ec).string();
-    return target.string();
-  }
-  return "/dev/ttyS" + std::to_string(std::stoi(digits) - 1);
-#endif
-}
-
-bool QtSerialDevice::Open(std::string_view portName, int /*receiveQueue*/, int /*transmitQueue*/) {
-  if (port_.isOpen()) port_.close();
-  port_.setPortName(QFile::decodeName(QByteArray::fromStdString(ResolvePortDevice(portName))));
+bool QtSerialDevice::Open(ComPort port, const LineSettings& settings) {
+  Close();
+  const std::string device = ResolvePortDevice(port);
+  port_.setPortName(QFile::decodeName(QByteArray::fromStdString(device)));
   // Unlimited: every byte the radio sends is kept until the program takes it.
   port_.setReadBufferSize(0);
   port_.clearError();
-  if (port_.open(QIODevice::ReadWrite)) return true;
-  lastFailure_ = Describe(portName, port_.error());
-  return false;
+  if (!port_.open(QIODevice::ReadWrite)) {
+    lastFailure_ = DescribeOpenFailure(port, port_.error());
+    return false;
+  }
+  HoldFineTimers(true);  // until Close
+  if (!Apply(settings)) {
+    lastFailure_ = {device, OpenProblem::SettingsRefused};
+    Close();
+    return false;
+  }
+  return true;
 }
 
 SerialOpenFailure QtSerialDevice::LastOpenFailure() const { return lastFailure_; }
@@ -143,13 +84,16 @@ bool QtSerialDevice::Apply(const LineSettings& settings) {
     default:
       return false;
   }
-  return settings.baud > 0 && port_.setBaudRate(settings.baud) && port_.setDataBits(dataBits) &&
+  return port_.setBaudRate(BaudRate(settings.speed)) && port_.setDataBits(dataBits) &&
          port_.setParity(parity) && port_.setStopBits(stopBits) &&
          port_.setFlowControl(QSerialPort::NoFlowControl);
 }
 
 void QtSerialDevice::Close() {
-  if (port_.isOpen()) port_.close();
+  if (port_.isOpen()) {
+    port_.close();
+    HoldFineTimers(false);
+  }
   port_.clearError();
 }
 
@@ -178,10 +122,7 @@ bool QtSerialDevice::Failed() const {
 int QtSerialDevice::ReadByte(unsigned char& byte) {
   if (Failed()) return -1;
   if (port_.bytesAvailable() == 0) {
-    // Pulls what the driver holds into the buffer; a time-out of 0 never blocks.
-    if (!port_.waitForReadyRead(0) && port_.error() == QSerialPort::TimeoutError) {
-      port_.clearError();
-    }
+    Pull();
     if (Failed()) return -1;
     if (port_.bytesAvailable() == 0) return 0;
   }
@@ -192,6 +133,7 @@ int QtSerialDevice::ReadByte(unsigned char& byte) {
 }
 
 void QtSerialDevice::WaitForInput(int32_t ms) {
+  if (beforeWait_) beforeWait_();
   using Steady = std::chrono::steady_clock;
   const auto end = Steady::now() + std::chrono::milliseconds(ms);
   for (;;) {
@@ -217,27 +159,6 @@ void QtSerialDevice::SleepUntil(std::chrono::steady_clock::time_point end) {
     return;
   }
   std::this_thread::sleep_until(end);
-}
-
-// False only when the port woke the wait without a byte and without an error.
-bool QtSerialDevice::WaitForPortOrSignal(std::chrono::milliseconds left) {
-  const int wake = termination_ != nullptr ? termination_->WakeDescriptor() : -1;
-  if (wake < 0) {
-    if (!port_.waitForReadyRead(static_cast<int>(left.count())) &&
-        port_.error() == QSerialPort::TimeoutError) {
-      port_.clearError();
-    }
-    return true;
-  }
-  // Qt's own wait would sleep through a signal: poll the port and the signal pipe together.
-  pollfd waits[2] = {{static_cast<int>(port_.handle()), POLLIN, 0}, {wake, POLLIN, 0}};
-  const int ready = ::poll(waits, 2, static_cast<int>(left.count()));
-  if (ready <= 0 || waits[1].revents != 0) return true;  // the caller's loop decides
-  // Takes what the driver holds into the port's buffer; a time-out of 0 never blocks.
-  if (!port_.waitForReadyRead(0) && port_.error() == QSerialPort::TimeoutError) {
-    port_.clearError();
-  }
-  return port_.bytesAvailable() > 0 || Failed();
 }
 
 }  // namespace kanalkit

@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTimer>
 #include <QTreeView>
@@ -35,6 +36,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/qt/program_icon.h"
+#include "platform/qt/qt_paths.h"
 
 namespace kanalkit {
 
@@ -215,6 +217,7 @@ class QtWindow::TextView : public QAbstractScrollArea {
   }
   void keyPressEvent(QKeyEvent* event) override { owner_.OnKey(event); }
   void paintEvent(QPaintEvent* event) override {
+    if (owner_.rowsAhead_) owner_.RenderRows();
     QPainter painter(viewport());
     painter.fillRect(event->rect(), Qt::white);
     painter.drawImage(event->rect().topLeft(), owner_.image_, event->rect());
@@ -329,10 +332,40 @@ void QtWindow::OnViewportResized() {
 }
 
 void QtWindow::ShowNow(const QRect& area) {
-  // Synchronous: the program may sleep right after writing, without handling any event, and
-  // the line must be visible during that sleep. The backing store flush sends it to the
-  // display server.
-  if (text_->viewport()->isVisible()) text_->viewport()->repaint(area);
+  pending_ = pending_.united(area);
+  if (DrawDue()) ShowPending();
+}
+
+bool QtWindow::DrawDue() const {
+  return !drawn_.isValid() || drawn_.elapsed() >= DrawInterval.count();
+}
+
+void QtWindow::ShowPending() {
+  if (rowsAhead_) {
+    RenderRows();
+    pending_ = image_.rect();
+  }
+  // Synchronous: the program may sleep right after this without handling any event, and the
+  // text must be visible during that sleep. The backing store flush sends it to the display.
+  if (!pending_.isEmpty() && text_->viewport()->isVisible()) text_->viewport()->repaint(pending_);
+  pending_ = QRect();
+  drawn_.start();
+}
+
+void QtWindow::RenderRows() {
+  rowsAhead_ = false;
+  image_.fill(Qt::white);
+  QPainter painter(&image_);
+  painter.setFont(font_);
+  painter.setPen(Qt::black);
+  for (std::size_t line = 0; line < rows_.size(); ++line) {
+    const QString shown = ToQString(rows_[line]);
+    const int y = static_cast<int>(line) * lineHeight_ + ascent_;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+      if (shown.at(i) != QLatin1Char(' '))
+        painter.drawText(static_cast<int>(i) * charWidth_, y, QString(shown.at(i)));
+    }
+  }
 }
 
 void QtWindow::WriteText(std::string_view text) {
@@ -348,11 +381,18 @@ void QtWindow::WriteText(std::string_view text) {
     column_ = std::min(column_ + advance, 1 << 20);
     return;
   }
-  const QString shown = ToQString(text.substr(0, drawn));
+  const std::string_view bytes = text.substr(0, drawn);
+  if (rows_.size() <= static_cast<std::size_t>(line_))
+    rows_.resize(static_cast<std::size_t>(line_) + 1);
+  std::string& row = rows_[static_cast<std::size_t>(line_)];
+  const std::size_t at = static_cast<std::size_t>(column_);
+  if (row.size() < at + bytes.size()) row.resize(at + bytes.size(), ' ');
+  row.replace(at, bytes.size(), bytes);
+  const QString shown = ToQString(bytes);
   const int x = column_ * charWidth_;
   const int y = line_ * lineHeight_;
   const QRect cell(x, y, static_cast<int>(shown.size()) * charWidth_, lineHeight_);
-  {
+  if (!rowsAhead_) {
     QPainter painter(&image_);
     painter.setFont(font_);
     painter.fillRect(cell, Qt::white);
@@ -368,23 +408,14 @@ void QtWindow::WriteText(std::string_view text) {
   ShowNow(cell.adjusted(0, 0, charWidth_, 0));
 }
 
-void QtWindow::ScrollUpOneLine() {
-  const int rows = image_.height();
-  const int moved = std::max(0, rows - lineHeight_);
-  for (int row = 0; row < moved; ++row) {
-    std::memcpy(image_.scanLine(row), image_.constScanLine(row + lineHeight_),
-                static_cast<size_t>(image_.bytesPerLine()));
-  }
-  QPainter painter(&image_);
-  painter.fillRect(QRect(0, moved, image_.width(), rows - moved), Qt::white);
-}
-
 void QtWindow::EndLine() {
   column_ = 0;
   ++line_;
   bool scrolled = false;
   while (line_ > 0 && (line_ + 1) * lineHeight_ > image_.height()) {
-    ScrollUpOneLine();
+    // Only the rows move; the image is drawn from them when the screen is drawn next.
+    if (!rows_.empty()) rows_.erase(rows_.begin());
+    rowsAhead_ = true;
     --line_;
     scrolled = true;
   }
@@ -392,6 +423,8 @@ void QtWindow::EndLine() {
 }
 
 void QtWindow::ClearWindow() {
+  rows_.clear();
+  rowsAhead_ = false;
   image_.fill(Qt::white);
   column_ = 0;
   line_ = 0;
@@ -411,6 +444,7 @@ void QtWindow::OnKey(QKeyEvent* event) {
 }
 
 std::optional<int> QtWindow::TakeKey() {
+  if (DrawDue()) ShowPending();
   {
     LocalLoop local(localLoops_);
     QCoreApplication::processEvents();
@@ -422,6 +456,7 @@ std::optional<int> QtWindow::TakeKey() {
 }
 
 void QtWindow::WaitForKey(int idleMs) {
+  ShowPending();
   if (!keys_.empty()) return;
   // Keys reach only the window with the keyboard focus: without it, the wait would last until
   // the idle time is up.
@@ -442,6 +477,7 @@ void QtWindow::WaitForKey(int idleMs) {
 }
 
 void QtWindow::Repaint() {
+  ShowPending();
   // The chosen menu has hidden itself, but what it covered is drawn again only from the event
   // loop, and the program's next wait handles no events. User input stays queued.
   LocalLoop local(localLoops_);
@@ -454,6 +490,7 @@ void QtWindow::Repaint() {
 
 std::string QtWindow::ReadLine(std::string_view prompt, int maxLength) {
   WriteText(prompt);
+  ShowPending();
   InputLine edit(text_->viewport());
   // Spaced to the grid, so that the typed text stands where it is drawn afterwards.
   QFont spaced = font_;
@@ -496,8 +533,12 @@ std::string QtWindow::ReadLine(std::string_view prompt, int maxLength) {
 }
 
 void QtWindow::ShowMessage(std::string_view text, MessageIcon icon) {
-  QMessageBox box(icon == MessageIcon::Stop ? QMessageBox::Critical : QMessageBox::Warning,
-                  QStringLiteral("KANALKIT"), ToQString(text), QMessageBox::Ok, frame_.get());
+  ShowPending();
+  const QMessageBox::Icon shown = icon == MessageIcon::Stop          ? QMessageBox::Critical
+                                  : icon == MessageIcon::Information ? QMessageBox::Information
+                                                                     : QMessageBox::Warning;
+  QMessageBox box(shown, QStringLiteral("KANALKIT"), ToQString(text), QMessageBox::Ok,
+                  frame_.get());
   box.setDefaultButton(QMessageBox::Ok);
   CopyMessageText copy(box);
   box.installEventFilter(&copy);
@@ -590,11 +631,13 @@ void QtWindow::RemoveMenuBar() {
 }
 
 void QtWindow::Close() {
+  ShowPending();
   closing_ = true;
   frame_->close();
 }
 
 void QtWindow::RunEventLoop(const MenuHandler& handler) {
+  ShowPending();
   handler_ = handler;
   QApplication::exec();
   handler_ = nullptr;
@@ -602,9 +645,17 @@ void QtWindow::RunEventLoop(const MenuHandler& handler) {
 
 std::string QtWindow::SelectFile(std::string_view title, std::string_view filter,
                                  std::string_view initialDir) {
-  QFileDialog dialog(
-      frame_.get(), ToQString(title),
-      QFile::decodeName(QByteArray(initialDir.data(), static_cast<qsizetype>(initialDir.size()))));
+  ShowPending();
+  // Qt's dialog keeps its history, folder and column widths in ~/.config/QtProject.conf. This
+  // program keeps nothing outside its working folder and the dialog always starts there, so
+  // that state goes to a folder that cannot exist and is neither read nor written.
+  static const bool dialogStateOff = [] {
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
+    return true;
+  }();
+  (void)dialogStateOff;
+  QFileDialog dialog(frame_.get(), ToQString(title), PathToQt(initialDir));
   // Qt's own dialog behaves the same on every platform.
   dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -627,7 +678,7 @@ std::string QtWindow::SelectFile(std::string_view title, std::string_view filter
   }
   const QStringList chosen = dialog.selectedFiles();
   if (result != QDialog::Accepted || chosen.isEmpty()) return {};
-  return QFile::encodeName(QFileInfo(chosen.first()).absoluteFilePath()).toStdString();
+  return PathFromQt(QFileInfo(chosen.first()).absoluteFilePath());
 }
 
 }  // namespace kanalkit

@@ -1,11 +1,16 @@
-// The main window on Qt Widgets: fixed-pitch text drawn into an image and put on the screen at
-// once, the window's key buffer, the line input, message boxes, menus and the file dialog.
-// It keeps no copy of the text beyond the image of the visible area.
+// The main window on Qt Widgets: fixed-pitch text drawn into an image, the window's key
+// buffer, the line input, message boxes, menus and the file dialog. The screen is drawn at
+// most every DrawInterval while text keeps coming, and always before the program waits
+// (ShowPending, which the clock and the serial device call): a flood of lines costs almost no
+// drawing. It keeps no text beyond the rows of the visible area.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QRect>
+#include <chrono>
 #include <deque>
 #include <map>
 #include <memory>
@@ -19,7 +24,6 @@
 class QAction;
 class QEventLoop;
 class QKeyEvent;
-class QRect;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
@@ -30,6 +34,8 @@ namespace kanalkit {
 class QtWindow final : public Window {
  public:
   static constexpr int KeyBufferSize = 48;
+  // While text keeps coming, the screen follows at most this often.
+  static constexpr std::chrono::milliseconds DrawInterval{50};
 
   QtWindow();  // needs a QApplication
   ~QtWindow() override;
@@ -56,11 +62,17 @@ class QtWindow final : public Window {
   std::string SelectFile(std::string_view title, std::string_view filter,
                          std::string_view initialDir) override;
 
+  // Puts what was written and not yet drawn on the screen now.
+  void ShowPending();
+
   // The widgets behind the window, for drawing checks and synthetic input.
   QMainWindow* MainWidget() const;
   QWidget* TextArea() const;                       // holds the keyboard focus; key presses go here
   QLineEdit* LineInput() const { return input_; }  // only while ReadLine runs
-  const QImage& TextImage() const { return image_; }
+  const QImage& TextImage() {
+    ShowPending();
+    return image_;
+  }
   int CharWidth() const { return charWidth_; }
   int LineHeight() const { return lineHeight_; }
   int TextColumn() const { return column_; }
@@ -75,8 +87,11 @@ class QtWindow final : public Window {
   void OnMenuTriggered(int slot);
   void ShowChecked(int group);
   void OnViewportResized();
+  // Marks the area as changed; it reaches the screen now if the last drawing is old enough.
   void ShowNow(const QRect& area);
-  void ScrollUpOneLine();
+  bool DrawDue() const;
+  // Draws the image anew from rows_, after scrolls that only moved the rows.
+  void RenderRows();
 
   std::unique_ptr<Frame> frame_;
   TextView* text_ = nullptr;
@@ -89,6 +104,12 @@ class QtWindow final : public Window {
   QImage image_;
   int column_ = 0;
   int line_ = 0;
+  // The visible text of each line (Windows-1252, one byte per grid cell), so that scrolling
+  // moves strings instead of pixels while the screen is not being drawn.
+  std::vector<std::string> rows_;
+  bool rowsAhead_ = false;  // the rows moved since the image was drawn
+  QRect pending_;           // changed and not yet on the screen
+  QElapsedTimer drawn_;     // since the screen was last drawn
   std::deque<int> keys_;
   struct MenuItem {
     QPointer<QAction> action;

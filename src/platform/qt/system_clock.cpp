@@ -11,6 +11,7 @@
 namespace kanalkit {
 
 void SystemClock::Sleep(std::chrono::milliseconds time) {
+  if (beforeSleep_) beforeSleep_();
   // Sleeping until a fixed end point keeps an early wake-up from shortening the pause.
   const auto end = std::chrono::steady_clock::now() + time;
   if (termination_ != nullptr) {
@@ -20,12 +21,9 @@ void SystemClock::Sleep(std::chrono::milliseconds time) {
   while (std::chrono::steady_clock::now() < end) std::this_thread::sleep_until(end);
 }
 
-int32_t SystemClock::ClockMs() {
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                std::chrono::steady_clock::now().time_since_epoch())
-                .count();
-  // The program compares differences of this count, so wrapping at 32 bits is harmless.
-  return static_cast<int32_t>(static_cast<uint32_t>(ms));
+std::chrono::milliseconds SystemClock::Now() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
 }
 
 void ProcessExit::Exit(int code) {

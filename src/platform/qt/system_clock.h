@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "platform/platform.h"
 
@@ -14,11 +15,14 @@ class SystemClock final : public Clock {
  public:
   // From here on a wait ends early once a termination signal has arrived.
   void WakeOn(SignalTermination* termination) { termination_ = termination; }
+  // Called before every sleep: the window puts what it holds back on the screen.
+  void BeforeEachSleep(std::function<void()> hook) { beforeSleep_ = std::move(hook); }
   void Sleep(std::chrono::milliseconds time) override;
-  int32_t ClockMs() override;
+  std::chrono::milliseconds Now() override;
 
  private:
   SignalTermination* termination_ = nullptr;
+  std::function<void()> beforeSleep_;
 };
 
 class ProcessExit final : public Process {

@@ -1,10 +1,14 @@
-// Termination signals on POSIX: SIGTERM, SIGINT and SIGHUP are caught by a handler that only
-// notes the first one and writes a byte to a pipe. The pipe stays readable from then on, so
-// sleeps here, a poll() on the pipe and a Qt event loop all wake at once. Ends nothing itself.
+// Termination as the system sends it, noted only: the first one counts, and from then on sleeps
+// here, a wait on the wake handle and a Qt event loop all wake at once. Ends nothing itself.
+// POSIX: SIGTERM, SIGINT and SIGHUP, caught by a handler that writes a byte to a pipe.
+// Windows: Ctrl+C and Ctrl+Break (as SIGINT), the console closed (as SIGHUP), logging off and
+// shutting down (as SIGTERM), seen by a console control handler and, for the window, as
+// WM_QUERYENDSESSION; they set an event that stays set.
 #pragma once
 
-#include <QSocketNotifier>
+#include <QObject>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -22,11 +26,13 @@ class SignalTermination final : public Termination {
 
   // Catches the signals from here on; until then they keep their default action. A signal
   // that was ignored when the program started (nohup) stays ignored. Only one object of the
-  // process can have them; false for a second one or when no pipe can be made.
+  // process can have them; false for a second one or when no pipe can be made. On POSIX it
+  // also ignores SIGXFSZ, so that a file-size limit fails a write instead of ending the process.
   bool Install();
   int Pending() const override;
-  // Readable once a signal has arrived; -1 while nothing is installed.
-  int WakeDescriptor() const;
+  // What a wait can wait on: the pipe's read end (POSIX) or the event's handle (Windows),
+  // readable or set once a termination has arrived; -1 while nothing is installed.
+  std::intptr_t WakeHandle() const;
   // Sleeps until the time point or a termination signal, whichever comes first; true when a
   // signal ended the sleep (also when one was pending before).
   bool SleepUntil(std::chrono::steady_clock::time_point end) const;
@@ -43,7 +49,7 @@ class TerminationNotifier {
   TerminationNotifier(const SignalTermination& termination, std::function<void(int)> handler);
 
  private:
-  std::unique_ptr<QSocketNotifier> notifier_;
+  std::unique_ptr<QObject> notifier_;
 };
 
 }  // namespace kanalkit

@@ -1,14 +1,15 @@
-#include "platform/qt/termination.h"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <QSocketNotifier>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <thread>
+
+#include "platform/qt/termination.h"
 
 namespace kanalkit {
 
@@ -24,6 +25,7 @@ static_assert(std::atomic<int>::is_always_lock_free);
 
 int wakeReadEnd = -1;
 std::array<struct sigaction, TerminationSignals.size()> earlierActions{};
+struct sigaction earlierFileSizeAction {};
 
 extern "C" void OnTerminationSignal(int signal) {
   const int savedErrno = errno;
@@ -56,6 +58,13 @@ bool SignalTermination::Install() {
     if (earlierActions[i].sa_handler == SIG_IGN) continue;
     sigaction(TerminationSignals[i], &action, nullptr);
   }
+  // A file-size limit (ulimit -f, a quota) would kill the program mid-row with SIGXFSZ and
+  // leave the port raw; ignored, the write fails with EFBIG and is reported as any file error.
+  sigaction(SIGXFSZ, nullptr, &earlierFileSizeAction);
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, nullptr);
   installed_ = true;
   return true;
 }
@@ -65,6 +74,7 @@ SignalTermination::~SignalTermination() {
   for (std::size_t i = 0; i < TerminationSignals.size(); ++i) {
     sigaction(TerminationSignals[i], &earlierActions[i], nullptr);
   }
+  sigaction(SIGXFSZ, &earlierFileSizeAction, nullptr);
   const int writeEnd = wakeWriteEnd.exchange(-1);
   ::close(writeEnd);
   ::close(wakeReadEnd);
@@ -74,7 +84,7 @@ SignalTermination::~SignalTermination() {
 
 int SignalTermination::Pending() const { return installed_ ? pendingSignal.load() : 0; }
 
-int SignalTermination::WakeDescriptor() const { return installed_ ? wakeReadEnd : -1; }
+std::intptr_t SignalTermination::WakeHandle() const { return installed_ ? wakeReadEnd : -1; }
 
 bool SignalTermination::SleepUntil(std::chrono::steady_clock::time_point end) const {
   using Steady = std::chrono::steady_clock;
@@ -94,10 +104,10 @@ bool SignalTermination::SleepUntil(std::chrono::steady_clock::time_point end) co
 
 TerminationNotifier::TerminationNotifier(const SignalTermination& termination,
                                          std::function<void(int)> handler) {
-  const int descriptor = termination.WakeDescriptor();
+  const auto descriptor = static_cast<int>(termination.WakeHandle());
   if (descriptor < 0) return;
-  notifier_ = std::make_unique<QSocketNotifier>(descriptor, QSocketNotifier::Read);
-  QSocketNotifier* notifier = notifier_.get();
+  auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read);
+  notifier_.reset(notifier);
   // The pipe is never emptied, so that every later wait still sees the signal: the notifier
   // is switched off instead of firing again and again.
   QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, handler] {

@@ -1,4 +1,4 @@
-#include "link/prepare_link.h"
+#include "shell/prepare_link.h"
 
 #include <string>
 
@@ -8,14 +8,17 @@ OpenResult PrepareLink(CatLink& link, Window& window, const PortSettings& settin
                        const std::function<void()>& saveSettings) {
   // The chosen menu closes and the window is drawn again before the first wait.
   window.Repaint();
-  window.WriteText("COM" + std::to_string(settings.portNumber) + ":" +
-                   std::to_string(settings.baud));
+  window.WriteText(settings.port.Label() + ":" + std::to_string(BaudRate(settings.speed)));
   window.EndLine();
   link.clock().Wait(ShowPortWait);
   if (link.Interrupted()) return {OpenStatus::Interrupted, {}};
   saveSettings();
   window.ClearWindow();
-  return link.Open(settings);
+  // The window is cleared around the wait that lets the driver go of an old handle.
+  window.ClearWindow();
+  if (link.SelectPort(settings) != LinkStatus::Ok) return {OpenStatus::Interrupted, {}};
+  window.ClearWindow();
+  return link.OpenPort();
 }
 
 }  // namespace kanalkit

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Makes the Windows packages from a cross build (scripts/build-windows.sh):
+#   kanalkit-VERSION-windows-x64.zip   portable: a folder with both programs, the Qt and MinGW
+#                                      DLLs they load, the windows platform plugin, the vista
+#                                      style, Qt's German texts and LIESMICH.txt
+#   kanalkit-VERSION-setup.exe         the NSIS installer of the same files
+#   scripts/package-windows.sh [BUILD_DIR [OUT_DIR]]    (defaults: build-windows, BUILD_DIR/dist)
+# Installs nsis and zip when missing. Prints the two package paths.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build-windows}" && pwd)
+out=${2:-$build/dist}
+
+"$root/scripts/install-packages.sh" nsis zip binutils-mingw-w64-x86-64
+
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+version=$(cache_value CMAKE_PROJECT_VERSION)
+# Qt6_DIR is PREFIX/lib/cmake/Qt6.
+qt=$(cd "$(cache_value Qt6_DIR)/../../.." && pwd)
+[[ -n $version && -f $qt/bin/Qt6Core.dll ]] || { echo "no Windows build with Qt in $build" >&2; exit 1; }
+for exe in kanalkit.exe tools/kanalkit-table/kanalkit-table.exe; do
+  [[ -f $build/$exe ]] || { echo "$build/$exe is missing: build it first" >&2; exit 1; }
+done
+
+name=kanalkit-$version-windows-x64
+stage=$out/$name
+rm -rf "$stage"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
+cp "$build/kanalkit.exe" "$build/tools/kanalkit-table/kanalkit-table.exe" "$stage/"
+cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+# Qt takes the exe's folder as its prefix when Qt6Core.dll lies beside it, so the German texts
+# are found in translations/ there.
+cp "$qt/translations/qtbase_de.qm" "$stage/translations/"
+# Windows-1252 and CR LF, which every Windows editor shows right.
+sed 's/$/\r/' "$root/packaging/windows/LIESMICH.txt" | iconv -f UTF-8 -t WINDOWS-1252 \
+  >"$stage/LIESMICH.txt"
+
+# The DLLs of the Qt prefix that the programs and plugins import, followed through the import
+# tables of what was copied; any other DLL is the system's.
+declare -A seen=()
+queue=("$stage"/*.exe "$stage/platforms/qwindows.dll" "$stage/styles/qwindowsvistastyle.dll")
+while ((${#queue[@]})); do
+  file=${queue[0]}
+  queue=("${queue[@]:1}")
+  while read -r dll; do
+    [[ -n ${seen[$dll]:-} ]] && continue
+    seen[$dll]=1
+    if [[ -f $qt/bin/$dll ]]; then
+      cp "$qt/bin/$dll" "$stage/"
+      queue+=("$stage/$dll")
+    fi
+  done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
+done
+
+# The same files in a zip (fixed times, so that two packagings of one build are alike).
+find "$stage" -exec touch -h -d "@$(stat -c %Y "$build/kanalkit.exe")" {} +
+rm -f "$out/$name.zip"
+(cd "$out" && find "$name" -print | LC_ALL=C sort | zip -q -X -@ "$name.zip")
+
+# The installer's file list: one line per file to install, one per file and folder to remove.
+files=$build/installer-files.nsh
+{
+  echo '!macro InstallFiles'
+  (cd "$stage" && find . -type d ! -name . | LC_ALL=C sort) | while read -r d; do
+    d=${d#./}
+    echo "  CreateDirectory \"\$INSTDIR\\${d//\//\\}\""
+  done
+  (cd "$stage" && find . -type f | LC_ALL=C sort) | while read -r f; do
+    f=${f#./}
+    dir=$(dirname "$f")
+    target='$INSTDIR'
+    [[ $dir != . ]] && target="\$INSTDIR\\${dir//\//\\}"
+    echo "  SetOutPath \"$target\""
+    echo "  File \"${stage}/${f}\""
+  done
+  echo '!macroend'
+  echo '!macro UninstallFiles'
+  (cd "$stage" && find . -type f | LC_ALL=C sort) | while read -r f; do
+    f=${f#./}
+    echo "  Delete \"\$INSTDIR\\${f//\//\\}\""
+  done
+  (cd "$stage" && find . -type d ! -name . | LC_ALL=C sort -r) | while read -r d; do
+    d=${d#./}
+    echo "  RMDir \"\$INSTDIR\\${d//\//\\}\""
+  done
+  echo '!macroend'
+} >"$files"
+
+setup=$out/kanalkit-$version-setup.exe
+icon=$build/icons/kanalkit.ico
+icon_flag=()
+[[ -f $icon ]] && icon_flag=(-DICON="$icon")
+makensis -V2 -DVERSION="$version" -DSOURCE="$stage" -DFILES="$files" -DOUTFILE="$setup" \
+  "${icon_flag[@]}" "$root/packaging/windows/kanalkit.nsi" >&2
+echo "$out/$name.zip"
+echo "$setup"

@@ -1,0 +1,222 @@
+#include "link/channel_memory.h"
+
+#include <vector>
+
+namespace kanalkit {
+
+namespace {
+
+// Record bytes sent in pairs, in this order; the tone codes (bytes 6 to 11) are never sent.
+constexpr std::array<int, 11> RecordPairs = {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26};
+static_assert(RecordPairs.size() * 2 == RecordLength - record_field::ToneCodesLength);
+
+MemoryStatus FromLink(LinkStatus status) {
+  switch (status) {
+    case LinkStatus::Ok:
+      return MemoryStatus::Ok;
+    case LinkStatus::NoAnswer:
+      return MemoryStatus::NoAnswer;
+    case LinkStatus::Interrupted:
+      return MemoryStatus::Interrupted;
+    case LinkStatus::NotOpen:
+      return MemoryStatus::Refused;
+    case LinkStatus::ExtraBytes:
+    case LinkStatus::StrayBefore:
+      break;
+  }
+  return MemoryStatus::Garbled;
+}
+
+}  // namespace
+
+MapWrite MapWriteOf(int n) {
+  // The last map byte is written as the second of a pair with the byte before it: written
+  // first, its partner would be the byte after the map.
+  const EepromAddress byte = UsedBitAt(n);
+  if (byte == UsedMapByteAt(UsedMapLength - 1)) return {byte.Previous(), 1};
+  return {byte, 0};
+}
+
+bool IsChannelMemoryWrite(int address) {
+  return IsUploadStore(address) && IsUploadStore(address + 1);
+}
+
+// The radio answers a read with the byte stored at the address sent and the one after it.
+// Normal mode keeps the second: the byte stored at S is read with S's previous address.
+ReadResult ChannelMemory::ReadSecond(EepromAddress storedAt) {
+  return link_.ReadEeprom(storedAt.Previous().Value());
+}
+
+// Fast mode keeps both: the bytes stored at S and after it are read with S.
+ReadResult ChannelMemory::ReadBoth(EepromAddress storedAt) {
+  return link_.ReadEeprom(storedAt.Value());
+}
+
+// Stores d1 at S and d2 after it.
+ReadResult ChannelMemory::Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2) {
+  ReadResult result;
+  // Only channel memory is ever written; anything else is a mistake of the program.
+  result.status = IsChannelMemoryWrite(storedAt.Value())
+                      ? link_.WriteEeprom(storedAt.Value(), d1, d2)
+                      : LinkStatus::NotOpen;
+  return result;
+}
+
+MemoryStatus ChannelMemory::Run(int steps, const Send& send, int overlappingReads,
+                                const AfterExchange& after) {
+  std::array<int, RecordLength> failures{};
+  int step = 0;
+  while (step < steps) {
+    const ReadResult result = send(step);
+    int failed = -1;
+    switch (result.status) {
+      case LinkStatus::Ok:
+        results_[static_cast<std::size_t>(step)] = result.bytes;
+        // The read before this one carried the same byte as its second.
+        if (step > 0 && step < overlappingReads &&
+            results_[static_cast<std::size_t>(step - 1)][1] != result.bytes[0]) {
+          failed = step;
+        } else if (step == steps - 1 && !link_.Settle()) {
+          failed = step;
+        }
+        break;
+      case LinkStatus::ExtraBytes:
+        failed = step;
+        break;
+      case LinkStatus::StrayBefore:
+        // Nothing was sent: the exchange before this one is the suspect.
+        failed = step > 0 ? step - 1 : 0;
+        break;
+      default:
+        return FromLink(result.status);
+    }
+    if (failed >= 0) {
+      if (++failures[static_cast<std::size_t>(failed)] > 1) return MemoryStatus::Garbled;
+      if (link_.CleanLine() != LinkStatus::Ok) return MemoryStatus::Interrupted;
+      step = failed;
+      continue;
+    }
+    if (after && !after(steps - step - 1)) return MemoryStatus::Stopped;
+    ++step;
+  }
+  return MemoryStatus::Ok;
+}
+
+MemoryStatus ChannelMemory::ReadUsedMapByte(int q, std::uint8_t& byte) {
+  if (q < 0 || q >= UsedMapLength) return MemoryStatus::Refused;
+  if (!link_.Fast()) {
+    const MemoryStatus status = Run(
+        1, [&](int) { return ReadSecond(UsedMapByteAt(q)); }, 0);
+    byte = results_[0][1];
+    return status;
+  }
+  if (q % 2 == 1 && pairedMapByte_) {
+    byte = *pairedMapByte_;
+    pairedMapByte_.reset();
+    return MemoryStatus::Ok;
+  }
+  // Both bytes of one read: map byte q and the next (after the last, the byte past the map).
+  pairedMapByte_.reset();
+  const MemoryStatus status = Run(
+      1, [&](int) { return ReadBoth(UsedMapByteAt(q)); }, 0);
+  if (status != MemoryStatus::Ok) return status;
+  byte = results_[0][0];
+  pairedMapByte_ = results_[0][1];
+  return status;
+}
+
+MemoryStatus ChannelMemory::ReadChannel(int n, ChannelRecord& record, const AfterExchange& after) {
+  if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
+  if (link_.Fast()) {
+    const MemoryStatus status = Run(
+        RecordLength / 2, [&](int step) { return ReadBoth(RecordByteAt(n, 2 * step)); }, 0, after);
+    if (status != MemoryStatus::Ok) return status;
+    for (std::size_t i = 0; i < RecordLength / 2; ++i) {
+      record[2 * i] = results_[i][0];
+      record[2 * i + 1] = results_[i][1];
+    }
+    return status;
+  }
+  const MemoryStatus status = Run(
+      RecordLength, [&](int step) { return ReadSecond(RecordByteAt(n, step)); }, RecordLength,
+      after);
+  if (status != MemoryStatus::Ok) return status;
+  for (std::size_t i = 0; i < RecordLength; ++i) record[i] = results_[i][1];
+  return status;
+}
+
+MemoryStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image, bool incomplete) {
+  if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
+  const MapWrite map = MapWriteOf(n);
+  const int bit = 1 << ChannelUsedLocation(n).bit;
+  const int reads = link_.Fast() ? 1 : 2;
+  // The steps: the reads of the map pair, the clearing map write (never for channel 1), the
+  // record pairs, the setting map write.
+  enum class Kind { Read, Cleared, Record, Set };
+  struct Step {
+    Kind kind;
+    EepromAddress storedAt;
+    int k = 0;  // Record: the first record byte of the pair
+  };
+  std::vector<Step> plan;
+  if (link_.Fast()) {
+    plan.push_back({Kind::Read, map.storedAt});
+  } else {
+    plan.push_back({Kind::Read, map.storedAt});
+    plan.push_back({Kind::Read, map.storedAt.Next()});
+  }
+  if (n != 1) plan.push_back({Kind::Cleared, map.storedAt});
+  if (!incomplete) {
+    for (int k : RecordPairs) plan.push_back({Kind::Record, RecordByteAt(n, k), k});
+    plan.push_back({Kind::Set, map.storedAt});
+  }
+  for (const Step& step : plan) {
+    if (step.kind != Kind::Read && !IsChannelMemoryWrite(step.storedAt.Value()))
+      return MemoryStatus::Refused;
+  }
+  if (!link_.IsOpen()) return MemoryStatus::Refused;
+
+  // The two map bytes the write stores, from the reads that passed; a read yields the byte
+  // after its address, fast mode takes both.
+  auto mapPair = [&](bool set) {
+    std::array<std::uint8_t, 2> bytes =
+        link_.Fast() ? results_[0] : std::array<std::uint8_t, 2>{results_[0][1], results_[1][1]};
+    std::uint8_t& byte = bytes[static_cast<std::size_t>(map.bitByte)];
+    byte = static_cast<std::uint8_t>(set ? (byte | bit) : (byte & ~bit));
+    return bytes;
+  };
+  // Each step keeps its answer in its own slot: the map reads stay in the first slots.
+  return Run(
+      static_cast<int>(plan.size()),
+      [&](int index) {
+        const Step& step = plan[static_cast<std::size_t>(index)];
+        switch (step.kind) {
+          case Kind::Read:
+            return link_.Fast() ? ReadBoth(step.storedAt) : ReadSecond(step.storedAt);
+          case Kind::Record: {
+            const std::size_t k = static_cast<std::size_t>(step.k);
+            return Write(step.storedAt, image[k], image[k + 1]);
+          }
+          case Kind::Cleared:
+          case Kind::Set:
+            break;
+        }
+        const auto bytes = mapPair(step.kind == Kind::Set);
+        return Write(step.storedAt, bytes[0], bytes[1]);
+      },
+      reads);
+}
+
+int ChannelMemory::RecordReadCost() const { return link_.Fast() ? RecordLength / 2 : RecordLength; }
+
+int ChannelMemory::MapReadCost() const {
+  return link_.Fast() ? (UsedMapLength + 1) / 2 : UsedMapLength;
+}
+
+int ChannelMemory::WriteCost(int n, bool incomplete) const {
+  const int reads = link_.Fast() ? 1 : 2;
+  const int clear = n != 1 ? 1 : 0;
+  return reads + clear + (incomplete ? 0 : static_cast<int>(RecordPairs.size()) + 1);
+}
+
+}  // namespace kanalkit

@@ -1,0 +1,84 @@
+// The radio's channel memory as the transfers see it: the used map, a channel's record, and the
+// write of a channel with its map bit, each in channel terms and each returning an outcome.
+// The one place that knows which address is sent to reach which byte, how fast mode pairs its
+// reads, how the last map byte is written, which addresses may be written at all, and how
+// answers are checked against each other before anything is kept.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "codec/record_layout.h"
+#include "link/cat_link.h"
+
+namespace kanalkit {
+
+enum class MemoryStatus {
+  Ok,
+  NoAnswer,     // the radio did not answer in time
+  Garbled,      // an exchange failed its checks twice: the line is not to be trusted
+  Interrupted,  // a termination signal
+  Stopped,      // the caller's check after an exchange asked to stop
+  // A guard that must never fire: a write outside channel memory, a channel number out of
+  // range or a closed link. Nothing was sent.
+  Refused,
+};
+
+class ChannelMemory {
+ public:
+  explicit ChannelMemory(CatLink& link) : link_(link) {}
+
+  // Map byte q (0 to 26) of the channel-used map. Fast mode reads two map bytes at once and
+  // answers the odd one of a pair without an exchange.
+  MemoryStatus ReadUsedMapByte(int q, std::uint8_t& byte);
+
+  // Called after every exchange of a record read that passed, with the exchanges still to
+  // come; returning false stops the read (MemoryStatus::Stopped).
+  using AfterExchange = std::function<bool(int exchangesLeft)>;
+  // The 28 bytes of channel n's record, only from answers that passed their checks.
+  MemoryStatus ReadChannel(int n, ChannelRecord& record, const AfterExchange& after = {});
+
+  // Marks channel n empty, writes the record (bytes 6 to 11 never) unless incomplete, and marks
+  // it in use again. Channel 1 is never marked empty, not even for a moment.
+  MemoryStatus WriteChannel(int n, const ChannelRecord& image, bool incomplete);
+
+  // What the progress estimate needs: exchanges of one record read, of the whole map, and of a
+  // row's write (the map reads included).
+  int RecordReadCost() const;
+  int MapReadCost() const;
+  int WriteCost(int n, bool incomplete) const;
+
+ private:
+  // One exchange of an operation; its answer bytes are kept in results_.
+  using Send = std::function<ReadResult(int step)>;
+  // Runs the steps in order. An exchange that fails its checks (a byte beyond its answer, bytes
+  // before the next command, an overlapping read that disagrees) is sent again once after the
+  // line was cleaned; a second failure ends with Garbled.
+  // The first overlappingReads steps are reads of consecutive addresses (normal mode): the
+  // second answer byte of one is the first of the next, and the two must agree.
+  MemoryStatus Run(int steps, const Send& send, int overlappingReads,
+                   const AfterExchange& after = {});
+  ReadResult ReadSecond(EepromAddress storedAt);
+  ReadResult ReadBoth(EepromAddress storedAt);
+  ReadResult Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2);
+
+  CatLink& link_;
+  std::array<std::array<std::uint8_t, 2>, RecordLength> results_{};
+  std::optional<std::uint8_t> pairedMapByte_;  // fast mode: the second byte of the last map read
+};
+
+// Where the map pair of channel n is stored: the first of its two bytes, and which of them
+// holds the channel's bit. Both bytes of every map write are map bytes.
+struct MapWrite {
+  EepromAddress storedAt;
+  int bitByte;  // 0: the first data byte, 1: the second
+};
+MapWrite MapWriteOf(int n);
+
+// A write command stores two bytes, at its address and the one after: both must be bytes the
+// upload may change (the channel-used map and the record bytes of channels 1 to 210).
+bool IsChannelMemoryWrite(int address);
+
+}  // namespace kanalkit

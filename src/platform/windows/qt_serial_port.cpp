@@ -1,0 +1,76 @@
+// The serial port's system side on Windows: COM1 to COM5 are the ports of that name, a port
+// held by another program is named as such, and waits poll the port in short steps so that a
+// termination ends them too.
+#include <windows.h>
+// After windows.h:
+#include <timeapi.h>
+
+#include <QSerialPort>
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "platform/qt/qt_serial_device.h"
+#include "platform/qt/termination.h"
+
+namespace kanalkit {
+
+namespace {
+
+// Between two looks at the port while waiting: short against the 55 ms pause.
+constexpr std::chrono::milliseconds PollStep{1};
+
+}  // namespace
+
+std::string ResolvePortDevice(ComPort port) { return port.Label(); }
+
+SerialOpenFailure DescribeOpenFailure(ComPort port, QSerialPort::SerialPortError error) {
+  SerialOpenFailure failure;
+  failure.device = ResolvePortDevice(port);
+  switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+      failure.problem = OpenProblem::Missing;
+      break;
+    case QSerialPort::PermissionError:
+      // Windows opens a port for one program only: access denied means another one has it.
+      failure.problem = OpenProblem::Busy;
+      break;
+    default:
+      failure.problem = OpenProblem::Other;
+      break;
+  }
+  return failure;
+}
+
+void HoldFineTimers(bool hold) {
+  // The pause between commands is 55 ms and must not grow by a timer tick of 15.6 ms.
+  if (hold) {
+    timeBeginPeriod(1);
+  } else {
+    timeEndPeriod(1);
+  }
+}
+
+void QtSerialDevice::Pull() {
+  // Starts a read when none is pending: Qt may be waiting for a port event that Wine (on a
+  // pseudo-terminal) has already reported, with bytes left in the queue. On a real port a
+  // pending read makes this a no-op, and a new one returns at once with what is there.
+  port_.setReadBufferSize(0);
+  if (!port_.waitForReadyRead(0) && port_.error() == QSerialPort::TimeoutError) {
+    port_.clearError();
+  }
+}
+
+bool QtSerialDevice::WaitForPortOrSignal(std::chrono::milliseconds left) {
+  using Steady = std::chrono::steady_clock;
+  const auto end = Steady::now() + left;
+  for (;;) {
+    Pull();
+    if (port_.bytesAvailable() > 0 || Failed()) return true;
+    if (termination_ != nullptr && termination_->Pending() != 0) return true;
+    if (Steady::now() >= end) return true;
+    SleepUntil(std::min(end, Steady::now() + PollStep));
+  }
+}
+
+}  // namespace kanalkit

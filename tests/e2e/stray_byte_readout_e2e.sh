@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Readouts with one stray byte on the line between a whole answer and the next one, in both
+# modes: it would shift the next record read by one and put a wrong row into the table. The
+# program must write nothing wrong: either it completes (the exchange retried) with exactly the
+# radio's table, or it stops with message 798 and exit code 1, and every row it wrote is the
+# radio's.
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/e2e_lib.sh"
+
+printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\nM; ;002;USB; 1420000;        ;   ;DX      ; \r\n' \
+  >"$WORK/channels.csv"
+"$MAKE_IMAGE" "$WORK/channels.csv" "$WORK/radio.img"
+readout_of "$WORK/channels.csv" >"$WORK/expected.csv"
+
+start_display
+settings 1 38400
+# Every answer 60 ms after its command; the stray byte 30 ms after the answer to frame 1 (the
+# first map read), so it arrives after frame 2 (channel 1's first record read) went out and
+# well before its answer.
+failed=()
+for mode in normal fast; do
+  args=()
+  [[ $mode == fast ]] && args=(--fast)
+  rm -f "$WORK/KANALKIT.CSV" "$WORK/KANALKIT.BAK"
+  start_sim --image "$WORK/radio.img" --latency-ms 60 --stray-byte-after 1 --stray-ms 30 \
+    --log "$WORK/$mode.log"
+  start_kanalkit "${args[@]}"
+  keys alt+d v
+  transfer_end 120
+  stop_sim
+  grep -q "stray byte EE" "$WORK/$mode.log" || fail "$mode: the stray byte was not sent"
+  if [[ $ENDED == done ]]; then
+    if cmp -s "$WORK/KANALKIT.CSV" "$WORK/expected.csv"; then
+      echo "$mode: completed, the table as in the radio"
+    else
+      diff <(tr -d '\r' <"$WORK/KANALKIT.CSV") <(tr -d '\r' <"$WORK/expected.csv") | head -6 || true
+      failed+=("$mode")
+    fi
+  else
+    # Stopped: the table is the radio's, cut after a whole row.
+    rows=$(wc -c <"$WORK/KANALKIT.CSV")
+    if cmp -s "$WORK/KANALKIT.CSV" <(head -c "$rows" "$WORK/expected.csv") &&
+      [[ "$(tail -c 2 "$WORK/KANALKIT.CSV" | od -An -c | tr -d ' ')" == '\r\n' ]]; then
+      echo "$mode: 798 box, $(($(wc -l <"$WORK/KANALKIT.CSV") - 1)) rows kept, all as in the radio"
+    else
+      echo "$mode: after the 798 box the table holds a row that is not the radio's"
+      failed+=("$mode")
+    fi
+  fi
+done
+((${#failed[@]} == 0)) || fail "wrong rows written in: ${failed[*]}"

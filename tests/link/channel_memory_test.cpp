@@ -1,0 +1,186 @@
+#include "link/channel_memory.h"
+
+#include "fakes/fake_fixture.h"
+
+namespace kanalkit {
+namespace {
+
+struct Frame {
+  int address;
+  int opcode;
+  bool operator==(const Frame&) const = default;
+};
+
+std::vector<Frame> Reads(std::initializer_list<int> addresses) {
+  std::vector<Frame> frames;
+  for (int a : addresses) frames.push_back({a, 0xBB});
+  return frames;
+}
+
+std::vector<Frame> Then(std::vector<Frame> first, const std::vector<Frame>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+class ChannelMemoryTest : public fakes::FakesTest {
+ protected:
+  ChannelMemory& Open(bool fast) {
+    link.emplace(radio, clock, nullptr);
+    link->SetFast(fast);
+    EXPECT_EQ(link->Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
+    memory.emplace(*link);
+    radio.frames.clear();
+    return *memory;
+  }
+  std::vector<Frame> Frames() const {
+    std::vector<Frame> frames;
+    for (const CommandFrame& f : radio.frames) frames.push_back({f[0] * 256 + f[1], f[4]});
+    return frames;
+  }
+  std::optional<CatLink> link;
+  std::optional<ChannelMemory> memory;
+};
+
+// Which addresses each operation sends, in normal and in fast mode. A read answers the byte at
+// its address and the one after: normal mode keeps the second, fast mode both.
+TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
+  std::vector<Frame> record1Normal, record1Fast;
+  for (int i = 0; i < 28; ++i) record1Normal.push_back({1348 + i, 0xBB});
+  for (int i = 0; i < 28; i += 2) record1Fast.push_back({1349 + i, 0xBB});
+  // Channel 9: the map pair cleared, the record pairs (never bytes 6 to 11), the pair set.
+  std::vector<Frame> writes9 = {{1296, 0xBC}};
+  for (int k : {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26}) writes9.push_back({1573 + k, 0xBC});
+  writes9.push_back({1296, 0xBC});
+  struct Case {
+    const char* what;
+    std::function<MemoryStatus(ChannelMemory&)> run;
+    std::vector<Frame> normal, fast;
+    // What the progress estimate is told the operation costs; none for the map bytes.
+    std::function<int(const ChannelMemory&)> cost;
+  } const cases[] = {
+      {"map bytes 0 and 1",
+       [](ChannelMemory& m) {
+         std::uint8_t byte = 0;
+         const MemoryStatus first = m.ReadUsedMapByte(0, byte);
+         return first == MemoryStatus::Ok ? m.ReadUsedMapByte(1, byte) : first;
+       },
+       Reads({1294, 1295}), Reads({1295}), nullptr},
+      {"the last map byte",
+       [](ChannelMemory& m) {
+         std::uint8_t byte = 0;
+         return m.ReadUsedMapByte(26, byte);
+       },
+       Reads({1320}), Reads({1321}), nullptr},
+      {"channel 1's record",
+       [](ChannelMemory& m) {
+         ChannelRecord record{};
+         return m.ReadChannel(1, record);
+       },
+       record1Normal, record1Fast, [](const ChannelMemory& m) { return m.RecordReadCost(); }},
+      {"channel 9 written: its map pair read, cleared, the record, set",
+       [](ChannelMemory& m) { return m.WriteChannel(9, ChannelRecord{}, false); },
+       Then(Reads({1295, 1296}), writes9), Then(Reads({1296}), writes9),
+       [](const ChannelMemory& m) { return m.WriteCost(9, false); }},
+      {"channel 210 cleared: the last map byte as the second of a pair",
+       [](ChannelMemory& m) { return m.WriteChannel(210, ChannelRecord{}, true); },
+       {{1319, 0xBB}, {1320, 0xBB}, {1320, 0xBC}},
+       {{1320, 0xBB}, {1320, 0xBC}},
+       [](const ChannelMemory& m) { return m.WriteCost(210, true); }},
+      {"channel 1 cleared: never marked empty, nothing written",
+       [](ChannelMemory& m) { return m.WriteChannel(1, ChannelRecord{}, true); },
+       Reads({1294, 1295}), Reads({1295}),
+       [](const ChannelMemory& m) { return m.WriteCost(1, true); }},
+  };
+  for (bool fast : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (fast ? ", fast" : ""));
+      Fresh();
+      ChannelMemory& m = Open(fast);
+      EXPECT_EQ(c.run(m), MemoryStatus::Ok);
+      EXPECT_EQ(Frames(), fast ? c.fast : c.normal);
+      if (c.cost) {
+        EXPECT_EQ(c.cost(m), static_cast<int>(radio.frames.size()));
+      }
+    }
+  }
+}
+
+// What the map pair carries: the other bits and the other byte as they were read.
+TEST_F(ChannelMemoryTest, MapPairKeepsEveryOtherBit) {
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "normal");
+    Fresh();
+    radio.memory[1320] = 0x5A;  // map byte 25
+    radio.memory[1321] = 0xFC;  // map byte 26: channels 209, 210 empty, 211 to 216 set
+    radio.memory[1322] = 0x41;  // after the map
+    ChannelMemory& m = Open(fast);
+    EXPECT_EQ(m.WriteChannel(210, ChannelRecord{}, false), MemoryStatus::Ok);
+    EXPECT_EQ(radio.memory[1320], 0x5A);
+    EXPECT_EQ(radio.memory[1321], 0xFE);
+    EXPECT_EQ(radio.memory[1322], 0x41);
+  }
+}
+
+// The guards: no channel outside 1 to 210, no map byte outside the map, nothing on a closed
+// link. Each is refused loudly and sends nothing.
+TEST_F(ChannelMemoryTest, GuardsRefuseAndSendNothing) {
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "normal");
+    Fresh();
+    ChannelMemory& m = Open(fast);
+    ChannelRecord record{};
+    std::uint8_t byte = 0;
+    EXPECT_EQ(m.ReadChannel(0, record), MemoryStatus::Refused);
+    EXPECT_EQ(m.ReadChannel(211, record), MemoryStatus::Refused);
+    EXPECT_EQ(m.WriteChannel(0, record, false), MemoryStatus::Refused);
+    EXPECT_EQ(m.WriteChannel(211, record, true), MemoryStatus::Refused);
+    EXPECT_EQ(m.ReadUsedMapByte(27, byte), MemoryStatus::Refused);
+    EXPECT_EQ(m.ReadUsedMapByte(-1, byte), MemoryStatus::Refused);
+    link->Close();
+    EXPECT_EQ(m.WriteChannel(5, record, false), MemoryStatus::Refused);
+    EXPECT_EQ(m.ReadChannel(5, record), MemoryStatus::Refused);
+    EXPECT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::Refused);
+    EXPECT_TRUE(radio.frames.empty());
+  }
+}
+
+TEST(ChannelMemoryWriteBoundTest, BothBytesOfAWriteMustBeMapOrWrittenRecordBytes) {
+  struct Case {
+    int address;
+    bool allowed;
+  } const cases[] = {
+      {1294, false},                               // the byte before the map
+      {1295, true},  {1320, true}, {1321, false},  // the last map byte and the byte after the map
+      {1348, false}, {1349, true}, {1353, true},   // bytes 4, 5
+      {1354, false},                               // bytes 5, 6
+      {1355, false},                               // bytes 6, 7
+      {1359, false},                               // bytes 10, 11
+      {1360, false},                               // bytes 11, 12
+      {1361, true},                                // bytes 12, 13
+      {1376, true},                                // channel 1 byte 27, channel 2 byte 0
+      {7227, true},                                // channel 210, bytes 26, 27
+      {7228, false},                               // channel 210 byte 27 and past the records
+      {0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(IsChannelMemoryWrite(c.address), c.allowed);
+  }
+  // Every write the upload makes passes.
+  for (int n = 1; n <= ChannelCount; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_TRUE(IsChannelMemoryWrite(MapWriteOf(n).storedAt.Value()));
+    for (int k : {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26}) {
+      EXPECT_TRUE(IsChannelMemoryWrite(RecordByteAt(n, k).Value()));
+    }
+  }
+  EXPECT_EQ(MapWriteOf(1).storedAt.Value(), 1295);
+  EXPECT_EQ(MapWriteOf(1).bitByte, 0);
+  EXPECT_EQ(MapWriteOf(208).storedAt.Value(), 1320);
+  EXPECT_EQ(MapWriteOf(208).bitByte, 0);
+  EXPECT_EQ(MapWriteOf(210).storedAt.Value(), 1320);
+  EXPECT_EQ(MapWriteOf(210).bitByte, 1);
+}
+
+}  // namespace
+}  // namespace kanalkit

@@ -1,0 +1,171 @@
+// Stray and late bytes on the line, in a readout and an upload, in both modes: the table and
+// the radio are never wrong. Either the transfer finishes with exactly the right result, or it
+// ends as a radio that stopped answering does, with nothing wrong kept.
+#include <cstdio>
+
+#include "fakes/fake_fixture.h"
+#include "transfer/readout.h"
+#include "transfer/table_files.h"
+#include "transfer/upload.h"
+
+namespace kanalkit {
+namespace {
+
+using fakes::RadioFault;
+using Image = std::array<std::uint8_t, 65536>;
+
+Image Noise(std::uint32_t seed) {
+  Image image{};
+  for (std::uint8_t& byte : image) {
+    seed = seed * 1664525u + 1013904223u;
+    byte = static_cast<std::uint8_t>(seed >> 24);
+  }
+  return image;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t end = text.find("\r\n", pos);
+    if (end == std::string::npos) break;
+    lines.push_back(text.substr(pos, end - pos));
+    pos = end + 2;
+  }
+  return lines;
+}
+
+struct Fault {
+  const char* what;
+  int strayFrame = 0;  // 0: no stray byte
+  int strayMs = 0;     // after the frame was written
+  RadioFault fault = RadioFault::None;
+  int splitMs = 100;
+  int lateTailMs = -1;
+  // One bad exchange is retried and the transfer finishes; a line that is always bad ends it;
+  // a late byte on every answer may do either, as the retries fall.
+  enum { Finishes, Ends, Either } expect = Finishes;
+};
+
+// Answers come 5 ms after a command; normal mode reads them after its 55 ms pause, fast mode
+// sends the next command after its guard.
+std::vector<Fault> Faults(bool fast, bool upload) {
+  const int next = fast ? 12 : 57;  // after the exchange returned, during the next one
+  std::vector<Fault> faults;
+  for (int frame : {1, 2, 3, 4, 15, 16}) {
+    faults.push_back({"stray before the answer", frame, 2});
+    faults.push_back({"stray after the answer", frame, fast ? 6 : 30});
+    faults.push_back({"stray after the exchange, before the next answer", frame, next});
+  }
+  faults.push_back({"stray between the two bytes of an answer", 2, 10, RadioFault::Split, 20});
+  if (upload) faults.push_back({"stray after a write's answer", 3, fast ? 6 : 30});
+  faults.push_back({"late third byte on every read, within the pause", 0, 0, RadioFault::None, 100,
+                    2, Fault::Ends});
+  faults.push_back({"late third byte on every read, after the pause", 0, 0, RadioFault::None, 100,
+                    fast ? 8 : 54, Fault::Either});
+  faults.push_back(
+      {"three bytes to every read", 0, 0, RadioFault::ThreeBytes, 100, -1, Fault::Ends});
+  return faults;
+}
+
+class LinkFaultsTest : public fakes::FakesTest {
+ protected:
+  void Apply(const Fault& f) {
+    radio.strayFrame = f.strayFrame;
+    radio.strayMs = f.strayMs;
+    radio.fault = f.fault;
+    radio.splitMs = f.splitMs;
+    radio.lateTailMs = f.lateTailMs;
+  }
+  CatLink& OpenLink(bool fast) {
+    link.emplace(radio, clock, nullptr);
+    link->SetFast(fast);
+    EXPECT_EQ(link->Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
+    radio.frames.clear();
+    return *link;
+  }
+  TransferOutcome Readout(bool fast) {
+    CatLink& cat = OpenLink(fast);
+    TableFile table;
+    EXPECT_EQ(table.Create(), "");
+    WindowView view(window);
+    const TransferOutcome outcome = ReadAllChannels(cat, table, view);
+    EXPECT_TRUE(table.Close(outcome.end == TransferEnd::Done));
+    return outcome;
+  }
+  TransferOutcome Upload(const std::string& table, bool fast) {
+    fakes::WriteFile("FT_TEST.CSV", table);
+    CatLink& cat = OpenLink(fast);
+    InputFile file;
+    EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
+    WindowView view(window);
+    return SendAllChannels(cat, file, CountLines("FT_TEST.CSV"), view);
+  }
+  std::optional<CatLink> link;
+};
+
+TEST_F(LinkFaultsTest, StrayAndLateBytesNeverReachTheTableOrTheRadio) {
+  // A readout of a few channels in use among random bytes; a map byte read wrong would be seen.
+  Image readImage = Noise(857);
+  for (int q = 0; q < UsedMapLength; ++q) readImage[UsedMapByteAt(q).Value()] = 0;
+  for (int n : {1, 2, 3, 9, 210})
+    readImage[UsedBitAt(n).Value()] |= 1 << ChannelUsedLocation(n).bit;
+  // An upload of rows into a radio full of other data; bits of channels 211 to 216 are set.
+  const std::string table =
+      "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\n"
+      "M; ;002;FM ;14550000;      -R;   ;ANRUF 2M;*\r\n"
+      "M; ;010;USB; 1420000; 1423000;USB;DX      ; \r\n"
+      "M; ;011;   ;        ;        ;   ;        ; \r\n"
+      "P; ;210;AM ;12000000;        ;   ;        ; \r\n";
+  const Image uploadStart = Noise(4711);
+
+  for (bool fast : {false, true}) {
+    Fresh();
+    radio.memory = readImage;
+    ASSERT_EQ(Readout(fast).end, TransferEnd::Done);
+    const std::vector<std::string> rightTable = Lines(fakes::ReadFile("KANALKIT.CSV"));
+    Fresh();
+    radio.memory = uploadStart;
+    ASSERT_EQ(Upload(table, fast).end, TransferEnd::Done);
+    const Image rightImage = radio.memory;
+
+    for (bool upload : {false, true}) {
+      for (const Fault& f : Faults(fast, upload)) {
+        SCOPED_TRACE(std::string(upload ? "upload, " : "readout, ") + f.what + ", frame " +
+                     std::to_string(f.strayFrame) + (fast ? ", fast" : ""));
+        Fresh();
+        radio.memory = upload ? uploadStart : readImage;
+        Apply(f);
+        const TransferOutcome outcome = upload ? Upload(table, fast) : Readout(fast);
+        if (f.expect != Fault::Either) {
+          EXPECT_EQ(outcome.end,
+                    f.expect == Fault::Finishes ? TransferEnd::Done : TransferEnd::NoAnswer);
+        }
+        if (outcome.end != TransferEnd::Done) {
+          EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
+          EXPECT_EQ(outcome.portLabel, "COM1");
+        }
+        if (upload) {
+          if (outcome.end == TransferEnd::Done) {
+            EXPECT_TRUE(radio.memory == rightImage);
+          }
+          for (std::size_t a = 0; a < radio.memory.size(); ++a) {
+            if (radio.memory[a] != uploadStart[a] && radio.memory[a] != rightImage[a]) {
+              ADD_FAILURE() << "a wrong byte at " << a;
+              break;
+            }
+          }
+        } else {
+          const std::vector<std::string> lines = Lines(fakes::ReadFile("KANALKIT.CSV"));
+          if (outcome.end == TransferEnd::Done) {
+            EXPECT_EQ(lines, rightTable);
+          }
+          ASSERT_LE(lines.size(), rightTable.size());
+          for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], rightTable[i]);
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kanalkit

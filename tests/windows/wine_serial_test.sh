@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs wine_serial_test.exe under Wine with the radio simulator's pseudo-terminal as COM1 (in a
+# Wine prefix of its own, so that the mapping touches no other test), and prints the spacing of
+# the frames the simulator saw in normal mode (measured, not asserted).
+#   wine_serial_test.sh SIMULATOR TEST.exe QT_BIN WINEPREFIX
+set -euo pipefail
+sim=$1 exe=$2 qtbin=$3 prefix=$4
+here=$(cd "$(dirname "$0")" && pwd)
+run=$here/../../scripts/wine-run.sh
+work=$(mktemp -d /tmp/kanalkit-wine-serial.XXXXXX)
+simpid=""
+cleanup() {
+  [[ -n $simpid ]] && kill "$simpid" 2>/dev/null && wait "$simpid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+head -c 65536 /dev/urandom >"$work/radio.img"
+"$sim" --image "$work/radio.img" --save "$work/after.img" --link-dir "$work" --ready-file "$work/ready" \
+  --frame-times "$work/times" >"$work/sim.out" 2>&1 &
+simpid=$!
+for _ in $(seq 100); do [[ -s $work/ready ]] && break; sleep 0.05; done
+slave=$(sed -n 's/^slave=//p' "$work/ready")
+[[ -n $slave ]] || { echo "the simulator did not start"; cat "$work/sim.out"; exit 1; }
+
+"$run" "$prefix" "$qtbin" cmd /c exit
+export WINEPREFIX=$prefix WINEDEBUG=-all
+wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$slave" /f >/dev/null 2>&1
+wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /d "$work/no-such-device" /f >/dev/null 2>&1
+wineserver -k >/dev/null 2>&1 || true
+
+status=0
+KANALKIT_SIM_IMAGE=$work/radio.img WINEDEBUG=-all "$run" "$prefix" "$qtbin" "$exe" || status=$?
+kill "$simpid"
+wait "$simpid" 2>/dev/null || true
+simpid=""
+grep -q "line: 9600 8N2 flow=none" "$work/sim.out" || { echo "no 9600 8N2 seen"; status=1; }
+grep -q "line: 38400 8N2 flow=none" "$work/sim.out" || { echo "no 38400 8N2 seen"; status=1; }
+# The first 100 frames are the normal mode's reads: their spacing against the 55 ms pause.
+awk 'NR > 1 && NR <= 100 { d = ($2 - last) * 1000; if (d > max) max = d; sum += d; n++ }
+     { last = $2 }
+     END { if (n) printf "normal mode frame spacing: mean %.2f ms, max %.2f ms (%.3f x 55 ms)\n",
+                         sum / n, max, max / 55 }' "$work/times"
+exit $status

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# kanalkit.exe under Wine, its COM1 the simulator's pty: a readout in the normal and in the fast
+# mode and an upload give the same table and the same radio memory as the Linux build on the
+# same image; the file dialog speaks German; a silent radio gives the 798 box naming COM1.
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine_lib.sh"
+
+printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\nM; ;002;USB; 1420000; 1423000;USB;DX SPLIT; \r\nM;*;003;FM ;43865000;      -R;   ;DB0XY   ;*\r\n' \
+  >"$WORK/channels.csv"
+"$MAKE_IMAGE" "$WORK/channels.csv" "$WORK/radio.img"
+start_display
+
+# read_with linux|windows SPEED [OPTION]: a readout of radio.img; the table goes to OUT.
+read_with() {
+  local side=$1 speed=$2 out=$3
+  shift 3
+  fresh_folder
+  start_sim_com1 --image "$WORK/radio.img"
+  settings 1 "$speed"
+  "use_$side"
+  start_kanalkit "$@"
+  keys alt+d v
+  finish_transfer 90
+  stop_sim
+  mv "$WORK/KANALKIT.CSV" "$out"
+}
+
+for mode in normal fast; do
+  option=()
+  [[ $mode == fast ]] && option=(--fast)
+  read_with linux 38400 "$WORK/linux-$mode.csv" "${option[@]}"
+  read_with windows 38400 "$WORK/windows-$mode.csv" "${option[@]}"
+  cmp "$WORK/linux-$mode.csv" "$WORK/windows-$mode.csv" || {
+    diff <(od -c "$WORK/linux-$mode.csv") <(od -c "$WORK/windows-$mode.csv") | head
+    fail "readout ($mode mode): kanalkit.exe's table differs from the Linux build's"
+  }
+done
+readout_of "$WORK/channels.csv" | cmp - "$WORK/linux-normal.csv" || fail "the Linux readout is wrong"
+
+# The file dialog is Qt's own, with Qt's German texts from translations/qtbase_de.qm beside the
+# exe. It draws properly in Xvfb (unlike menus and message boxes), so its buttons are read off a
+# screenshot, enlarged for the OCR; "Öffnen" is greyed until a name is typed.
+german_dialog_texts() {
+  sleep 1
+  import -window root -resize 300% "$WORK/dialog.png"
+  tesseract "$WORK/dialog.png" - -l deu 2>/dev/null >"$WORK/dialog.txt"
+  for text in Abbrechen ffnen; do
+    grep -q "$text" "$WORK/dialog.txt" || fail "the file dialog lacks \"$text\": $(cat "$WORK/dialog.txt")"
+  done
+  ! grep -qE "Cancel|Files of type" "$WORK/dialog.txt" || fail "the file dialog is English"
+}
+
+# An upload into a radio full of other data, the table picked by typing its name.
+python3 -c "import random,sys; r=random.Random(857); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(65536)))" \
+  >"$WORK/before.img"
+cp "$WORK/channels.csv" "$WORK/FT_DREI.CSV"
+for side in linux windows; do
+  fresh_folder
+  start_sim_com1 --image "$WORK/before.img" --save "$WORK/after-$side.img"
+  settings 1 9600
+  "use_$side"
+  start_kanalkit
+  keys alt+d z
+  wait_for 30 xdotool search --onlyvisible --name '^Fileselect$' || fail "no file dialog"
+  focus "$(xdotool search --onlyvisible --name '^Fileselect$' | head -n 1)"
+  type_text FT_DREI.CSV
+  if [[ $side == windows ]]; then german_dialog_texts; fi
+  keys Return
+  finish_transfer 90
+  stop_sim
+done
+cmp "$WORK/after-linux.img" "$WORK/after-windows.img" ||
+  fail "upload: the radio's memory after kanalkit.exe differs from the Linux build's"
+cmp -s "$WORK/before.img" "$WORK/after-windows.img" && fail "upload: nothing was written"
+
+# A radio that never answers: the time-out box names the port, and the exit status says so.
+fresh_folder
+start_sim_com1 --silent-from 1
+settings 1 38400
+use_windows
+start_kanalkit
+keys alt+d v
+box=$(message_text 30)
+grep -q "798 Kein Empfang an COM1" <<<"$box" || fail "time-out box: $box"
+answer_message
+wait_exit 30 1
+stop_sim
+echo "kanalkit.exe: both readouts and the upload as the Linux build's; German file dialog; the 798 box"

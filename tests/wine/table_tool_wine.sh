@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# kanalkit-table.exe under Wine against the Linux build on the same files: check, from-chirp and
+# to-chirp on the fixtures give the same standard output, error output, exit status and written
+# files, byte for byte (CR LF written once, the same texts, the same refusals).
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/wine_lib.sh"
+
+demo=$here/../../tools/demo-image/demo_channels.csv
+fixtures=$WINE_DATA/chirp
+# A table with the refusals and warnings of check: a short row, a bad mode, an odd frequency.
+printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\nM; ;002;XYZ;14560000;;;;\r\nM; ;003;FM\r\nM; ;004;USB; 1420000; 1423000;USB;DX SPLIT;*\r\nM; ;005;FM ;43905000;42965000;FM ;DM0ABC  ;*\r\n' \
+  >"$WORK/FT_MIXED.CSV"
+
+cases=(
+  "check FT_DEMO.CSV"
+  "check FT_MIXED.CSV"
+  "check FT_E2E.CSV"
+  "check missing.CSV"
+  "to-chirp FT_DEMO.CSV -o demo.csv"
+  "to-chirp FT_E2E.CSV -o e2e.csv"
+  "from-chirp chirp17_order_crlf.csv -o FT_OLD.CSV"
+  "from-chirp chirp18_comments_lf.csv"
+  "from-chirp chirp21_bom_crlf.csv"
+  "from-chirp chirp21_bom_crlf.csv --first 1 -o FT_FIRST.CSV"
+  "--help"
+)
+for side in linux windows; do
+  mkdir -p "$WORK/$side"
+  cp "$demo" "$WORK/$side/FT_DEMO.CSV"
+  cp "$WINE_DATA/e2e_channels.csv" "$WORK/$side/FT_E2E.CSV"
+  cp "$WORK/FT_MIXED.CSV" "$fixtures"/*.csv "$WORK/$side/"
+done
+n=0
+for c in "${cases[@]}"; do
+  n=$((n + 1))
+  read -ra args <<<"$c"
+  (cd "$WORK/linux" && set +e && "$LINUX_DIR/tools/kanalkit-table/kanalkit-table" "${args[@]}" \
+    >"out$n" 2>"err$n"; echo $? >"rc$n")
+  (cd "$WORK/windows" && set +e && wine "$WIN_DIR/kanalkit-table.exe" "${args[@]}" \
+    >"out$n" 2>"err$n"; echo $? >"rc$n")
+done
+# Every file of both folders: the outputs of every case and the tables and lists written.
+(cd "$WORK/linux" && find . -type f | LC_ALL=C sort) >"$WORK/linux.files"
+(cd "$WORK/windows" && find . -type f | LC_ALL=C sort) >"$WORK/windows.files"
+diff "$WORK/linux.files" "$WORK/windows.files" || fail "the two builds wrote different files"
+differ=0
+mapfile -t files <"$WORK/linux.files"
+for f in "${files[@]}"; do
+  if ! cmp -s "$WORK/linux/$f" "$WORK/windows/$f"; then
+    differ=1
+    echo "differs: $f" >&2
+    diff <(od -c "$WORK/linux/$f") <(od -c "$WORK/windows/$f") </dev/null | head -8 >&2 || true
+  fi
+done
+((differ == 0)) || fail "kanalkit-table.exe under Wine differs from the Linux build"
+grep -qv '^0$' "$WORK"/linux/rc* || fail "no case ended with a status other than 0"
+echo "kanalkit-table.exe: ${#cases[@]} cases, $(wc -l <"$WORK/linux.files") files alike"

@@ -1,0 +1,74 @@
+// The reports of kanalkit-table: lines "FILE:LINE: text" written as they are made (a report of a
+// million lines is never held), warnings counted, and a warning that recurs said once with its
+// count and the channels it concerns.
+#pragma once
+
+#include <bitset>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+
+#include "codec/record_layout.h"
+
+namespace kanalkit {
+
+// Where report text goes: a text in memory (for the tests), or standard output or another
+// stream, where a failed write (a full disk, /dev/full, a closed pipe) is remembered with its
+// error number, so that the command can fail on it.
+class ReportSink {
+ public:
+  explicit ReportSink(std::string& text) : text_(&text) {}
+  explicit ReportSink(std::FILE* stream) : stream_(stream) {}
+  void Write(std::string_view text);
+  // Flushes; 0 when everything written so far arrived, else the error number.
+  int Finish();
+
+ private:
+  std::string* text_ = nullptr;
+  std::FILE* stream_ = nullptr;
+  int error_ = 0;
+};
+
+class ReportLines {
+ public:
+  // foldRepeats: a warning whose text, numbers and quoted parts aside, was said before is
+  // counted instead of said again; FoldedWarnings() then says each once with its count.
+  ReportLines(ReportSink& sink, const std::string& fileName, bool foldRepeats = false)
+      : sink_(sink), fileName_(fileName), foldRepeats_(foldRepeats) {}
+  // Control characters from a table are shown escaped (\r, \x1a), never sent to a terminal.
+  void Say(long line, const std::string& text);
+  static std::string Escaped(const std::string& text);
+  // channel: the channel the warning is about, 0 for none.
+  void Warn(long line, const std::string& text, int channel = 0);
+  // A line without a file and line number.
+  void Line(const std::string& text) { sink_.Write(Escaped(text) + "\n"); }
+  // Each warning that recurred, once more: how often in all, up to which line, and on which
+  // channels (the first one's included).
+  void FoldedWarnings();
+  int Warnings() const { return warnings_; }
+
+ private:
+  struct Repeat {
+    std::string text;  // as first said
+    long firstLine = 0;
+    long lastLine = 0;
+    long count = 0;  // after the first
+    std::bitset<ChannelCount + 1> channels;
+  };
+  ReportSink& sink_;
+  const std::string& fileName_;
+  bool foldRepeats_;
+  int warnings_ = 0;
+  // Keyed by the text with its numbers and quoted parts taken out: a handful of kinds, however
+  // long the file.
+  std::map<std::string, Repeat> repeats_;
+};
+
+// "1 Zeile", "2 Zeilen": a count with the singular or plural of its word.
+std::string Counted(long n, std::string_view singular, std::string_view plural);
+
+// "3, 5, 7-12": channel numbers as short ranges.
+std::string ChannelList(const std::bitset<ChannelCount + 1>& channels);
+
+}  // namespace kanalkit
