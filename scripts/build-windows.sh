@@ -46,14 +46,18 @@ find_tarball() {
   done
 }
 
-tarball=$(find_tarball)
+if [[ -n ${KANALKIT_QT_MINGW:-} ]]; then
+  tarball=$(find_tarball)
+else
+  tarball=$(find_tarball || true)
+fi
 if [[ -z $tarball ]]; then
   if ! $make_qt; then
     cat >&2 <<MSG
 No Qt for MinGW found ($tarname). Either
   - set KANALKIT_QT_MINGW to the tarball (or the folder holding it), or
   - run  scripts/build-windows.sh --make-qt  to make it here from Debian's qt6-base source
-    and Qt SerialPort 6.4.2 (scripts/build-qt-mingw.sh; about 11 minutes on 2 cores, needs
+    and Qt SerialPort 6.4.2 (scripts/qt-mingw/build-qt-mingw.sh; about 11 minutes on 2 cores, needs
     root for apt and the network), or by hand:
       scripts/qt-mingw/build-qt-mingw.sh /tmp/qt-work $cache/$tarname
 MSG

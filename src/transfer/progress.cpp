@@ -16,10 +16,18 @@ void Progress::Show(const std::string& where, double exchangesLeft, bool force) 
   if (!force && shown_ && now - shownAt_ < StatusInterval) return;
   shown_ = true;
   shownAt_ = now;
-  std::string text = ProgressText(where, exchangesLeft, link_.ExchangeCount() - startCount_,
-                                  (now - start_).count());
-  if (link_.Fast()) text = Utf8ToCp1252("Schnellmodus – ") + text;
+  const long done = link_.ExchangeCount() - startCount_;
+  const std::int64_t elapsedMs = (now - start_).count();
+  std::string text = ProgressText(where, exchangesLeft, done, elapsedMs);
+  if (link_.Fast()) text = FastModeLabel(done, elapsedMs) + Utf8ToCp1252(" – ") + text;
   view_.SetStatus(text);
+}
+
+std::string FastModeLabel(long exchangesDone, std::int64_t elapsedMs) {
+  // How fast a fast readout is depends on the radio's answers: the user sees the measured pace.
+  if (exchangesDone <= 0 || elapsedMs <= 0) return "Schnellmodus";
+  const long perCommand = std::lround(double(elapsedMs) / double(exchangesDone));
+  return "Schnellmodus (" + std::to_string(perCommand) + " ms je Befehl)";
 }
 
 std::string ProgressText(const std::string& where, double exchangesLeft, long exchangesDone,

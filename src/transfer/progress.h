@@ -32,7 +32,11 @@ class Progress {
   bool shown_ = false;
 };
 
-// The status text for the given figures; without a measured exchange the time is left out.
+// "Schnellmodus (12 ms je Befehl)": the measured time per command, once there is one.
+std::string FastModeLabel(long exchangesDone, std::int64_t elapsedMs);
+
+// The status text for the given figures: the exchanges left at the measured time per command;
+// without a measured exchange the time is left out.
 std::string ProgressText(const std::string& where, double exchangesLeft, long exchangesDone,
                          std::int64_t elapsedMs);
 

@@ -15,11 +15,12 @@ namespace {
 
 // "Kanal 12, Zeile 4 von 211" for a row that was sent, "Zeile 5 von 211" for one that was not;
 // the line numbers are the file's, as the window shows them.
-void ShowUploadProgress(Progress& progress, const CatLink& link, int channel, long line, long lines,
-                        long firstExchange) {
+void ShowUploadProgress(Progress& progress, const CatLink& link, const ChannelMemory& memory,
+                        int channel, long line, long lines, long firstExchange) {
   const long done = link.ExchangeCount() - firstExchange;
   const long rowsDone = std::max(1L, line - 1);
-  const double perRow = done > 0 ? double(done) / rowsDone : 15.0;
+  // The exchanges per line measured so far; before any, those of a row that is written whole.
+  const double perRow = done > 0 ? double(done) / rowsDone : memory.WriteCost(2, false);
   std::string where = "Zeile " + std::to_string(line) + " von " + std::to_string(lines);
   if (channel > 0) where = "Kanal " + std::to_string(channel) + ", " + where;
   progress.Show(where, perRow * static_cast<double>(std::max(0L, lines - line)));
@@ -66,7 +67,7 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, long lines, Tr
         break;
       }
     }
-    ShowUploadProgress(progress, link, sent, lineNumber, lines, firstExchange);
+    ShowUploadProgress(progress, link, memory, sent, lineNumber, lines, firstExchange);
     if (link.Interrupted()) {
       outcome.end = TransferEnd::Interrupted;
       return outcome;

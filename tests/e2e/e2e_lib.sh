@@ -66,7 +66,6 @@ stop_sim() {
 
 # start_kanalkit [OPTION...]: in $WORK, with the given settings file (or none).
 start_kanalkit() {
-  rm -f "$WORK/box.last"
   (cd "$WORK" && exec "$KANALKIT" "$@") >"$WORK/kanalkit.out" 2>&1 &
   KANALKIT_PID=$!
   PIDS+=($KANALKIT_PID)
@@ -125,15 +124,16 @@ message_text() {
     [[ -n "$box" ]] || sleep 0.1
   done
   echo "$box" >"$WORK/box.id"
+  # A mark in the clipboard first, so that what an earlier box copied is never taken for this
+  # box's text (xclip keeps serving it in the background until the box takes the clipboard).
+  local mark="kanalkit-e2e: nothing copied yet"
+  printf '%s' "$mark" | xclip -selection clipboard -i >/dev/null 2>&1
   focus "$box"
   xdotool key --clearmodifiers ctrl+c
-  # The clipboard still holds the previous box's text until this box has copied its own.
-  until text=$(xclip -o -selection clipboard 2>/dev/null) && [[ -n "$text" ]] &&
-    ! cmp -s <(printf '%s' "$text") "$WORK/box.last" 2>/dev/null; do
+  until text=$(xclip -o -selection clipboard 2>/dev/null) && [[ -n "$text" && "$text" != "$mark" ]]; do
     ((SECONDS < deadline + 10)) || fail "the message box gave no text"
     sleep 0.1
   done
-  printf '%s' "$text" >"$WORK/box.last"
   printf '%s\n' "$text"
 }
 

@@ -272,8 +272,10 @@ TEST_F(ProgramTest, FastModeIsChosenAtTheStartAndShownInTheStatus) {
   EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
   EXPECT_EQ(radio.frames.size(), 14u + 8u * 14u);
   ASSERT_FALSE(window.statuses.empty());
-  EXPECT_EQ(window.statuses.front().rfind("Schnellmodus \x96 Kanal 1 von 210", 0), 0u)
-      << window.statuses.front();
+  // With the measured time per command (the fake radio answers within 5 ms, the guard is 5 ms).
+  const std::string& first = window.statuses.front();
+  EXPECT_EQ(first.rfind("Schnellmodus (", 0), 0u) << first;
+  EXPECT_NE(first.find(" ms je Befehl) \x96 Kanal 1 von 210"), std::string::npos) << first;
 }
 
 TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {

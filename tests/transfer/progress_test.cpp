@@ -49,7 +49,13 @@ TEST_F(ProgressTest, DrawsAtMostOncePerIntervalUnlessForced) {
 
   link.SetFast(true);
   progress.Show("f", 0, true);
-  EXPECT_EQ(view.statuses.back(), "Schnellmodus \x96 f");
+  EXPECT_EQ(view.statuses.back(), "Schnellmodus \x96 f");  // no command measured yet
+}
+
+TEST(FastModeLabelTest, ShowsTheMeasuredTimePerCommand) {
+  EXPECT_EQ(FastModeLabel(0, 0), "Schnellmodus");
+  EXPECT_EQ(FastModeLabel(100, 1240), "Schnellmodus (12 ms je Befehl)");
+  EXPECT_EQ(FastModeLabel(1000, 65500), "Schnellmodus (66 ms je Befehl)");
 }
 
 }  // namespace
