@@ -48,11 +48,6 @@ std::string ChirpMode(const std::string& tableMode) {
   return tableMode;
 }
 
-std::string RangeText(std::int64_t lower, std::int64_t upper) {
-  const std::string low = UnitsToMhzText(lower);
-  return low.substr(0, low.size() - 4) + " bis " + UnitsToMhzText(upper);
-}
-
 // The columns of one CHIRP line, found by the header's names.
 class Columns {
  public:
