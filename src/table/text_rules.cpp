@@ -8,8 +8,6 @@ namespace kanalkit {
 
 namespace {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
 struct Spelling {
   char letter;  // Windows-1252
   std::string_view text;
