@@ -32,8 +32,6 @@ std::string_view TrimBlanks(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-int DigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
-
 std::string DecodeTableLine(std::string_view line) {
   if (line.substr(0, ByteOrderMark.size()) == ByteOrderMark)
     line.remove_prefix(ByteOrderMark.size());
