@@ -22,7 +22,7 @@ for argument in "$@"; do
   case $argument in
     --make-qt) make_qt=true ;;
     --tests) run_tests=true ;;
-    -*) sed -n '2,12p' "$0" >&2; exit 2 ;;
+    -*) sed -n '2,13p' "$0" >&2; exit 2 ;;
     *) targets+=("$argument") ;;
   esac
 done
@@ -46,15 +46,19 @@ find_tarball() {
   done
 }
 
-tarball=$(find_tarball)
+if [[ -n ${KANALKIT_QT_MINGW:-} ]]; then
+  tarball=$(find_tarball)
+else
+  tarball=$(find_tarball || true)
+fi
 if [[ -z $tarball ]]; then
   if ! $make_qt; then
     cat >&2 <<MSG
 No Qt for MinGW found ($tarname). Either
   - set KANALKIT_QT_MINGW to the tarball (or the folder holding it), or
   - run  scripts/build-windows.sh --make-qt  to make it here from Debian's qt6-base source
-    and Qt SerialPort 6.4.2 (scripts/build-qt-mingw.sh; about 11 minutes on 2 cores, needs
-    root for apt and the network), or by hand:
+    and Qt SerialPort 6.4.2 (scripts/qt-mingw/build-qt-mingw.sh; about 11 minutes on 2
+    cores, needs root for apt and the network), or by hand:
       scripts/qt-mingw/build-qt-mingw.sh /tmp/qt-work $cache/$tarname
 MSG
     exit 1
@@ -73,6 +77,7 @@ if [[ ! -f $qt/.unpacked || $(cat "$qt/.unpacked") != "$stamp" ]]; then
   mkdir -p "$cache"
   tar -xJf "$tarball" -C "$cache"
   echo "$stamp" >"$qt/.unpacked"
+  rm -rf "$root/build-windows/CMakeCache.txt" "$root/build-windows/CMakeFiles"
 fi
 
 dir=$root/build-windows
@@ -83,8 +88,15 @@ if $run_tests && [[ ! -x $host_sim ]]; then
   "$root/scripts/build.sh" kanalkit-radio-sim >&2
 fi
 [[ -x $host_sim ]] || host_sim=""
-flags=(-DKANALKIT_HOST_SIM="$host_sim" -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake"
-  -DQT_HOST_PATH=/usr)
+toolchain=$qt/lib/cmake/Qt6/qt.toolchain.cmake
+# A build folder configured with another Qt (another cache, a new tarball) starts afresh: CMake
+# keeps the toolchain of its first configure.
+if [[ -f $dir/CMakeCache.txt ]] &&
+  [[ $(sed -n 's/^CMAKE_TOOLCHAIN_FILE:[A-Z]*=//p' "$dir/CMakeCache.txt") != "$toolchain" ]]; then
+  rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+fi
+flags=(-DKANALKIT_HOST_SIM="$host_sim" -DCMAKE_BUILD_TYPE=Release
+  -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DQT_HOST_PATH=/usr)
 [[ "${CI:-}" == "true" ]] && flags+=(-DKANALKIT_WERROR=ON)
 cmake -S "$root" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 if ((${#targets[@]} == 0)) && ! $run_tests; then

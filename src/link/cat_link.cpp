@@ -166,8 +166,11 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
   // Once answers came in parts, the line must stay quiet after each at least as long as their
   // bytes were ever apart: a byte of the answer after a stray one would show then. Fast mode
   // waits the guard after every answer; normal mode's pause covers answers that came within it.
-  if (fast_ || widestGap_.count() > 0) {
-    nextCommandAt_ = lastAt + widestGap_ + Guard();
+  // Gaps within the guard are the port driver's delivery, not the radio's: the guard covers
+  // them, and waiting for them would slow every exchange.
+  const bool split = widestGap_ > Guard();
+  if (fast_ || split) {
+    nextCommandAt_ = lastAt + (split ? widestGap_ : milliseconds(0)) + Guard();
     guardPending_ = true;
   }
   // Normal mode reads the answer after the pause, so this looks at all of the pause; what

@@ -36,9 +36,15 @@ wait "$simpid" 2>/dev/null || true
 simpid=""
 grep -q "line: 9600 8N2 flow=none" "$work/sim.out" || { echo "no 9600 8N2 seen"; status=1; }
 grep -q "line: 38400 8N2 flow=none" "$work/sim.out" || { echo "no 38400 8N2 seen"; status=1; }
-# The first 100 frames are the normal mode's reads: their spacing against the 55 ms pause.
-awk 'NR > 1 && NR <= 100 { d = ($2 - last) * 1000; if (d > max) max = d; sum += d; n++ }
+# The first 100 frames are the normal mode's reads at 9600, the next 200 the fast mode's at
+# 38400: their spacing (the normal mode's against the 55 ms pause).
+awk 'function report(name, n, sum, max, floor) {
+       if (n) printf "%s frame spacing: mean %.2f ms, max %.2f ms, mean %.3f x %d ms\n",
+                     name, sum / n, max, sum / n / floor, floor }
+     NR > 1 && NR <= 100 { d = ($2 - last) * 1000; if (d > nmax) nmax = d; nsum += d; nn++ }
+     NR > 101 && NR <= 300 { d = ($2 - last) * 1000; if (d > fmax) fmax = d; fsum += d; fn++ }
      { last = $2 }
-     END { if (n) printf "normal mode frame spacing: mean %.2f ms, max %.2f ms (%.3f x 55 ms)\n",
-                         sum / n, max, max / 55 }' "$work/times"
+     END { report("normal mode", nn, nsum, nmax, 55)
+           if (fn) printf "fast mode frame spacing: mean %.2f ms, max %.2f ms\n", fsum / fn, fmax }' \
+  "$work/times"
 exit $status

@@ -55,9 +55,15 @@ void QtSerialDevice::Pull() {
   // Starts a read when none is pending: Qt may be waiting for a port event that Wine (on a
   // pseudo-terminal) has already reported, with bytes left in the queue. On a real port a
   // pending read makes this a no-op, and a new one returns at once with what is there.
-  port_.setReadBufferSize(0);
-  if (!port_.waitForReadyRead(0) && port_.error() == QSerialPort::TimeoutError) {
-    port_.clearError();
+  // Repeated while it brings bytes: one read may end with the first byte of an answer whose
+  // second is already there, and the bytes of one answer must not look apart in time.
+  for (;;) {
+    const qint64 before = port_.bytesAvailable();
+    port_.setReadBufferSize(0);
+    if (!port_.waitForReadyRead(0) && port_.error() == QSerialPort::TimeoutError) {
+      port_.clearError();
+    }
+    if (port_.bytesAvailable() <= before || Failed()) return;
   }
 }
 
