@@ -53,7 +53,6 @@ OpenResult CatLink::OpenPort() {
   }
   handleOpen_ = true;
   portOpen_ = true;
-  baud_ = BaudRate(speed_);
   widestGap_ = milliseconds(0);
   guardPending_ = false;
   answered_ = false;
@@ -90,7 +89,7 @@ LinkStatus CatLink::WriteEeprom(std::uint16_t address, std::uint8_t d1, std::uin
 
 milliseconds CatLink::Guard() const {
   // A character is a start bit, 8 data bits and 2 stop bits.
-  const long long characterUs = 11LL * 1000000 / std::max(1, baud_);
+  const long long characterUs = 11LL * 1000000 / BaudRate(speed_);
   const milliseconds characters((GuardCharacters * characterUs + 999) / 1000);
   return std::max(FastGuardGap, characters);
 }

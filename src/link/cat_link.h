@@ -115,8 +115,7 @@ class CatLink {
   bool portOpen_ = false;    // open and configured
   bool fast_ = false;
   bool guardPending_ = false;
-  bool answered_ = false;  // an exchange since the port opened or the line was cleaned
-  int baud_ = 4800;
+  bool answered_ = false;          // an exchange since the port opened or the line was cleaned
   milliseconds widestGap_{0};      // between two bytes of one answer, the most seen
   milliseconds nextCommandAt_{0};  // not before this time on the clock
   long exchanges_ = 0;
