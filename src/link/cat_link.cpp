@@ -51,7 +51,6 @@ OpenResult CatLink::OpenPort() {
                                                             : OpenStatus::OpenFailed,
             failure};
   }
-  handleOpen_ = true;
   portOpen_ = true;
   widestGap_ = milliseconds(0);
   guardPending_ = false;
@@ -63,10 +62,7 @@ LinkStatus CatLink::Close() {
   const LinkStatus first = Wait(ClosePortWait);
   // Only a port this link opened is closed; another program's port is none of ours. A signal
   // does not keep an open port from being closed.
-  if (handleOpen_) {
-    serial_.Close();
-    handleOpen_ = false;
-  }
+  if (portOpen_) serial_.Close();
   portOpen_ = false;
   if (first != LinkStatus::Ok) return first;
   return Wait(ClosePortWait);
