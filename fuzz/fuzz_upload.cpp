@@ -104,15 +104,15 @@ std::unique_ptr<fuzz::FrameCheckingRadio> Upload(bool fast) {
   return radio;
 }
 
+// The slowest radio fast mode is fuzzed with, unless asked otherwise: its guard after an answer.
+constexpr int FastModeLatencyLimitMs = 5;
+
 // The faults of the run on a faulty line, from the input's first eight bytes (missing ones
 // count as zero), with frame numbers spread over the frames the fault-free run sent:
 //   0: bit 0 fast mode, bits 1-5 latency in ms, bit 6 late third bytes, bit 7 a second stray
 //   1, 2: the first stray byte's frame;  3: its time after that frame, in ms
 //   4: the second stray's frame, after the first's;  5: its time
 //   6: how late the third byte comes, in ms;  7: the first read that gets one
-// The slowest radio fast mode is fuzzed with, unless asked otherwise: its guard after an answer.
-constexpr int FastModeLatencyLimitMs = 5;
-
 struct FaultChoice {
   bool fast = false;
   fuzz::LineFaults faults;
@@ -125,12 +125,19 @@ FaultChoice ChooseFaults(const std::uint8_t* data, std::size_t size, long normal
   choice.fast = (byte(0) & 1) != 0;
   const long frames = choice.fast ? fastFrames : normalFrames;
   choice.faults.latencyMs = static_cast<int>(byte(0) >> 1 & 31);
-  // Fast mode sees a stray byte that comes before a write's one-byte answer only when the real
-  // answer follows within its guard: with a slower radio that stray is taken for the answer and
-  // every later answer shifts (a known finding, see the fuzz README). Set
-  // KANALKIT_FUZZ_SLOW_RADIO to fuzz fast mode with slow radios all the same.
-  static const bool slowRadios = std::getenv("KANALKIT_FUZZ_SLOW_RADIO") != nullptr;
-  if (choice.fast && !slowRadios) choice.faults.latencyMs %= FastModeLatencyLimitMs + 1;
+  // A stray byte taken for an answer is seen only when the real answer follows within the
+  // time the program watches the line after it: the fast mode's guard, the normal mode's pause.
+  // Radios slower than that are a known finding (see the fuzz README), left out by default.
+  // KANALKIT_FUZZ_SLOW_RADIO=N fuzzes both modes with latencies of 0 to N ms all the same.
+  static const int slowRadioMs = [] {
+    const char* value = std::getenv("KANALKIT_FUZZ_SLOW_RADIO");
+    return value != nullptr ? std::atoi(value) : 0;
+  }();
+  if (slowRadioMs > 0) {
+    choice.faults.latencyMs = choice.faults.latencyMs * slowRadioMs / 31;
+  } else if (choice.fast) {
+    choice.faults.latencyMs %= FastModeLatencyLimitMs + 1;
+  }
   fuzz::LineFaults::Stray& first = choice.faults.strays[0];
   first.afterFrame = 1 + (byte(1) | byte(2) << 8) * frames / 65536;
   first.atMs = static_cast<int>(byte(3));

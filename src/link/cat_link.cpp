@@ -51,9 +51,7 @@ OpenResult CatLink::OpenPort() {
                                                             : OpenStatus::OpenFailed,
             failure};
   }
-  handleOpen_ = true;
   portOpen_ = true;
-  baud_ = BaudRate(speed_);
   widestGap_ = milliseconds(0);
   guardPending_ = false;
   answered_ = false;
@@ -64,10 +62,7 @@ LinkStatus CatLink::Close() {
   const LinkStatus first = Wait(ClosePortWait);
   // Only a port this link opened is closed; another program's port is none of ours. A signal
   // does not keep an open port from being closed.
-  if (handleOpen_) {
-    serial_.Close();
-    handleOpen_ = false;
-  }
+  if (portOpen_) serial_.Close();
   portOpen_ = false;
   if (first != LinkStatus::Ok) return first;
   return Wait(ClosePortWait);
@@ -90,7 +85,7 @@ LinkStatus CatLink::WriteEeprom(std::uint16_t address, std::uint8_t d1, std::uin
 
 milliseconds CatLink::Guard() const {
   // A character is a start bit, 8 data bits and 2 stop bits.
-  const long long characterUs = 11LL * 1000000 / std::max(1, baud_);
+  const long long characterUs = 11LL * 1000000 / BaudRate(speed_);
   const milliseconds characters((GuardCharacters * characterUs + 999) / 1000);
   return std::max(FastGuardGap, characters);
 }

@@ -111,12 +111,10 @@ class CatLink {
   const Termination* termination_;
   ComPort port_;
   CatSpeed speed_ = CatSpeed::Baud4800;
-  bool handleOpen_ = false;  // a port this link opened itself
-  bool portOpen_ = false;    // open and configured
+  bool portOpen_ = false;  // opened and configured by this link
   bool fast_ = false;
   bool guardPending_ = false;
-  bool answered_ = false;  // an exchange since the port opened or the line was cleaned
-  int baud_ = 4800;
+  bool answered_ = false;          // an exchange since the port opened or the line was cleaned
   milliseconds widestGap_{0};      // between two bytes of one answer, the most seen
   milliseconds nextCommandAt_{0};  // not before this time on the clock
   long exchanges_ = 0;

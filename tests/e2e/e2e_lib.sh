@@ -164,6 +164,15 @@ sys.stdout.buffer.write(b"\r\n".join(out) + b"\r\n")
 PY
 }
 
+# two_channel_radio: $WORK/radio.img holds two channels (channels.csv, the table it is made
+# from), and $WORK/expected.csv is what a complete readout of it writes.
+two_channel_radio() {
+  printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\nM; ;002;USB; 1420000;        ;   ;DX      ; \r\n' \
+    >"$WORK/channels.csv"
+  "$MAKE_IMAGE" "$WORK/channels.csv" "$WORK/radio.img"
+  readout_of "$WORK/channels.csv" >"$WORK/expected.csv"
+}
+
 # finished SECONDS: waits for the box that says what a transfer did, answers it and prints
 # its text (the line that begins with "Fertig: ").
 finished() {

@@ -2,10 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 #include <thread>
 
 #include "platform/qt/termination.h"

@@ -32,7 +32,6 @@
 #include <QTreeView>
 #include <QWindow>
 #include <algorithm>
-#include <cstring>
 
 #include "platform/cp1252.h"
 #include "platform/qt/program_icon.h"
