@@ -62,6 +62,12 @@ for kind in long many; do
     { printf 'KANALKIT.INI\r\nCOM:2\r\nCAT:9600\r\n'; yes 'NOTIZ' | head -n 1000000 || true; } >"$WORK/KANALKIT.INI"
   fi
   measured "settings-$kind"
+  # A port value of more than one digit is no port: its box comes first.
+  if [[ $kind == long ]]; then
+    message_text 60 >/dev/null
+    answer_message
+    focus "$WINDOW"  # the box took the keyboard with it
+  fi
   keys alt+t e
   wait "$KANALKIT_PID" || true
   report "settings-$kind" "settings, $([[ $kind == long ]] && echo "a 50 MB line" || echo "a million lines")"

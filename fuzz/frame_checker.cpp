@@ -84,6 +84,48 @@ int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& befor
   return first;
 }
 
+void CheckFaultedImage(const std::array<std::uint8_t, 65536>& start,
+                       const std::vector<CommandFrame>& faultFreeFrames,
+                       const std::array<std::uint8_t, 65536>& after, bool reportedComplete,
+                       std::string_view faults) {
+  if (const int a = FirstChangeOutsideChannelMemory(start, after); a >= 0) {
+    Violation("with faults on the line, a byte outside channel memory changed",
+              std::string(faults) + "; address " + std::to_string(a));
+  }
+  // Walk the fault-free run's writes over a copy of the start image and count the bytes in
+  // which it differs from the faulted run's memory: zero at some point means a first part.
+  const int regionEnd = FirstRecordByte + 28 * Channels;
+  std::array<std::uint8_t, 65536> image = start;
+  long differing = 0;
+  for (int a = FirstMapByte; a < regionEnd; ++a) {
+    differing += image[static_cast<std::size_t>(a)] != after[static_cast<std::size_t>(a)];
+  }
+  bool matched = differing == 0;
+  long matchedWrites = 0, writes = 0;
+  for (const CommandFrame& frame : faultFreeFrames) {
+    if (frame[4] != WriteOpcode) continue;
+    ++writes;
+    const int address = frame[0] * 256 + frame[1];
+    for (int i = 0; i < 2; ++i) {
+      const auto at = static_cast<std::size_t>((address + i) & 0xFFFF);
+      differing -= image[at] != after[at];
+      image[at] = frame[static_cast<std::size_t>(2 + i)];
+      differing += image[at] != after[at];
+    }
+    if (differing == 0) {
+      matched = true;
+      matchedWrites = writes;
+    }
+  }
+  Require(matched, "with faults on the line, the radio holds what the table did not ask for",
+          faults);
+  if (reportedComplete && differing != 0) {
+    Violation("with faults on the line, the upload reported no failure but left writes undone",
+              std::string(faults) + "; " + std::to_string(matchedWrites) + " of " +
+                  std::to_string(writes) + " writes");
+  }
+}
+
 void FrameCheckingRadio::StartRun(bool fast) {
   fast_ = fast;
   step_ = Step::RowStart;

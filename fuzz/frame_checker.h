@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "fakes/fake_platform.h"
 
@@ -23,6 +24,15 @@ bool MayStore(int address);
 // of an input's cost.
 int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& before,
                                     const std::array<std::uint8_t, 65536>& after);
+
+// After a run with faults on the line (stray or late bytes): the radio's memory must be the
+// start image with a first part of the writes of the fault-free run of the same table carried
+// out, and all of them when the program reported no failure. A retried write stores the same
+// again; anything else is a byte the table did not ask for. Aborts with the reason.
+void CheckFaultedImage(const std::array<std::uint8_t, 65536>& start,
+                       const std::vector<CommandFrame>& faultFreeFrames,
+                       const std::array<std::uint8_t, 65536>& after, bool reportedComplete,
+                       std::string_view faults);
 
 struct FrameText;
 

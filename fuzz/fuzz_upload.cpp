@@ -2,10 +2,20 @@
 // in the fast mode: the input is the table file the dialog returns, and the radio checks every
 // frame (frame_checker.h). The upload must end with status 0 or 1, leave no row half sent,
 // write nothing the checker refuses, and both modes must leave the same memory image.
+//
+// Then the same table once more, with faults on the line that the input's first bytes choose
+// (the upload never interprets a table's first line): stray bytes at chosen moments after
+// chosen frames, a late third byte after read answers, the radio's latency, the mode. Whatever
+// the program does about them, the radio must end up as the fault-free run left it after some
+// of its writes (all of them unless the program reported the failure).
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "fault_radio.h"
 #include "frame_checker.h"
 #include "fuzz_support.h"
 #include "shell/menus.h"
@@ -32,6 +42,13 @@ const Image& StartImage() {
   return image;
 }
 
+int SendSlot() {
+  for (std::size_t i = 0; i < MenuTable.size(); ++i) {
+    if (MenuTable[i].action == MenuAction::Send) return static_cast<int>(i);
+  }
+  fuzz::Violation("the menus have no send item");
+}
+
 // The window keeps only the message boxes: every line and status text the upload shows would
 // otherwise be kept, an allocation each, for nothing the checks look at.
 class QuietWindow : public fakes::FakeWindow {
@@ -41,46 +58,120 @@ class QuietWindow : public fakes::FakeWindow {
   void SetStatus(std::string_view) override {}
 };
 
-int SendSlot() {
-  for (std::size_t i = 0; i < MenuTable.size(); ++i) {
-    if (MenuTable[i].action == MenuAction::Send) return static_cast<int>(i);
-  }
-  fuzz::Violation("the menus have no send item");
-}
+struct Ending {
+  int code = -1;
+  bool noAnswer = false;  // the 798 box
+  bool refused = false;   // the box of rows not sent
+};
 
-// One upload in the given mode; the radio's memory afterwards.
-std::unique_ptr<Image> Upload(bool fast) {
-  fakes::FakeClock clock;
+// Chooses the table in the menu and runs the upload to its end on the given radio.
+Ending RunUpload(SerialDevice& radio, fakes::FakeClock& clock, bool fast) {
   QuietWindow window;
-  auto radio = std::make_unique<fuzz::FrameCheckingRadio>(clock);
   fakes::FakeProcess process;
-  radio->memory = StartImage();
-  radio->StartRun(fast);
   window.fileToSelect = (std::filesystem::current_path() / "FT_FUZZ.CSV").string();
-
-  Program program(Platform{&window, &clock, radio.get(), &process, nullptr}, ProgramOptions{fast});
+  Program program(Platform{&window, &clock, &radio, &process, nullptr}, ProgramOptions{fast});
   program.settings().portChosen = program.settings().speedChosen = true;
   program.settings().speed = CatSpeed::Baud9600;
-  int code = -1;
+  Ending ending;
   try {
     program.OnMenuChoice(SendSlot());
   } catch (const fakes::ProgramEnded& ended) {
-    code = ended.code;
+    ending.code = ended.code;
   }
-  fuzz::Require(code == ExitDone || code == ExitIncomplete, "the upload did not end with 0 or 1",
-                std::to_string(code));
-  bool refused = false;
   for (const std::string& message : window.messages) {
-    fuzz::Require(message.rfind("798", 0) != 0, "a radio that always answers timed out");
-    if (message.find(" der Tabelle nicht gesendet:") != std::string::npos) refused = true;
+    if (message.rfind("798", 0) == 0) ending.noAnswer = true;
+    if (message.find(" der Tabelle nicht gesendet:") != std::string::npos) ending.refused = true;
   }
-  fuzz::Require((code == ExitIncomplete) == refused,
-                "the exit code does not say rows were refused");
+  fuzz::Require(ending.code == ExitDone || ending.code == ExitIncomplete,
+                "the upload did not end with 0 or 1", std::to_string(ending.code));
+  fuzz::Require((ending.code == ExitIncomplete) == (ending.refused || ending.noAnswer),
+                "the exit code does not say what went wrong");
+  return ending;
+}
+
+// One fault-free upload in the given mode, every frame checked; its radio afterwards.
+std::unique_ptr<fuzz::FrameCheckingRadio> Upload(bool fast) {
+  fakes::FakeClock clock;
+  auto radio = std::make_unique<fuzz::FrameCheckingRadio>(clock);
+  radio->memory = StartImage();
+  radio->StartRun(fast);
+  const Ending ending = RunUpload(*radio, clock, fast);
+  fuzz::Require(!ending.noAnswer, "a radio that always answers timed out");
   radio->FinishRun();
   if (const int a = fuzz::FirstChangeOutsideChannelMemory(StartImage(), radio->memory); a >= 0) {
     fuzz::Violation("a byte outside channel memory changed", std::to_string(a));
   }
-  return std::make_unique<Image>(radio->memory);
+  return radio;
+}
+
+// The faults of the run on a faulty line, from the input's first eight bytes (missing ones
+// count as zero), with frame numbers spread over the frames the fault-free run sent:
+//   0: bit 0 fast mode, bits 1-5 latency in ms, bit 6 late third bytes, bit 7 a second stray
+//   1, 2: the first stray byte's frame;  3: its time after that frame, in ms
+//   4: the second stray's frame, after the first's;  5: its time
+//   6: how late the third byte comes, in ms;  7: the first read that gets one
+struct FaultChoice {
+  bool fast = false;
+  fuzz::LineFaults faults;
+};
+
+FaultChoice ChooseFaults(const std::uint8_t* data, std::size_t size, long normalFrames,
+                         long fastFrames) {
+  const auto byte = [&](std::size_t i) -> long { return i < size ? data[i] : 0; };
+  FaultChoice choice;
+  choice.fast = (byte(0) & 1) != 0;
+  const long frames = choice.fast ? fastFrames : normalFrames;
+  choice.faults.latencyMs = static_cast<int>(byte(0) >> 1 & 31);
+  // KANALKIT_FUZZ_SLOW_RADIO=N fuzzes with latencies of 0 to N ms instead of 0 to 31: radios
+  // slower than the fast mode's guard and the normal mode's pause.
+  static const int slowRadioMs = [] {
+    const char* value = std::getenv("KANALKIT_FUZZ_SLOW_RADIO");
+    return value != nullptr ? std::atoi(value) : 0;
+  }();
+  if (slowRadioMs > 0) choice.faults.latencyMs = choice.faults.latencyMs * slowRadioMs / 31;
+  fuzz::LineFaults::Stray& first = choice.faults.strays[0];
+  first.afterFrame = 1 + (byte(1) | byte(2) << 8) * frames / 65536;
+  first.atMs = static_cast<int>(byte(3));
+  if ((byte(0) & 0x80) != 0) {
+    choice.faults.strays[1] = {first.afterFrame + byte(4), static_cast<int>(byte(5))};
+  }
+  if ((byte(0) & 0x40) != 0) {
+    choice.faults.lateTailMs = static_cast<int>(byte(6));
+    choice.faults.lateTailFrom = 1 + byte(7) * frames / 256;
+  }
+  return choice;
+}
+
+std::string Describe(const FaultChoice& choice) {
+  const fuzz::LineFaults& f = choice.faults;
+  std::string text = std::string(choice.fast ? "fast" : "normal") + " mode, latency " +
+                     std::to_string(f.latencyMs) + " ms";
+  for (const fuzz::LineFaults::Stray& stray : f.strays) {
+    if (stray.afterFrame > 0) {
+      text += ", stray byte " + std::to_string(stray.atMs) + " ms after frame " +
+              std::to_string(stray.afterFrame);
+    }
+  }
+  if (f.lateTailFrom > 0) {
+    text += ", third byte " + std::to_string(f.lateTailMs) + " ms after the answers from frame " +
+            std::to_string(f.lateTailFrom);
+  }
+  return text;
+}
+
+void UploadWithFaults(const std::uint8_t* data, std::size_t size,
+                      const fuzz::FrameCheckingRadio& normal,
+                      const fuzz::FrameCheckingRadio& fast) {
+  if (normal.frames.empty()) return;
+  const FaultChoice choice = ChooseFaults(data, size, static_cast<long>(normal.frames.size()),
+                                          static_cast<long>(fast.frames.size()));
+  const fuzz::FrameCheckingRadio& faultFree = choice.fast ? fast : normal;
+  fakes::FakeClock clock;
+  auto radio = std::make_unique<fuzz::FaultyRadio>(clock, choice.faults);
+  radio->memory = StartImage();
+  const Ending ending = RunUpload(*radio, clock, choice.fast);
+  fuzz::CheckFaultedImage(StartImage(), faultFree.frames, radio->memory, !ending.noAnswer,
+                          Describe(choice));
 }
 
 }  // namespace
@@ -96,8 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)settingsWritten;
   fuzz::WriteInput("FT_FUZZ.CSV", data, size);
-  const std::unique_ptr<Image> normal = Upload(false);
-  const std::unique_ptr<Image> fast = Upload(true);
-  fuzz::Require(*normal == *fast, "the two modes leave different images");
+  const auto normal = Upload(false);
+  const auto fast = Upload(true);
+  fuzz::Require(normal->memory == fast->memory, "the two modes leave different images");
+  UploadWithFaults(data, size, *normal, *fast);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTranslator>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,8 +72,8 @@ int main(int argc, char** argv) {
   kanalkit::QtPlatform qt;
   kanalkit::Platform platform = qt.Get();
   // --demo: the simulated radio takes the serial port's place; it waits on the same clock.
-  kanalkit::DemoRadio demoRadio(*platform.clock);
-  if (line.demo) platform.serial = &demoRadio;
+  std::optional<kanalkit::DemoRadio> demoRadio;
+  if (line.demo) platform.serial = &demoRadio.emplace(*platform.clock);
   kanalkit::Program program(platform, kanalkit::ProgramOptions{line.fast, line.demo});
   // From here on SIGTERM, SIGINT and SIGHUP end the program through its own end sequence.
   qt.termination().Install();

@@ -13,11 +13,11 @@ Channel DecodeChannelRecord(const ChannelRecord& record) {
   const std::uint32_t frequency = LoadBig32(record, rf::Frequency);
   if (FrequencyLimits.Contains(frequency)) channel.frequency = frequency;
 
-  switch (rf::DuplexCode.Get(record)) {
+  const unsigned duplexCode = rf::DuplexCode.Get(record);
+  switch (duplexCode) {
     case duplex_code::ShiftDown:
     case duplex_code::ShiftUp:
-      channel.duplex = rf::DuplexCode.Get(record) == duplex_code::ShiftDown ? Duplex::ShiftDown
-                                                                            : Duplex::ShiftUp;
+      channel.duplex = duplexCode == duplex_code::ShiftDown ? Duplex::ShiftDown : Duplex::ShiftUp;
       channel.shiftOffset = LoadBig32(record, rf::SecondValue);
       break;
     case duplex_code::Split: {

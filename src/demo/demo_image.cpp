@@ -36,14 +36,10 @@ bool MakeDemoImage(ByteSource& table, const std::string& name, sim::MemoryImage&
     }
     seen[static_cast<std::size_t>(n)] = true;
 
-    // A read sent with address A yields the byte stored at A + 1, so every byte lies one
-    // above the address that reads it.
-    const int base = ChannelRecordAddress(n);
     for (int b = 0; b < RecordLength; ++b) {
-      image[static_cast<std::size_t>(base + b + 1)] = plan.image[static_cast<std::size_t>(b)];
+      image[RecordByteAt(n, b).Value()] = plan.image[static_cast<std::size_t>(b)];
     }
-    const UsedLocation used = ChannelUsedLocation(n);
-    image[static_cast<std::size_t>(used.address + 1)] |= static_cast<std::uint8_t>(1u << used.bit);
+    image[UsedBitAt(n).Value()] |= static_cast<std::uint8_t>(1u << ChannelUsedLocation(n).bit);
   }
   return true;
 }

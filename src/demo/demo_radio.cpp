@@ -12,13 +12,7 @@ DemoRadio::DemoRadio(Clock& clock, std::string imagePath)
       imagePath_(std::move(imagePath)),
       image_(std::make_unique<sim::MemoryImage>()) {}
 
-std::int64_t DemoRadio::NowUs() {
-  const std::int64_t now = clock_.Now().count();
-  if (clockStarted_) elapsedMs_ += now - lastMs_;
-  clockStarted_ = true;
-  lastMs_ = now;
-  return elapsedMs_ * 1000;
-}
+std::int64_t DemoRadio::NowUs() { return clock_.Now().count() * 1000; }
 
 bool DemoRadio::LoadMemory() {
   if (KindOfName(imagePath_) == NameKind::Missing) {

@@ -42,7 +42,7 @@ class DemoRadio final : public SerialDevice {
     std::int64_t dueUs;
     unsigned char byte;
   };
-  // Microseconds since the first look at the clock, unwrapped from its 32-bit milliseconds.
+  // The clock's time in microseconds, for the character times of the line.
   std::int64_t NowUs();
   bool LoadMemory();
 
@@ -58,9 +58,6 @@ class DemoRadio final : public SerialDevice {
   std::int64_t characterUs_ = 0;   // one character at the line's speed and framing
   std::int64_t lineFreeUs_ = 0;    // when the last byte sent to the radio is through the line
   std::int64_t answerFreeUs_ = 0;  // when the last answer byte is through the line
-  bool clockStarted_ = false;
-  std::int64_t lastMs_ = 0;
-  std::int64_t elapsedMs_ = 0;
 };
 
 }  // namespace kanalkit

@@ -101,6 +101,8 @@ class CatLink {
                       std::array<std::uint8_t, MaxAnswerLength>& answer);
   // Sleeps what is left of the quiet time after the last answer (fast mode, split answers).
   void WaitGuard();
+  // The longest wait from a command to its answer's first byte among the last answers.
+  milliseconds SlowestRecentAnswer() const;
   // Takes every byte waiting; true when there was one.
   bool Drain();
   // A plain wait that ends early only for a termination signal.
@@ -111,14 +113,15 @@ class CatLink {
   const Termination* termination_;
   ComPort port_;
   CatSpeed speed_ = CatSpeed::Baud4800;
-  bool handleOpen_ = false;  // a port this link opened itself
-  bool portOpen_ = false;    // open and configured
+  bool portOpen_ = false;  // opened and configured by this link
   bool fast_ = false;
   bool guardPending_ = false;
-  bool answered_ = false;  // an exchange since the port opened or the line was cleaned
-  int baud_ = 4800;
+  bool answered_ = false;          // an exchange since the port opened or the line was cleaned
   milliseconds widestGap_{0};      // between two bytes of one answer, the most seen
   milliseconds nextCommandAt_{0};  // not before this time on the clock
+  // From command to first answer byte, for the last answers.
+  std::array<milliseconds, 16> answerLatencies_{};
+  std::size_t answers_ = 0;
   long exchanges_ = 0;
 };
 

@@ -159,12 +159,8 @@ MemoryStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image, bool
     int k = 0;  // Record: the first record byte of the pair
   };
   std::vector<Step> plan;
-  if (link_.Fast()) {
-    plan.push_back({Kind::Read, map.storedAt});
-  } else {
-    plan.push_back({Kind::Read, map.storedAt});
-    plan.push_back({Kind::Read, map.storedAt.Next()});
-  }
+  plan.push_back({Kind::Read, map.storedAt});
+  if (!link_.Fast()) plan.push_back({Kind::Read, map.storedAt.Next()});
   if (n != 1) plan.push_back({Kind::Cleared, map.storedAt});
   if (!incomplete) {
     for (int k : RecordPairs) plan.push_back({Kind::Record, RecordByteAt(n, k), k});

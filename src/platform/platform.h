@@ -1,6 +1,6 @@
 // The seams between the program's logic and the outside world: window, clock, serial device,
-// file dialog, termination signals and the end of the process. The Qt and POSIX
-// implementations live in platform/qt.
+// file dialog, termination signals and the end of the process. The Qt implementations live in
+// platform/qt, with what differs per system in platform/posix and platform/windows.
 #pragma once
 
 #include <chrono>

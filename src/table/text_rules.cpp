@@ -8,8 +8,6 @@ namespace kanalkit {
 
 namespace {
 
-constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-
 struct Spelling {
   char letter;  // Windows-1252
   std::string_view text;
@@ -33,8 +31,6 @@ std::string_view TrimBlanks(std::string_view text) {
   auto last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
 }
-
-int DigitValue(char c) { return c >= '0' && c <= '9' ? c - '0' : 0; }
 
 std::string DecodeTableLine(std::string_view line) {
   if (line.substr(0, ByteOrderMark.size()) == ByteOrderMark)

@@ -13,7 +13,10 @@ std::string_view TrimBlanks(std::string_view text);
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The numeric value of one character: its digit value for '0' to '9', otherwise 0.
-int DigitValue(char c);
+constexpr int DigitValue(char c) { return IsDigit(c) ? c - '0' : 0; }
+
+// What a UTF-8 editor may put before the first line.
+inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // A table line as Windows-1252 text. A line that is valid UTF-8 with a character beyond ASCII
 // was saved by a UTF-8 editor and is decoded (a leading byte-order mark dropped, a character

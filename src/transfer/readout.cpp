@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <optional>
-#include <utility>
 
 #include "codec/channel.h"
 #include "link/channel_memory.h"
@@ -79,17 +78,12 @@ std::optional<int> Readout::ReadMapByte(int group) {
 
 std::optional<ChannelRecord> Readout::ReadChannelRecord(int n) {
   ChannelRecord record{};
-  bool key = false;
+  // Any key while a record is read ends the readout at once, without this channel's row
+  // (MemoryStatus::Stopped, which ends it as KeyDuringRecord).
   const MemoryStatus status = memory_.ReadChannel(n, record, [&](int readsLeft) {
     ShowProgress(n, readsLeft);
-    // Any key while a record is read ends the readout at once, without this channel's row.
-    key = view_.TakeKey().has_value();
-    return !key;
+    return !view_.TakeKey().has_value();
   });
-  if (key) {
-    outcome_.end = TransferEnd::KeyDuringRecord;
-    return std::nullopt;
-  }
   if (Fail(status)) return std::nullopt;
   return record;
 }

@@ -123,7 +123,7 @@ std::string OpenTableSource(const std::string& path, InputFile& file) {
     reason = ErrorReason(ENOENT);
   } else if (!IsRegularFile(path)) {
     // A folder, a device or a pipe is no table, and the last two would never end.
-    reason = Utf8ToCp1252("keine gewöhnliche Datei");
+    reason = ErrorReason(ErrorNotPlainFile);
   } else if (!file.Open(path)) {
     reason = ErrorReason(errno);
   }

@@ -1,9 +1,9 @@
 #include "transfer/upload.h"
 
 #include <algorithm>
-#include <array>
 #include <string>
 
+#include "link/channel_memory.h"
 #include "table/row_plan.h"
 #include "table/table_reading.h"
 #include "table/text_rules.h"

@@ -3,10 +3,7 @@
 // shown; the caller sums them up at the end.
 #pragma once
 
-#include <cstdint>
-
-#include "codec/record_layout.h"
-#include "link/channel_memory.h"
+#include "link/cat_link.h"
 #include "platform/files.h"
 #include "transfer/transfer_view.h"
 

@@ -7,10 +7,7 @@
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 
-printf 'm;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\nM; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\nM; ;002;USB; 1420000;        ;   ;DX      ; \r\n' \
-  >"$WORK/channels.csv"
-"$MAKE_IMAGE" "$WORK/channels.csv" "$WORK/radio.img"
-readout_of "$WORK/channels.csv" >"$WORK/expected.csv"
+two_channel_radio
 
 start_display
 settings 1 38400

@@ -129,6 +129,11 @@ std::string UnitsToMhzText(std::int64_t units) {
   return std::to_string(units / UnitsPerMhz) + "." + decimals + " MHz";
 }
 
+std::string RangeText(std::int64_t lower, std::int64_t upper) {
+  const std::string low = UnitsToMhzText(lower);
+  return low.substr(0, low.size() - 4) + " bis " + UnitsToMhzText(upper);
+}
+
 std::string OffsetText(std::int64_t units) {
   // Whole kHz or MHz print without decimals; anything finer keeps the digits it needs.
   auto scaled = [](std::int64_t value, std::int64_t per, std::size_t places) {

@@ -41,6 +41,8 @@ MhzReading MhzToUnits(std::string_view text);
 std::string UnitsToMhz6(std::int64_t units);
 // 14529000 → "145.290 MHz", 14529500 → "145.2950 MHz": at least three decimals, for people.
 std::string UnitsToMhzText(std::int64_t units);
+// 14560000, 14580000 → "145.600 bis 145.800 MHz": a range for people, the unit once.
+std::string RangeText(std::int64_t lower, std::int64_t upper);
 // An offset for people: 60000 → "600 kHz", 760000 → "7.6 MHz", 0 → "0 kHz".
 std::string OffsetText(std::int64_t units);
 

@@ -18,8 +18,6 @@ namespace kanalkit {
 
 namespace {
 
-constexpr std::string_view Bom = "\xEF\xBB\xBF";
-
 // CHIRP's modes and the table's mode text for each; a warning where the radio only comes close.
 struct ModeMapping {
   std::string_view chirp;
@@ -46,11 +44,6 @@ std::string ChirpMode(const std::string& tableMode) {
   if (tableMode == "FMN") return "NFM";
   if (tableMode.substr(0, 3) == "WFM") return "WFM";  // WFMN reads back as WFM
   return tableMode;
-}
-
-std::string RangeText(std::int64_t lower, std::int64_t upper) {
-  const std::string low = UnitsToMhzText(lower);
-  return low.substr(0, low.size() - 4) + " bis " + UnitsToMhzText(upper);
 }
 
 // The columns of one CHIRP line, found by the header's names.
@@ -189,7 +182,8 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
       continue;
     }
     std::string_view text = line;
-    if (first == 1 && text.substr(0, Bom.size()) == Bom) text.remove_prefix(Bom.size());
+    if (first == 1 && text.substr(0, ByteOrderMark.size()) == ByteOrderMark)
+      text.remove_prefix(ByteOrderMark.size());
     if (TrimSpace(text).empty() || TrimSpace(text).substr(0, 1) == "#") continue;
     // A quoted field may hold line ends (RFC 4180): the record goes on on the next line.
     record.assign(text);

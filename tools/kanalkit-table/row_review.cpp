@@ -14,11 +14,6 @@ std::string ModeColumn(const std::string& text) {
   return text.substr(0, LayoutOf(Column::Mode).width);
 }
 
-std::string RangeText(std::int64_t lower, std::int64_t upper) {
-  return UnitsToMhzText(lower).substr(0, UnitsToMhzText(lower).size() - 4) + " bis " +
-         UnitsToMhzText(upper);
-}
-
 std::string SubBandNote(std::int32_t frequency) {
   const RepeaterSubBand* subBand = RepeaterSubBandOf(frequency);
   if (subBand == nullptr) return "";

@@ -1,13 +1,10 @@
 #include "platform/qt/qt_serial_device.h"
 
-#include <QFile>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
-#include <filesystem>
-#include <system_error>
 #include <thread>
 
+#include "platform/qt/qt_paths.h"
 #include "platform/qt/termination.h"
 
 namespace kanalkit {
@@ -15,7 +12,7 @@ namespace kanalkit {
 bool QtSerialDevice::Open(ComPort port, const LineSettings& settings) {
   Close();
   const std::string device = ResolvePortDevice(port);
-  port_.setPortName(QFile::decodeName(QByteArray::fromStdString(device)));
+  port_.setPortName(PathToQt(device));
   // Unlimited: every byte the radio sends is kept until the program takes it.
   port_.setReadBufferSize(0);
   port_.clearError();

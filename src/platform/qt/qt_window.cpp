@@ -9,7 +9,6 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -32,7 +31,6 @@
 #include <QTreeView>
 #include <QWindow>
 #include <algorithm>
-#include <cstring>
 
 #include "platform/cp1252.h"
 #include "platform/qt/program_icon.h"

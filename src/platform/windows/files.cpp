@@ -130,7 +130,9 @@ int WriteAll(HANDLE file, std::string_view bytes) {
 }  // namespace
 
 bool FileExists(const std::string& path) {
-  return GetFileAttributesW(Wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+  // After links, as on other systems: a dangling link is no file.
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::path(Wide(path)), ec);
 }
 
 bool IsRegularFile(const std::string& path) {
