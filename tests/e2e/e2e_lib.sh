@@ -39,9 +39,12 @@ wait_for() {  # wait_for SECONDS COMMAND...
 }
 
 # start_display: an X server of this test's own. Xvfb takes a free display number itself
-# (its lock file decides, so two tests never get the same one) and writes it to fd 3.
+# (its lock file decides, so two tests never get the same one) and writes it to fd 3. Without
+# -noreset it resets when its last client leaves, and a program started just then (the next
+# kanalkit of a test) cannot connect: seen as 1 in 300 connections.
 start_display() {
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" \
+    >"$WORK/xvfb.log" 2>&1 &
   PIDS+=($!)
   wait_for 30 grep -qx '[0-9][0-9]*' "$WORK/display" ||
     fail "no X display could be started: $(cat "$WORK/xvfb.log")"
