@@ -104,9 +104,6 @@ std::unique_ptr<fuzz::FrameCheckingRadio> Upload(bool fast) {
   return radio;
 }
 
-// The slowest radio fast mode is fuzzed with, unless asked otherwise: its guard after an answer.
-constexpr int FastModeLatencyLimitMs = 5;
-
 // The faults of the run on a faulty line, from the input's first eight bytes (missing ones
 // count as zero), with frame numbers spread over the frames the fault-free run sent:
 //   0: bit 0 fast mode, bits 1-5 latency in ms, bit 6 late third bytes, bit 7 a second stray
@@ -125,19 +122,13 @@ FaultChoice ChooseFaults(const std::uint8_t* data, std::size_t size, long normal
   choice.fast = (byte(0) & 1) != 0;
   const long frames = choice.fast ? fastFrames : normalFrames;
   choice.faults.latencyMs = static_cast<int>(byte(0) >> 1 & 31);
-  // A stray byte taken for an answer is seen only when the real answer follows within the
-  // time the program watches the line after it: the fast mode's guard, the normal mode's pause.
-  // Radios slower than that are a known finding (see the fuzz README), left out by default.
-  // KANALKIT_FUZZ_SLOW_RADIO=N fuzzes both modes with latencies of 0 to N ms all the same.
+  // KANALKIT_FUZZ_SLOW_RADIO=N fuzzes with latencies of 0 to N ms instead of 0 to 31: radios
+  // slower than the fast mode's guard and the normal mode's pause.
   static const int slowRadioMs = [] {
     const char* value = std::getenv("KANALKIT_FUZZ_SLOW_RADIO");
     return value != nullptr ? std::atoi(value) : 0;
   }();
-  if (slowRadioMs > 0) {
-    choice.faults.latencyMs = choice.faults.latencyMs * slowRadioMs / 31;
-  } else if (choice.fast) {
-    choice.faults.latencyMs %= FastModeLatencyLimitMs + 1;
-  }
+  if (slowRadioMs > 0) choice.faults.latencyMs = choice.faults.latencyMs * slowRadioMs / 31;
   fuzz::LineFaults::Stray& first = choice.faults.strays[0];
   first.afterFrame = 1 + (byte(1) | byte(2) << 8) * frames / 65536;
   first.atMs = static_cast<int>(byte(3));

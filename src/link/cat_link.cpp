@@ -53,6 +53,7 @@ OpenResult CatLink::OpenPort() {
   }
   portOpen_ = true;
   widestGap_ = milliseconds(0);
+  answers_ = 0;
   guardPending_ = false;
   answered_ = false;
   return {};
@@ -118,6 +119,13 @@ LinkStatus CatLink::CleanLine() {
   return LinkStatus::Ok;
 }
 
+milliseconds CatLink::SlowestRecentAnswer() const {
+  milliseconds slowest{0};
+  const std::size_t seen = std::min(answers_, answerLatencies_.size());
+  for (std::size_t i = 0; i < seen; ++i) slowest = std::max(slowest, answerLatencies_[i]);
+  return slowest;
+}
+
 LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
                              std::array<std::uint8_t, MaxAnswerLength>& answer) {
   if (Interrupted()) return LinkStatus::Interrupted;
@@ -139,7 +147,9 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
 
   const milliseconds deadline = sentAt + pause + ReplyTimeout;
   int got = 0;
+  milliseconds firstAt{0};
   milliseconds lastAt{0};
+  bool waited = false;  // some byte of the answer was not yet there when it was looked for
   while (got < answerLength) {
     unsigned char byte = 0;
     const int result = serial_.ReadByte(byte);
@@ -149,11 +159,13 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
     if (late.count() > 0) return LinkStatus::NoAnswer;
     if (result == 1) {
       if (got > 0) widestGap_ = std::max(widestGap_, now - lastAt);
+      if (got == 0) firstAt = now;
       lastAt = now;
       answer[static_cast<std::size_t>(got++)] = byte;
       continue;
     }
     if (Interrupted()) return LinkStatus::Interrupted;
+    waited = true;
     // Sleep on the port rather than spin; one millisecond past the deadline ends the wait.
     serial_.WaitForInput(static_cast<std::int32_t>(std::min<std::int64_t>(1 - late.count(), 100)));
   }
@@ -164,8 +176,26 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
   // Gaps within the guard are the port driver's delivery, not the radio's: the guard covers
   // them, and waiting for them would slow every exchange.
   const bool split = widestGap_ > Guard();
-  if (fast_ || split) {
+  // An answer that came in while it was awaited (a radio slower than the pause) may have a
+  // byte still on its way: the guard after it lets that show.
+  if (fast_ || split || waited) {
     nextCommandAt_ = lastAt + (split ? widestGap_ : milliseconds(0)) + Guard();
+    guardPending_ = true;
+  }
+  // Stray bytes that come before the radio's own answer can look like a whole answer (one
+  // byte for a write, two for a read), and the radio's answer comes later. So the line is
+  // watched until the radio's own answer is due: as late as the slowest of the last answers (a
+  // stray byte, taken early, only shortens its own entry). Until one answer is known, nothing
+  // tells how slow the radio is: the first answer is watched as long as any answer may take.
+  // Normal mode looked at the line at the end of the pause: only a radio slower than that
+  // needs the wait.
+  const milliseconds latency = firstAt - sentAt;
+  const milliseconds expected =
+      answers_ == 0 && fast_ ? pause + ReplyTimeout : std::max(latency, SlowestRecentAnswer());
+  answerLatencies_[answers_++ % answerLatencies_.size()] = latency;
+  if (fast_ || expected > pause) {
+    const milliseconds due = sentAt + expected + Guard();
+    nextCommandAt_ = guardPending_ ? std::max(nextCommandAt_, due) : due;
     guardPending_ = true;
   }
   // Normal mode reads the answer after the pause, so this looks at all of the pause; what

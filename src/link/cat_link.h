@@ -101,6 +101,8 @@ class CatLink {
                       std::array<std::uint8_t, MaxAnswerLength>& answer);
   // Sleeps what is left of the quiet time after the last answer (fast mode, split answers).
   void WaitGuard();
+  // The longest wait from a command to its answer's first byte among the last answers.
+  milliseconds SlowestRecentAnswer() const;
   // Takes every byte waiting; true when there was one.
   bool Drain();
   // A plain wait that ends early only for a termination signal.
@@ -117,6 +119,9 @@ class CatLink {
   bool answered_ = false;          // an exchange since the port opened or the line was cleaned
   milliseconds widestGap_{0};      // between two bytes of one answer, the most seen
   milliseconds nextCommandAt_{0};  // not before this time on the clock
+  // From command to first answer byte, for the last answers.
+  std::array<milliseconds, 16> answerLatencies_{};
+  std::size_t answers_ = 0;
   long exchanges_ = 0;
 };
 

@@ -248,10 +248,15 @@ TEST_F(CatLinkTest, FastModeSendsAfterTheAnswerAndTheGuardGap) {
     EXPECT_EQ(result.status, LinkStatus::Ok);
     EXPECT_EQ(result.bytes, (std::array<std::uint8_t, 2>{0x12, 0x34}));
   }
-  // Answers come 5 ms after a command; the next one follows after the guard gap.
+  // Answers come 5 ms after a command; the next one follows after the guard gap. The first
+  // answer of a session is watched as long as any answer may take: stray bytes ahead of a slow
+  // radio's answer would show then.
   const std::int64_t step = radio.latencyMs + FastGuardGap.count();
-  EXPECT_EQ(radio.frameTimes, (std::vector<std::int64_t>{start, start + step, start + 2 * step}));
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(FastGuardGap), Waited(FastGuardGap)}));
+  const std::int64_t first = ReplyTimeout.count() + FastGuardGap.count();
+  EXPECT_EQ(radio.frameTimes,
+            (std::vector<std::int64_t>{start, start + first, start + first + step}));
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(milliseconds(first - radio.latencyMs)),
+                                                    Waited(FastGuardGap)}));
 
   // Time the caller spends counts toward the gap; the deadline and its time-out stay.
   Transcript().clear();

@@ -44,6 +44,7 @@ struct Fault {
   // One bad exchange is retried and the transfer finishes; a line that is always bad ends it;
   // a late byte on every answer may do either, as the retries fall.
   enum { Finishes, Ends, Either } expect = Finishes;
+  int latencyMs = 5;  // how long the radio takes to answer
 };
 
 // Answers come 5 ms after a command; normal mode reads them after its 55 ms pause, fast mode
@@ -58,6 +59,12 @@ std::vector<Fault> Faults(bool fast, bool upload) {
   }
   faults.push_back({"stray between the two bytes of an answer", 2, 10, RadioFault::Split, 20});
   if (upload) faults.push_back({"stray after a write's answer", 3, fast ? 6 : 30});
+  // A radio slower than the fast mode's guard and the normal mode's pause: a stray byte ahead
+  // of a one-byte answer looks like the whole answer, and the radio's own comes later.
+  for (int frame : {1, 2, 3, 4, 15}) {
+    faults.push_back({"slow radio, stray before the answer", frame, 10, RadioFault::None, 100, -1,
+                      Fault::Finishes, 70});
+  }
   faults.push_back({"late third byte on every read, within the pause", 0, 0, RadioFault::None, 100,
                     2, Fault::Ends});
   faults.push_back({"late third byte on every read, after the pause", 0, 0, RadioFault::None, 100,
@@ -75,6 +82,7 @@ class LinkFaultsTest : public fakes::FakesTest {
     radio.fault = f.fault;
     radio.splitMs = f.splitMs;
     radio.lateTailMs = f.lateTailMs;
+    radio.latencyMs = f.latencyMs;
   }
   CatLink& OpenLink(bool fast) {
     link.emplace(radio, clock, nullptr);
