@@ -52,6 +52,14 @@ bool OutputFile::Close() {
   return ok;
 }
 
+std::string TemporaryNameBeside(const std::string& path, std::minstd_rand& random) {
+  static constexpr std::string_view Letters =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string name = path + ".neu-";
+  for (int i = 0; i < 6; ++i) name += Letters[random() % Letters.size()];
+  return name;
+}
+
 namespace {
 
 struct ErrorText {

@@ -21,8 +21,7 @@ std::string DefaultOffsetNote() {
   for (const FrequencyRange& band : BandCodes) {
     const std::int32_t offset = ShiftOffsetFor(band.lower + (band.upper - band.lower) / 2);
     note += (offset == 0 ? std::string(" keine") : " " + OffsetText(offset)) + " in " +
-            UnitsToMhzText(band.lower).substr(0, UnitsToMhzText(band.lower).size() - 4) + " bis " +
-            UnitsToMhzText(band.upper) + ",";
+            RangeText(band.lower, band.upper) + ",";
   }
   // A frequency in none of the bands counts as the 2 m band.
   note += " " + OffsetText(ShiftOffsetFor(FrequencyLimits.upper + 1)) + " sonst.\n";

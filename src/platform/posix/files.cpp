@@ -90,16 +90,13 @@ int RenameName(const std::string& from, const std::string& to) {
 int RemoveName(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
 
 int WriteFileAtomically(const std::string& path, std::string_view content) {
-  static constexpr std::string_view Letters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device entropy;
   std::minstd_rand random(entropy());
   std::string temporary;
   int descriptor = -1;
   // A name left by an earlier run, or a link someone placed, is never opened: try another.
   for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
-    temporary = path + ".neu-";
-    for (int i = 0; i < 6; ++i) temporary += Letters[random() % Letters.size()];
+    temporary = TemporaryNameBeside(path, random);
     descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         NewFileMode);
     if (descriptor < 0 && errno != EEXIST) return errno;

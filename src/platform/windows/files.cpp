@@ -212,17 +212,13 @@ int WriteFileAtomically(const std::string& path, std::string_view content) {
       !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
     return EISDIR;
   }
-  static constexpr std::string_view Letters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device entropy;
   std::minstd_rand random(entropy());
   std::wstring temporary;
   HANDLE file = INVALID_HANDLE_VALUE;
   // A name left by an earlier run, or a link someone placed, is never opened: try another.
   for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE; ++attempt) {
-    std::string name = path + ".neu-";
-    for (int i = 0; i < 6; ++i) name += Letters[random() % Letters.size()];
-    temporary = Wide(name);
+    temporary = Wide(TemporaryNameBeside(path, random));
     file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
