@@ -115,11 +115,9 @@ wait_exit() {
   [[ $code -eq $want ]] || fail "kanalkit ended with exit code $code, expected $want"
 }
 
-# message_text SECONDS: waits for a message box of kanalkit, prints its title and text as the
-# box itself copies them (Ctrl+C), and leaves the box open. Runs in a command substitution, so
-# what the next steps need is kept in files.
-message_text() {
-  local deadline=$((SECONDS + $1)) box="" text=""
+# box_seen SECONDS: waits for a message box of kanalkit and keeps its window id in box.id.
+box_seen() {
+  local deadline=$((SECONDS + $1)) box=""
   while [[ -z "$box" ]]; do
     ((SECONDS < deadline)) || fail "no message box within $1 s"
     kill -0 "$KANALKIT_PID" 2>/dev/null || fail "kanalkit ended without a message box"
@@ -127,6 +125,15 @@ message_text() {
     [[ -n "$box" ]] || sleep 0.1
   done
   echo "$box" >"$WORK/box.id"
+}
+
+# message_text SECONDS: waits for a message box of kanalkit, prints its title and text as the
+# box itself copies them (Ctrl+C), and leaves the box open. Runs in a command substitution, so
+# what the next steps need is kept in files.
+message_text() {
+  local deadline=$((SECONDS + $1)) box text=""
+  box_seen "$1"
+  box=$(cat "$WORK/box.id")
   # A mark in the clipboard first, so that what an earlier box copied is never taken for this
   # box's text (xclip keeps serving it in the background until the box takes the clipboard).
   local mark="kanalkit-e2e: nothing copied yet"

@@ -58,18 +58,6 @@ finish_transfer() {
   wait_exit 5
 }
 
-# box_seen SECONDS: waits for a message box of kanalkit and notes it for box_answer.
-box_seen() {
-  local deadline=$((SECONDS + $1)) box=""
-  while [[ -z "$box" ]]; do
-    ((SECONDS < deadline)) || fail "no message box within $1 s"
-    kill -0 "$KANALKIT_PID" 2>/dev/null || fail "kanalkit ended without a message box"
-    box=$(xdotool search --onlyvisible --name '^KANALKIT$' 2>/dev/null | head -n 1 || true)
-    [[ -n "$box" ]] || sleep 0.1
-  done
-  echo "$box" >"$WORK/box.id"
-}
-
 # box_text SECONDS: message_text for Wine, whose clipboard now and then misses a box's first
 # Ctrl+C: the clipboard is set to a mark first, and the box is asked again every two seconds
 # until its text replaces the mark (a text equal to the previous box's counts as well).
