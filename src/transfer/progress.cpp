@@ -13,6 +13,13 @@ Progress::Progress(CatLink& link, TransferView& view)
 
 void Progress::Show(const std::string& where, double exchangesLeft, bool force) {
   const std::chrono::milliseconds now = link_.clock().Now();
+  // The link's first look at the radio (a fast run watches its first answer as long as any
+  // answer may take) is no part of its pace: the pace is measured from the second exchange on.
+  if (!paced_ && link_.ExchangeCount() - startCount_ >= 2) {
+    start_ = now;
+    startCount_ = link_.ExchangeCount();
+    paced_ = true;
+  }
   if (!force && shown_ && now - shownAt_ < StatusInterval) return;
   shown_ = true;
   shownAt_ = now;

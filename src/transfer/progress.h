@@ -17,7 +17,7 @@ inline constexpr std::chrono::milliseconds StatusInterval{250};
 
 class Progress {
  public:
-  // Starts the measurement at the first exchange of a transfer.
+  // Starts the measurement at the first exchange of a transfer, and again after the second.
   Progress(CatLink& link, TransferView& view);
   // "Kanal 37 von 210" with the time left; drawn only when StatusInterval has passed since the
   // last drawing, or when forced.
@@ -30,6 +30,7 @@ class Progress {
   long startCount_;
   std::chrono::milliseconds shownAt_{0};
   bool shown_ = false;
+  bool paced_ = false;  // the measurement starts again after the first exchanges
 };
 
 // "Schnellmodus (12 ms je Befehl)": the measured time per command, once there is one.

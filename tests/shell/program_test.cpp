@@ -272,10 +272,13 @@ TEST_F(ProgramTest, FastModeIsChosenAtTheStartAndShownInTheStatus) {
   EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
   EXPECT_EQ(radio.frames.size(), 14u + 8u * 14u);
   ASSERT_FALSE(window.statuses.empty());
-  // With the measured time per command (the fake radio answers within 5 ms, the guard is 5 ms).
-  const std::string& first = window.statuses.front();
-  EXPECT_EQ(first.rfind("Schnellmodus (", 0), 0u) << first;
-  EXPECT_NE(first.find(" ms je Befehl) \x96 Kanal 1 von 210"), std::string::npos) << first;
+  // The mode from the first status on; the measured time per command once the pace is known
+  // (the fake radio answers within 5 ms, the guard is 5 ms).
+  EXPECT_EQ(window.statuses.front().rfind("Schnellmodus", 0), 0u) << window.statuses.front();
+  const auto paced = std::find_if(window.statuses.begin(), window.statuses.end(),
+                                  [](auto& s) { return s.rfind("Schnellmodus (", 0) == 0; });
+  ASSERT_NE(paced, window.statuses.end());
+  EXPECT_EQ(paced->rfind("Schnellmodus (10 ms je Befehl) \x96 Kanal ", 0), 0u) << *paced;
 }
 
 TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {

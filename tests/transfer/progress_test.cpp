@@ -52,6 +52,21 @@ TEST_F(ProgressTest, DrawsAtMostOncePerIntervalUnlessForced) {
   EXPECT_EQ(view.statuses.back(), "Schnellmodus \x96 f");  // no command measured yet
 }
 
+TEST_F(ProgressTest, TheFirstLookAtTheRadioIsNoPartOfItsPace) {
+  CatLink link(radio, clock, nullptr);
+  link.SetFast(true);
+  ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
+  StatusView view;
+  Progress progress(link, view);
+  // The second read waits for the first answer to be watched out; then 5 ms answers and the
+  // 5 ms guard give 10 ms a command.
+  for (int i = 0; i < 22; ++i) {
+    ASSERT_EQ(link.ReadEeprom(0x0100).status, LinkStatus::Ok);
+    progress.Show("x", 100, true);
+  }
+  EXPECT_EQ(view.statuses.back(), "Schnellmodus (10 ms je Befehl) \x96 x \x96 noch etwa 0:01 min");
+}
+
 TEST(FastModeLabelTest, ShowsTheMeasuredTimePerCommand) {
   EXPECT_EQ(FastModeLabel(0, 0), "Schnellmodus");
   EXPECT_EQ(FastModeLabel(100, 1240), "Schnellmodus (12 ms je Befehl)");
