@@ -25,33 +25,16 @@ done
 name=kanalkit-$version-windows-x64
 stage=$out/$name
 rm -rf "$stage"
-mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
-cp "$build/kanalkit.exe" "$build/tools/kanalkit-table/kanalkit-table.exe" "$stage/"
-cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
-cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
-# Qt takes the exe's folder as its prefix when Qt6Core.dll lies beside it, so the German texts
-# are found in translations/ there.
-cp "$qt/translations/qtbase_de.qm" "$stage/translations/"
+# Each program with the Qt and MinGW DLLs it and the plugins import, the windows platform plugin,
+# the vista style and Qt's German texts (Qt takes the exe's folder as its prefix when
+# Qt6Core.dll lies beside it, so translations/ is found there): the deploy step of the Qt build
+# kit, the same one the tarball carries.
+for exe in kanalkit.exe tools/kanalkit-table/kanalkit-table.exe; do
+  "$root/scripts/qt-mingw/deploy-qt-mingw.sh" "$qt" "$build/$exe" "$stage" >/dev/null
+done
 # Windows-1252 and CR LF, which every Windows editor shows right.
 sed 's/$/\r/' "$root/packaging/windows/LIESMICH.txt" | iconv -f UTF-8 -t WINDOWS-1252 \
   >"$stage/LIESMICH.txt"
-
-# The DLLs of the Qt prefix that the programs and plugins import, followed through the import
-# tables of what was copied; any other DLL is the system's.
-declare -A seen=()
-queue=("$stage"/*.exe "$stage/platforms/qwindows.dll" "$stage/styles/qwindowsvistastyle.dll")
-while ((${#queue[@]})); do
-  file=${queue[0]}
-  queue=("${queue[@]:1}")
-  while read -r dll; do
-    [[ -n ${seen[$dll]:-} ]] && continue
-    seen[$dll]=1
-    if [[ -f $qt/bin/$dll ]]; then
-      cp "$qt/bin/$dll" "$stage/"
-      queue+=("$stage/$dll")
-    fi
-  done < <(x86_64-w64-mingw32-objdump -p "$file" | sed -n 's/^\s*DLL Name: //p')
-done
 
 # The same files in a zip (fixed times, so that two packagings of one build are alike).
 find "$stage" -exec touch -h -d "@$(stat -c %Y "$build/kanalkit.exe")" {} +
