@@ -24,12 +24,7 @@ if [[ ! -f $prefix/.kanalkit-ready ]]; then
   flock 9
   if [[ ! -f $prefix/.kanalkit-ready ]]; then
     wine wineboot -i >/dev/null 2>&1
-    fonts='HKCU\Software\Wine\Fonts\Replacements'
-    for ui in 'MS Shell Dlg' 'MS Shell Dlg 2' 'Segoe UI'; do
-      wine reg add "$fonts" /v "$ui" /d 'DejaVu Sans' /f >/dev/null 2>&1
-    done
-    wine reg add "$fonts" /v 'Courier New' /d 'Liberation Mono' /f >/dev/null 2>&1
-    wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f >/dev/null 2>&1
+    "$(dirname "$0")/wine-prefix-settings.sh"
     touch "$prefix/.kanalkit-ready"
   fi
   flock -u 9

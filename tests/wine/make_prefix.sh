@@ -18,12 +18,7 @@ for folder in "$WINEPREFIX/drive_c/users/$(id -un)"/*; do
     mkdir "$folder"
   fi
 done
-fonts='HKCU\Software\Wine\Fonts\Replacements'
-for ui in 'MS Shell Dlg' 'MS Shell Dlg 2' 'Segoe UI'; do
-  wine reg add "$fonts" /v "$ui" /d 'DejaVu Sans' /f >/dev/null 2>&1
-done
-wine reg add "$fonts" /v 'Courier New' /d 'Liberation Mono' /f >/dev/null 2>&1
-wine reg add 'HKCU\Software\Wine\DllOverrides' /v winemenubuilder.exe /d '' /f >/dev/null 2>&1
+"$(dirname "$0")/../../scripts/wine-prefix-settings.sh"
 wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$com1" /f >/dev/null 2>&1
 # The mapping is read when the prefix's server starts: end this prefix's server only.
 wineserver -k || true
