@@ -2,7 +2,7 @@
 # kanalkit.exe under Wine, its COM1 the simulator's pty: a readout in the normal and in the fast
 # mode and an upload give the same table, the same radio memory and the same closing box as the
 # Linux build on the same image; the file dialog speaks German; a silent radio gives the 798 box
-# naming COM1.
+# naming COM1 alone.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_lib.sh"
 
@@ -101,7 +101,8 @@ use_windows
 start_kanalkit
 keys alt+d v
 box=$(box_text 30)
-grep -q "798 Kein Empfang an COM1" <<<"$box" || fail "time-out box: $box"
+# On Windows the port is the device: the box names it alone.
+grep -qx "798 Kein Empfang an COM1" <<<"$box" || fail "time-out box: $box"
 box_answer
 wait_exit 30 1
 stop_sim
