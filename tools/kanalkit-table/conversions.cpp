@@ -6,6 +6,7 @@
 #include "chirp_csv.h"
 #include "codec/channel.h"
 #include "codec/record_encoding.h"
+#include "held_settings.h"
 #include "platform/cp1252.h"
 #include "row_review.h"
 #include "table/bounded_line_reader.h"
@@ -466,7 +467,8 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
   return result;
 }
 
-Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* sink) {
+Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* sink,
+                   const ChannelMemoryImage* memory) {
   Conversion result;
   ReportSink own(result.report);
   ReportLines lines(sink != nullptr ? *sink : own, fileName);
@@ -528,14 +530,31 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
       case Duplex::Simplex:
         break;
     }
-    std::string step;
-    for (const Step& s : ChirpSteps) {
-      if (step.empty() && frequency % static_cast<std::uint32_t>(s.units) == 0) step = s.text;
+    // What the radio will hold beyond the row: kept from the readout's record, or as a send writes
+    // a new channel; unknown without the record file.
+    HeldSettings beyond;
+    if (memory != nullptr) {
+      const ChannelRecord* kept = KeptRecordOf(*memory, plan);
+      beyond = HeldSettingsOf(kept != nullptr ? *kept : plan.image, asked.modeCode);
+      for (const std::string& note : beyond.notes) lines.Warn(number, note);
+      if (kept != nullptr && asked.duplex != Duplex::Split &&
+          record_field::DuplexCode.Get(*kept) == record_field::DuplexCode.Get(plan.image)) {
+        const std::uint32_t keptOffset = LoadBig32(*kept, record_field::SecondValue);
+        if (asked.duplex != Duplex::Simplex || keptOffset != 0) offset = UnitsToMhz6(keptOffset);
+      }
+    }
+    std::string step = beyond.step;
+    if (memory == nullptr) {
+      for (const Step& s : ChirpSteps) {
+        if (step.empty() && frequency % static_cast<std::uint32_t>(s.units) == 0) step = s.text;
+      }
     }
     if (step.empty()) {
       step = ChirpSteps[0].text;
-      lines.Warn(number, "kein Schritt von 2.5, 5, 6.25 oder 12.5 kHz passt zu " +
-                             UnitsToMhzText(frequency) + ": TStep " + step);
+      lines.Warn(number, memory != nullptr
+                             ? "der Schritt im Byte 3 ist keiner des Funkgeräts: TStep " + step
+                             : "kein Schritt von 2.5, 5, 6.25 oder 12.5 kHz passt zu " +
+                                   UnitsToMhzText(frequency) + ": TStep " + step);
     }
     const std::string name = asked.name ? *asked.name : "";
     if (!name.empty() && !asked.nameMark) ++namedWithoutMark;
@@ -546,13 +565,13 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
         UnitsToMhz6(frequency),
         duplex,
         offset,
-        "",  // Tone: none; the neutral values follow
-        "88.5",
-        "88.5",
-        "023",
-        "NN",
-        "023",
-        "Tone->Tone",
+        beyond.tone,  // without the record file: none, and the neutral values
+        beyond.rToneFreq,
+        beyond.cToneFreq,
+        beyond.dtcsCode,
+        "NN",  // the radio keeps no DCS polarity
+        beyond.rxDtcsCode,
+        beyond.crossMode,
         ChirpMode(mode),
         step,
         asked.skipMark ? "S" : "",
@@ -584,6 +603,13 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
                " würde das Senden anders ins Funkgerät schreiben, als " +
                (differing == 1 ? "sie lautet" : "sie lauten") +
                "; die Liste beschreibt die Zeilen, kanalkit-table check nennt jeden Unterschied");
+    ++extra;
+  }
+  if (memory == nullptr && !rows.empty()) {
+    lines.Line(fileName +
+               ": ohne die Speicherdatei der Auslesung (KANALKIT.MEM) sind Tone, rToneFreq, "
+               "cToneFreq, DtcsCode, RxDtcsCode und CrossMode nicht bekannt (neutral, kein Ton), "
+               "TStep ist aus der Frequenz geschätzt und Offset die Vorgabe des Bandes");
     ++extra;
   }
   result.output = std::string(ChirpHeader) + "\r\n";
