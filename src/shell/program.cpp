@@ -10,6 +10,7 @@
 #include "shell/prepare_link.h"
 #include "table/table_format.h"
 #include "transfer/readout.h"
+#include "transfer/record_files.h"
 #include "transfer/upload.h"
 
 namespace kanalkit {
@@ -220,7 +221,7 @@ void Program::Read() {
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = ReadAllChannels(link_, table_, view_);
+    outcome = ReadAllChannels(link_, table_, view_, &read_);
   }
   readoutComplete_ = outcome.end == TransferEnd::Done;
   EndTransfer(true, outcome);
@@ -243,8 +244,8 @@ void Program::Send() {
   }
   const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
-  const long lines = CountLines(path);
-  if (lines == 0) {
+  const TableSurvey survey = SurveyTableFile(path);
+  if (survey.lines == 0) {
     window_.ShowMessage(Utf8ToCp1252("Die Tabelle enthält keine Zeile: nichts gesendet."),
                         MessageIcon::Warning);
     EndProgram(ExitDone);
@@ -252,7 +253,7 @@ void Program::Send() {
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = SendAllChannels(link_, file, lines, view_);
+    outcome = SendAllChannels(link_, file, survey, view_);
   }
   file.Close();
   EndTransfer(false, outcome);
@@ -268,6 +269,14 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       if (readout && !table_.Close(readoutComplete_)) {
         window_.ShowMessage(table_.Problem(), MessageIcon::Stop);
         EndProgram(ExitIncomplete);
+      }
+      // Only a complete readout leaves its bytes: a record file is a whole backup or none.
+      if (readout && readoutComplete_) {
+        if (const std::string problem = WriteRecordFile(read_, table_.Written());
+            !problem.empty()) {
+          window_.ShowMessage(problem, MessageIcon::Stop);
+          EndProgram(ExitIncomplete);
+        }
       }
       break;
     case TransferEnd::StoppedByUser:
@@ -326,6 +335,14 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
   if (outcome.end != TransferEnd::Done) EndProgram(ExitIncomplete);
   std::string finished = FinishedText(readout, outcome);
   if (readout) finished += BackupNote(table_);
+  if (outcome.overriddenRows > 0) {
+    finished += "\n" + Counted(static_cast<int>(outcome.overriddenRows), "Zeile", "Zeilen") +
+                Utf8ToCp1252(" nicht gesendet, eine spätere Zeile schreibt ihren Kanal:");
+    for (const RefusedRow& row : outcome.overridden)
+      finished += "\nZeile " + std::to_string(row.line) + ": " + row.reason;
+    const long more = outcome.overriddenRows - static_cast<long>(outcome.overridden.size());
+    if (more > 0) finished += "\n... und " + std::to_string(more) + " weitere.";
+  }
   window_.ShowMessage(finished, MessageIcon::Information);
   EndProgram(outcome.refused.empty() ? ExitDone : ExitIncomplete);
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/cp1252.h"
+#include "table/record_file.h"
 #include "table/table_format.h"
 #include "table/table_reading.h"
 #include "table/unfinished_readout.h"
@@ -16,18 +17,9 @@ constexpr std::size_t LongestRecord = 256;
 // Names tried for one minute's tables before giving up.
 constexpr int MostNamesPerMinute = 9999;
 
-// The readout's record file: KANALKIT.CSV has KANALKIT.MEM, another .CSV name the same name
-// with .MEM, any other name (KANALKIT.BAK) .MEM added.
-std::string RecordFileOf(std::string_view table) {
-  const std::string name(table);
-  if (name.size() > 4 && AsciiUpper(name.substr(name.size() - 4)) == ".CSV")
-    return name.substr(0, name.size() - 4) + ".MEM";
-  return name + ".MEM";
-}
-
 // The files that belong to a table and go wherever it goes.
 using CompanionName = std::string (*)(std::string_view table);
-constexpr CompanionName Companions[] = {RecordFileOf};
+constexpr CompanionName Companions[] = {RecordFileNameOf};
 
 bool Exists(const std::string& name) { return KindOfName(name) != NameKind::Missing; }
 
@@ -310,6 +302,11 @@ std::string OpenTableSource(const std::string& path, InputFile& file) {
 long CountLines(const std::string& path) {
   InputFile file;
   return file.Open(path) ? CountTableLines(file) : 0;
+}
+
+TableSurvey SurveyTableFile(const std::string& path) {
+  InputFile file;
+  return file.Open(path) ? SurveyTable(file) : TableSurvey{};
 }
 
 }  // namespace kanalkit
