@@ -106,7 +106,7 @@ class LinkFaultsTest : public fakes::FakesTest {
     InputFile file;
     EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
     WindowView view(window);
-    return SendAllChannels(cat, file, CountLines("FT_TEST.CSV"), view);
+    return SendAllChannels(cat, file, SurveyTableFile("FT_TEST.CSV"), view);
   }
   std::optional<CatLink> link;
 };

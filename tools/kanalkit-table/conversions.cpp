@@ -10,6 +10,7 @@
 #include "platform/cp1252.h"
 #include "row_review.h"
 #include "table/bounded_line_reader.h"
+#include "table/deciding_rows.h"
 #include "table/row_plan.h"
 #include "table/table_format.h"
 #include "table/text_rules.h"
@@ -78,6 +79,15 @@ struct NotCarried {
   int comments = 0;
   int priority = 0;
   int digitalVoice = 0;
+  NotCarried& operator+=(const NotCarried& other) {
+    tones += other.tones;
+    power += other.power;
+    steps += other.steps;
+    comments += other.comments;
+    priority += other.priority;
+    digitalVoice += other.digitalVoice;
+    return *this;
+  }
 };
 
 // The tuning step CHIRP is given for a frequency: the first of these that divides it.
@@ -92,6 +102,7 @@ static_assert(ChirpSteps.size() == 4);
 struct Converted {
   long line = 0;
   std::string row;
+  NotCarried lost;  // from-chirp: what of this line the table cannot carry, 0 or 1 each
 };
 
 }  // namespace
@@ -170,7 +181,7 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
   bool haveHeader = false;
   Columns columns;
   std::map<int, Converted> rows;
-  NotCarried notCarried;
+  DecidingRows deciding;
   int nextChannel = options.first.value_or(0);
   for (LineStatus status = reader.ReadLine(line); status; status = reader.ReadLine(line)) {
     const long first = ++number;
@@ -368,6 +379,7 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
     }
 
     // Each channel named with what of it the table cannot carry.
+    NotCarried notCarried;
     std::vector<std::string> lost;
     const std::string tone = get("Tone");
     if (!tone.empty()) {
@@ -412,17 +424,25 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
     }
     for (const std::string& w : warnings) lines.Warn(first, w, channel);
 
-    auto [it, fresh] = rows.try_emplace(channel, Converted{first, row});
-    if (!fresh) {
-      lines.Warn(first,
-                 "Kanal " + std::to_string(channel) + " auch aus Zeile " +
-                     std::to_string(it->second.line) + ": diese spätere Zeile gilt",
-                 channel);
-      it->second = Converted{first, row};
-    }
+    rows[channel] = Converted{first, row, notCarried};
+    deciding.Note(channel, first);
   }
   if (!haveHeader) return fatal(fileName + ": keine Kopfzeile: keine CHIRP-CSV-Datei");
   lines.FoldedWarnings();
+  // A channel in several lines: the last one is taken, said once per channel at its first line.
+  for (int channel = 1; channel <= ChannelCount; ++channel) {
+    const ChannelRows& of = deciding.Of(channel);
+    if (of.count < 2) continue;
+    lines.Warn(of.first,
+               of.count == 2 ? OverriddenNote(channel, of.last, "übernommen")
+                             : "Kanal " + std::to_string(channel) + " steht auch in " +
+                                   std::to_string(of.count - 1) + " weiteren Zeilen bis Zeile " +
+                                   std::to_string(of.last) + "; übernommen wird Zeile " +
+                                   std::to_string(of.last),
+               channel, false);
+  }
+  NotCarried notCarried;
+  for (const auto& [channel, converted] : rows) notCarried += converted.lost;
 
   std::string parts;
   auto part = [&](int count, const char* what) {

@@ -164,13 +164,18 @@ int RunCheck(const Arguments& args) {
   if (args.files.size() != 1) return Usage("check braucht eine TABELLE");
   if (!args.output.empty() || args.first) return Usage("check nimmt kein -o und kein --first");
   const std::string& path = args.files[0];
+  // Read twice, as the upload reads it: first which row decides each channel.
+  InputFile first;
+  if (!OpenInput(path, first)) return ExitNoFile;
+  const TableSurvey survey = SurveyTable(first);
+  first.Close();
   InputFile file;
   if (!OpenInput(path, file)) return ExitNoFile;
   InputFile radio;
   if (!args.radio.empty() && !OpenInput(args.radio, radio)) return ExitNoFile;
   ReportSink out(stdout);
   const CheckSummary summary =
-      CheckTable(file, path, out, args.radio.empty() ? nullptr : &radio, args.radio);
+      CheckTable(file, survey, path, out, args.radio.empty() ? nullptr : &radio, args.radio);
   return ReportWritten(out, summary.refused > 0 ? ExitSomeRows : ExitOk);
 }
 
