@@ -99,10 +99,15 @@ constexpr std::array<Step, 4> ChirpSteps{
     {{500, "5.00"}, {1250, "12.50"}, {625, "6.25"}, {250, "2.50"}}};
 static_assert(ChirpSteps.size() == 4);
 
+// What ToChirp keeps of a channel's line; FromChirp's own lines keep what they cannot carry.
 struct Converted {
   long line = 0;
   std::string row;
-  NotCarried lost;  // from-chirp: what of this line the table cannot carry, 0 or 1 each
+};
+struct ConvertedChirp {
+  long line = 0;
+  std::string row;
+  NotCarried lost;  // what of this line the table cannot carry, 0 or 1 each
 };
 
 }  // namespace
@@ -180,7 +185,7 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
   long number = 0;
   bool haveHeader = false;
   Columns columns;
-  std::map<int, Converted> rows;
+  std::map<int, ConvertedChirp> rows;
   DecidingRows deciding;
   int nextChannel = options.first.value_or(0);
   for (LineStatus status = reader.ReadLine(line); status; status = reader.ReadLine(line)) {
@@ -424,7 +429,7 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
     }
     for (const std::string& w : warnings) lines.Warn(first, w, channel);
 
-    rows[channel] = Converted{first, row, notCarried};
+    rows[channel] = ConvertedChirp{first, row, notCarried};
     deciding.Note(channel, first);
   }
   if (!haveHeader) return fatal(fileName + ": keine Kopfzeile: keine CHIRP-CSV-Datei");
