@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "demo/demo_image.h"
 #include "platform/files.h"
+#include "radio/demo_image.h"
 
 namespace kanalkit {
 
@@ -15,22 +15,14 @@ DemoRadio::DemoRadio(Clock& clock, std::string imagePath)
 std::int64_t DemoRadio::NowUs() { return clock_.Now().count() * 1000; }
 
 bool DemoRadio::LoadMemory() {
+  std::string error;
   if (KindOfName(imagePath_) == NameKind::Missing) {
     // The first run: the demo channels, saved at once so that the folder holds the radio.
     StringSource table{std::string(DemoChannelsTable())};
-    std::string error;
     if (!MakeDemoImage(table, "demo channels", *image_, error)) return false;
-    const std::string_view bytes(reinterpret_cast<const char*>(image_->data()), image_->size());
-    return WriteFileAtomically(imagePath_, bytes) == 0;
+    return sim::SaveImage(imagePath_, *image_, error);
   }
-  InputFile in;
-  if (!in.Open(imagePath_)) return false;
-  std::size_t got = 0;
-  for (int byte = in.Next(); byte >= 0; byte = in.Next()) {
-    if (got == image_->size()) return false;  // longer than a memory: not ours
-    (*image_)[got++] = static_cast<std::uint8_t>(byte);
-  }
-  return got == image_->size() && in.ErrorNumber() == 0;
+  return sim::LoadImage(imagePath_, *image_, error) == sim::ImageFile::Loaded;
 }
 
 bool DemoRadio::Open(ComPort, const LineSettings& settings) {
@@ -54,8 +46,8 @@ void DemoRadio::Close() {
   open_ = false;
   pending_.clear();
   if (!written_) return;
-  const std::string_view bytes(reinterpret_cast<const char*>(image_->data()), image_->size());
-  saved_ = WriteFileAtomically(imagePath_, bytes) == 0;
+  std::string error;
+  saved_ = sim::SaveImage(imagePath_, *image_, error);
 }
 
 void DemoRadio::Write(std::string_view bytes) {

@@ -1,7 +1,8 @@
 // The radio of `kanalkit --demo`: a simulated FT-857D inside the process, behind the serial
 // interface, for trying the program without a radio (and on systems without pseudo-terminals).
-// It keeps the radio simulator's memory and answer rules and answers at the pace of a real
-// line: each byte of a command and of its answer takes one character time at the chosen speed.
+// It keeps the radio model's memory and answer rules (src/radio, shared with the simulator)
+// and answers at the pace of a real line: each byte of a command and of its answer takes one
+// character time at the chosen speed.
 // Its memory is the file radio.img in the working folder, as with the simulator's demo: made
 // from the demo channels when missing, read at Open, written back at Close after a write.
 #pragma once
@@ -12,7 +13,7 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "radio_memory.h"
+#include "radio/radio_memory.h"
 
 namespace kanalkit {
 

@@ -28,6 +28,11 @@ long NextUtf8CodePoint(std::string_view text, std::size_t& i);
 // written as UTF-8, since Windows-1252 letters such as "ä" alone are never valid UTF-8.
 bool IsUtf8BeyondAscii(std::string_view text);
 
+// UTF-8 with each base letter and combining mark that compose into a letter of the code page
+// composed ("u" U+0308 becomes "ü", as the composed form NFC has it); everything else,
+// bytes that are no UTF-8 included, passes unchanged.
+std::string ComposedLatin(std::string_view text);
+
 // Windows-1252 bytes → UTF-8.
 std::string Cp1252ToUtf8(std::string_view text);
 

@@ -36,7 +36,7 @@ std::string DecodeTableLine(std::string_view line) {
   if (line.substr(0, ByteOrderMark.size()) == ByteOrderMark)
     line.remove_prefix(ByteOrderMark.size());
   if (!IsUtf8BeyondAscii(line)) return std::string(line);
-  return Utf8ToCp1252(line, NoCp1252Character);
+  return Utf8ToCp1252(ComposedLatin(line), NoCp1252Character);
 }
 
 std::string RadioNameOf(std::string_view field) {

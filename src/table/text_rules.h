@@ -19,9 +19,10 @@ constexpr int DigitValue(char c) { return IsDigit(c) ? c - '0' : 0; }
 inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 // A table line as Windows-1252 text. A line that is valid UTF-8 with a character beyond ASCII
-// was saved by a UTF-8 editor and is decoded (a leading byte-order mark dropped, a character
-// the code page lacks becomes NoCp1252Character, which the radio gets as a blank); any other line
-// is taken as Windows-1252, as it is.
+// was saved by a UTF-8 editor and is decoded (a leading byte-order mark dropped, a letter
+// written as base and combining mark composed first, so that "Mu" U+0308 "ller" is "Müller";
+// a character the code page lacks becomes NoCp1252Character, which the radio gets as a blank);
+// any other line is taken as Windows-1252, as it is.
 std::string DecodeTableLine(std::string_view line);
 
 // The name the radio is sent for a Name field (Windows-1252): German umlauts and ß spelled out

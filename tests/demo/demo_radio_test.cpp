@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "codec/record_layout.h"
-#include "demo/demo_image.h"
 #include "fakes/fake_fixture.h"
+#include "radio/demo_image.h"
 #include "shell/menus.h"
 #include "shell/program.h"
 #include "table/table_format.h"

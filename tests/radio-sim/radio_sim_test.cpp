@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "gtest/gtest.h"
-#include "radio_memory.h"
+#include "radio/radio_memory.h"
 #include "sim_options.h"
 
 extern char** environ;

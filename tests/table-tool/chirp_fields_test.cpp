@@ -82,7 +82,8 @@ TEST(ChirpName, UmlautsSpelledOutAndTheRestBlanked) {
   const Case cases[] = {
       {"DB0ABC", "DB0ABC", false},
       {"Köln", "KOELN", false},
-      {"ÄÖÜ äöü", "AEOEUE A", true},  // cut to 8
+      {"Mu\xCC\x88ller", "MUELLER", false},  // decomposed, as macOS writes it
+      {"ÄÖÜ äöü", "AEOEUE A", true},         // cut to 8
       {"Straße", "STRASSE", false},
       {"Süßwald", "SUESSWAL", true},
       {"Koeln", "Koeln", false},

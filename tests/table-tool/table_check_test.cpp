@@ -208,6 +208,9 @@ TEST(TableCheck, WarnsOfEveryDifferenceTheRadioMakes) {
        "Name \"K\xC3\x96ln\" erscheint als \"KOELN\" (Umlaute ausgeschrieben, in Großbuchstaben)"},
       {"M; ;012;FM ;14530000;        ;   ;K\xC3\xB6ln;*",
        "Name \"K\xC3\xB6ln\" erscheint als \"KOELN\" (Umlaute ausgeschrieben, in Großbuchstaben)"},
+      {"M; ;012;FM ;14530000;        ;   ;Mu\xCC\x88ller;*",
+       "Name \"M\xC3\xBCller\" erscheint als \"MUELLER\" (Umlaute ausgeschrieben, in "
+       "Großbuchstaben)"},
       {"M; ;012;FM ;14530000;        ;   ;Caf\xC3\xA9 \xC5\x82;*",
        "Name \"Caf\xC3\xA9 \xEF\xBF\xBD\" erscheint als \"Caf\" (als Leerzeichen gesendet, das "
        "Funkgerät kann sie nicht zeigen: '\xC3\xA9', ein Zeichen, das Windows-1252 nicht hat)"},

@@ -30,6 +30,17 @@ TEST(DecodeTableLine, Utf8WhenTheWholeLineIsValidUtf8BeyondAscii) {
       {"surrogate is no UTF-8", "\xED\xA0\x80\xC3\xB6", "\xED\xA0\x80\xC3\xB6"},
       {"sequence cut at the end", "\xC3\xB6\xC3", "\xC3\xB6\xC3"},
       {"mixed: UTF-8 and Windows-1252", "\xC3\xB6\xF6", "\xC3\xB6\xF6"},
+      // Letters written as base and combining mark (macOS, some editors) are composed first.
+      {"u and a combining diaeresis", "Mu\xCC\x88ller", "M\xFCller"},
+      {"capital letters of the code page's upper half", "Y\xCC\x88S\xCC\x8C", "\x9F\x8A"},
+      {"ring, cedilla, acute",
+       "A\xCC\x8A"
+       "c\xCC\xA7"
+       "e\xCC\x81",
+       "\xC5\xE7\xE9"},
+      {"a mark on a letter it does not compose with", "x\xCC\x88", "x\x81"},
+      {"a mark without a letter", "\xCC\x88x", "\x81x"},
+      {"a second mark", "u\xCC\x88\xCC\x88", "\xFC\x81"},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeTableLine(c.line), c.text) << c.what;
 }

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "demo/demo_image.h"
 #include "platform/files.h"
+#include "radio/demo_image.h"
 
 namespace {
 
@@ -26,9 +26,6 @@ int main(int argc, char** argv) {
   std::string error;
   if (!kanalkit::MakeDemoImage(in, argv[1], *image, error)) return Fail(error);
 
-  std::FILE* out = std::fopen(argv[2], "wb");
-  if (out == nullptr) return Fail(std::string("cannot create ") + argv[2]);
-  const bool written = std::fwrite(image->data(), 1, image->size(), out) == image->size();
-  if (std::fclose(out) != 0 || !written) return Fail(std::string("cannot write ") + argv[2]);
+  if (!kanalkit::sim::SaveImage(argv[2], *image, error)) return Fail(error);
   return 0;
 }

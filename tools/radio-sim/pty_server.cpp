@@ -19,7 +19,7 @@
 
 #include "line_settings.h"
 #include "platform/files.h"
-#include "radio_memory.h"
+#include "radio/radio_memory.h"
 
 namespace kanalkit::sim {
 
@@ -119,7 +119,10 @@ void Simulator::Log(const std::string& line) {
 }
 
 bool Simulator::SetUp(std::string& error) {
-  if (!options_.imagePath.empty() && !LoadImage(options_.imagePath, *image_, error)) return false;
+  if (!options_.imagePath.empty() &&
+      LoadImage(options_.imagePath, *image_, error) == ImageFile::Refused) {
+    return false;
+  }
   if (!options_.logPath.empty()) {
     log_ = std::fopen(options_.logPath.c_str(), "w");
     if (log_ == nullptr) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "radio_memory.h"
+#include "radio/radio_memory.h"
 
 namespace kanalkit::sim {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/files.h"
-#include "radio_memory.h"
+#include "radio/radio_memory.h"
 
 namespace kanalkit {
 

@@ -1,5 +1,6 @@
 // The simulated radio's EEPROM and what it does with one CAT frame: reads answer, writes store.
-// No I/O here apart from loading and saving the image file, so the server and tests share it.
+// No I/O here apart from loading and saving the image file, so kanalkit-radio-sim, the demo
+// radio inside the program and the tests share it.
 #pragma once
 
 #include <array>
@@ -45,9 +46,11 @@ FrameResult ApplyFrame(MemoryImage& image, const Frame& frame, ReadAnswer readAn
 // Upper-case hex bytes separated by blanks: "05 0E 00 00 BB".
 std::string HexBytes(const std::uint8_t* bytes, std::size_t count);
 
-// A missing file gives an all-zero image; a file of another size is refused rather than
+// The one loader of an image file. A missing file gives an all-zero image; a file of another
+// size, or a name that is no plain file, is refused (with the reason in error) rather than
 // half-loaded, so it is never overwritten with a guess on exit.
-bool LoadImage(const std::string& path, MemoryImage& image, std::string& error);
+enum class ImageFile { Loaded, Missing, Refused };
+ImageFile LoadImage(const std::string& path, MemoryImage& image, std::string& error);
 // Writes a temporary file beside the target and renames it, so a crash leaves the old image.
 bool SaveImage(const std::string& path, const MemoryImage& image, std::string& error);
 

@@ -1,7 +1,6 @@
-#include "radio_memory.h"
+#include "radio/radio_memory.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "platform/files.h"
@@ -67,24 +66,28 @@ FrameResult ApplyFrame(MemoryImage& image, const Frame& frame, ReadAnswer readAn
   return result;
 }
 
-bool LoadImage(const std::string& path, MemoryImage& image, std::string& error) {
+ImageFile LoadImage(const std::string& path, MemoryImage& image, std::string& error) {
   image.fill(0);
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    if (errno == ENOENT) return true;
-    error = "cannot open image " + path + ": " + std::strerror(errno);
-    return false;
+  InputFile in;
+  if (!in.Open(path)) {
+    if (in.ErrorNumber() == ENOENT) return ImageFile::Missing;
+    error = "cannot open image " + path + ": " +
+            (in.ErrorNumber() == ErrorNotPlainFile ? "not a plain file"
+                                                   : std::strerror(in.ErrorNumber()));
+    return ImageFile::Refused;
   }
-  const std::size_t got = std::fread(image.data(), 1, ImageSize, file);
-  const bool longer = std::fgetc(file) != EOF;
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed || got != ImageSize || longer) {
+  // Read to the end or one byte past a memory, so that a longer file is never taken for one.
+  std::size_t got = 0;
+  int byte = in.Next();
+  for (; byte >= 0 && got < ImageSize; byte = in.Next()) {
+    image[got++] = static_cast<std::uint8_t>(byte);
+  }
+  if (byte >= 0 || got != ImageSize || in.ErrorNumber() != 0) {
     image.fill(0);
     error = "image " + path + " is not " + std::to_string(ImageSize) + " bytes long";
-    return false;
+    return ImageFile::Refused;
   }
-  return true;
+  return ImageFile::Loaded;
 }
 
 bool SaveImage(const std::string& path, const MemoryImage& image, std::string& error) {

@@ -1,4 +1,4 @@
-#include "demo/demo_image.h"
+#include "radio/demo_image.h"
 
 #include <array>
 #include <cstdint>
