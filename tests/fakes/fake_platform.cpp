@@ -131,12 +131,13 @@ void FakeRadio::Write(std::string_view bytes) {
 }
 void FakeRadio::Answer(const CommandFrame& frame) {
   if (strayFrame > 0 && static_cast<int>(frames.size()) == strayFrame) {
-    stray_.emplace_back(clock_->now + strayMs, strayByte);
+    for (int i = 0; i < strayCount; ++i) stray_.emplace_back(clock_->now + strayMs, strayByte);
   }
   if (fault == RadioFault::Silent) return;
   if (silentFromFrame > 0 && static_cast<int>(frames.size()) >= silentFromFrame) return;
   const int a = frame[0] * 256 + frame[1];
-  const std::int64_t at = clock_->now + latencyMs;
+  const bool slower = slowerFromFrame > 0 && static_cast<int>(frames.size()) >= slowerFromFrame;
+  const std::int64_t at = clock_->now + (slower ? laterLatencyMs : latencyMs);
   auto stored = [&](int offset) -> std::uint8_t {
     if (fault == RadioFault::Garbage) {
       noise_ = noise_ * 1664525u + 1013904223u;
