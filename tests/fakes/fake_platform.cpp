@@ -17,11 +17,7 @@ std::string Waited(std::chrono::milliseconds time) {
 
 void FakeClock::Sleep(std::chrono::milliseconds time) {
   now += time.count();
-  if (lateMaxMs_ > 0) {
-    lateSeed_ = lateSeed_ * 1664525u + 1013904223u;
-    now +=
-        static_cast<std::int64_t>((lateSeed_ >> 16) % static_cast<std::uint32_t>(lateMaxMs_ + 1));
-  }
+  if (lateMaxMs_ > 0) now += late_.Below(static_cast<std::uint32_t>(lateMaxMs_ + 1));
   waited += time.count();
   if (transcript_ != nullptr) transcript_->Note(Waited(time));
 }
@@ -144,10 +140,7 @@ void FakeRadio::Answer(const CommandFrame& frame) {
   const bool slower = slowerFromFrame > 0 && static_cast<int>(frames.size()) >= slowerFromFrame;
   const std::int64_t at = clock_->now + (slower ? laterLatencyMs : latencyMs);
   auto stored = [&](int offset) -> std::uint8_t {
-    if (fault == RadioFault::Garbage) {
-      noise_ = noise_ * 1664525u + 1013904223u;
-      return static_cast<std::uint8_t>(noise_ >> 24);
-    }
+    if (fault == RadioFault::Garbage) return noise_.Byte();
     return memory[static_cast<std::size_t>((a + offset) & 0xFFFF)];
   };
   std::int64_t last = at;
