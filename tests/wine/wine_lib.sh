@@ -20,7 +20,7 @@ set -- "$LINUX_KANALKIT" "$LINUX_DIR/tools/radio-sim/kanalkit-radio-sim" "$WINE_
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/e2e_lib.sh"
 : "${WINEPREFIX:?WINEPREFIX must name a prefix made by make_prefix.sh}"
 : "${WINE_COM1:?WINE_COM1 must name the path the prefix maps COM1 to}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
 
 # The program as e2e_lib starts it: kanalkit.exe under Wine, in the current folder.
 WINE_KANALKIT=$WORK/kanalkit-wine
