@@ -153,14 +153,11 @@ inline constexpr FrequencyRange FrequencyLimits{10000, 47000000};
 // The read address of record byte 0 of channel n (1 to 210); byte i is read with it + i.
 constexpr int ChannelRecordAddress(int n) { return RecordBase + RecordLength * n; }
 
-// Where channel n's bit of the channel-used map is read; bit 0 is the least significant.
+// Which bit of its map byte (UsedBitAt) is channel n's; bit 0 is the least significant.
 struct UsedLocation {
-  int address;
   int bit;
 };
-constexpr UsedLocation ChannelUsedLocation(int n) {
-  return {UsedMapBase + (n - 1) / 8, (n - 1) % 8};
-}
+constexpr UsedLocation ChannelUsedLocation(int n) { return {(n - 1) % 8}; }
 
 // An EEPROM address where a byte is stored. Made only by the memory map (RecordByteAt,
 // UsedMapByteAt) and by stepping to a neighbour: how a command reaches a byte is the business

@@ -27,6 +27,23 @@ MemoryStatus FromLink(LinkStatus status) {
   return MemoryStatus::Garbled;
 }
 
+WriteStatus WriteStatusOf(MemoryStatus status) {
+  switch (status) {
+    case MemoryStatus::Ok:
+      return WriteStatus::Ok;
+    case MemoryStatus::NoAnswer:
+      return WriteStatus::NoAnswer;
+    case MemoryStatus::Garbled:
+      return WriteStatus::Garbled;
+    case MemoryStatus::Interrupted:
+      return WriteStatus::Interrupted;
+    case MemoryStatus::Stopped:  // a write has no caller's check that could stop it
+    case MemoryStatus::Refused:
+      break;
+  }
+  return WriteStatus::Refused;
+}
+
 }  // namespace
 
 MapWrite MapWriteOf(int n) {
@@ -52,13 +69,13 @@ ReadResult ChannelMemory::ReadBoth(EepromAddress storedAt) {
   return link_.ReadEeprom(storedAt.Value());
 }
 
-// Stores d1 at S and d2 after it.
-ReadResult ChannelMemory::Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2) {
+// Stores d1 at S and d2 after it. Only channel memory is ever written; anything else is a
+// mistake of the program and is not sent.
+std::optional<ReadResult> ChannelMemory::Write(EepromAddress storedAt, std::uint8_t d1,
+                                               std::uint8_t d2) {
+  if (!IsChannelMemoryWrite(storedAt.Value())) return std::nullopt;
   ReadResult result;
-  // Only channel memory is ever written; anything else is a mistake of the program.
-  result.status = IsChannelMemoryWrite(storedAt.Value())
-                      ? link_.WriteEeprom(storedAt.Value(), d1, d2)
-                      : LinkStatus::NotOpen;
+  result.status = link_.WriteEeprom(storedAt.Value(), d1, d2);
   return result;
 }
 
@@ -67,7 +84,9 @@ MemoryStatus ChannelMemory::Run(int steps, const Send& send, int overlappingRead
   std::array<int, RecordLength> failures{};
   int step = 0;
   while (step < steps) {
-    const ReadResult result = send(step);
+    const std::optional<ReadResult> sent = send(step);
+    if (!sent) return MemoryStatus::Refused;
+    const ReadResult& result = *sent;
     int failed = -1;
     switch (result.status) {
       case LinkStatus::Ok:
@@ -107,7 +126,7 @@ MemoryStatus ChannelMemory::ReadUsedMapByte(int q, std::uint8_t& byte) {
   if (!link_.Fast()) {
     const MemoryStatus status = Run(
         1, [&](int) { return ReadSecond(UsedMapByteAt(q)); }, 0);
-    byte = results_[0][1];
+    if (status == MemoryStatus::Ok) byte = results_[0][1];
     return status;
   }
   if (q % 2 == 1 && pairedMapByte_) {
@@ -145,8 +164,14 @@ MemoryStatus ChannelMemory::ReadChannel(int n, ChannelRecord& record, const Afte
   return status;
 }
 
-MemoryStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image, bool incomplete) {
-  if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
+WriteStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image) {
+  return WriteWithMap(n, &image);
+}
+
+WriteStatus ChannelMemory::ClearChannel(int n) { return WriteWithMap(n, nullptr); }
+
+WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image) {
+  if (n < 1 || n > ChannelCount) return WriteStatus::Refused;
   const MapWrite map = MapWriteOf(n);
   const int bit = 1 << ChannelUsedLocation(n).bit;
   const int reads = link_.Fast() ? 1 : 2;
@@ -162,15 +187,15 @@ MemoryStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image, bool
   plan.push_back({Kind::Read, map.storedAt});
   if (!link_.Fast()) plan.push_back({Kind::Read, map.storedAt.Next()});
   if (n != 1) plan.push_back({Kind::Cleared, map.storedAt});
-  if (!incomplete) {
+  if (image != nullptr) {
     for (int k : RecordPairs) plan.push_back({Kind::Record, RecordByteAt(n, k), k});
     plan.push_back({Kind::Set, map.storedAt});
   }
   for (const Step& step : plan) {
     if (step.kind != Kind::Read && !IsChannelMemoryWrite(step.storedAt.Value()))
-      return MemoryStatus::Refused;
+      return WriteStatus::Refused;
   }
-  if (!link_.IsOpen()) return MemoryStatus::Refused;
+  if (!link_.IsOpen()) return WriteStatus::Refused;
 
   // The two map bytes the write stores, from the reads that passed; a read yields the byte
   // after its address, fast mode takes both.
@@ -182,16 +207,16 @@ MemoryStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image, bool
     return bytes;
   };
   // Each step keeps its answer in its own slot: the map reads stay in the first slots.
-  return Run(
+  return WriteStatusOf(Run(
       static_cast<int>(plan.size()),
-      [&](int index) {
+      [&](int index) -> std::optional<ReadResult> {
         const Step& step = plan[static_cast<std::size_t>(index)];
         switch (step.kind) {
           case Kind::Read:
             return link_.Fast() ? ReadBoth(step.storedAt) : ReadSecond(step.storedAt);
           case Kind::Record: {
             const std::size_t k = static_cast<std::size_t>(step.k);
-            return Write(step.storedAt, image[k], image[k + 1]);
+            return Write(step.storedAt, (*image)[k], (*image)[k + 1]);
           }
           case Kind::Cleared:
           case Kind::Set:
@@ -200,7 +225,7 @@ MemoryStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image, bool
         const auto bytes = mapPair(step.kind == Kind::Set);
         return Write(step.storedAt, bytes[0], bytes[1]);
       },
-      reads);
+      reads));
 }
 
 int ChannelMemory::RecordReadCost() const { return link_.Fast() ? RecordLength / 2 : RecordLength; }
@@ -209,10 +234,13 @@ int ChannelMemory::MapReadCost() const {
   return link_.Fast() ? (UsedMapLength + 1) / 2 : UsedMapLength;
 }
 
-int ChannelMemory::WriteCost(int n, bool incomplete) const {
+int ChannelMemory::ClearCost(int n) const {
   const int reads = link_.Fast() ? 1 : 2;
-  const int clear = n != 1 ? 1 : 0;
-  return reads + clear + (incomplete ? 0 : static_cast<int>(RecordPairs.size()) + 1);
+  return reads + (n != 1 ? 1 : 0);
+}
+
+int ChannelMemory::WriteCost(int n) const {
+  return ClearCost(n) + static_cast<int>(RecordPairs.size()) + 1;
 }
 
 }  // namespace kanalkit

@@ -26,12 +26,23 @@ enum class MemoryStatus {
   Refused,
 };
 
+// How a write of channel memory ended; a write is never stopped halfway by the caller.
+enum class WriteStatus {
+  Ok,
+  NoAnswer,     // the radio did not answer in time
+  Garbled,      // an exchange failed its checks twice: the line is not to be trusted
+  Interrupted,  // a termination signal
+  // A guard that must never fire: a store outside channel memory, a channel number out of
+  // range or a closed link. Nothing was sent.
+  Refused,
+};
+
 class ChannelMemory {
  public:
   explicit ChannelMemory(CatLink& link) : link_(link) {}
 
   // Map byte q (0 to 26) of the channel-used map. Fast mode reads two map bytes at once and
-  // answers the odd one of a pair without an exchange.
+  // answers the odd one of a pair without an exchange. byte is set only when the read passed.
   MemoryStatus ReadUsedMapByte(int q, std::uint8_t& byte);
 
   // Called after every exchange of a record read that passed, with the exchanges still to
@@ -40,19 +51,23 @@ class ChannelMemory {
   // The 28 bytes of channel n's record, only from answers that passed their checks.
   MemoryStatus ReadChannel(int n, ChannelRecord& record, const AfterExchange& after = {});
 
-  // Marks channel n empty, writes the record (bytes 6 to 11 never) unless incomplete, and marks
-  // it in use again. Channel 1 is never marked empty, not even for a moment.
-  MemoryStatus WriteChannel(int n, const ChannelRecord& image, bool incomplete);
+  // Marks channel n empty, writes the record (bytes 6 to 11 never) and marks it in use again.
+  // Channel 1 is never marked empty, not even for a moment.
+  WriteStatus WriteChannel(int n, const ChannelRecord& image);
+  // Marks channel n empty; its record bytes stay as they are. Channel 1 stays in use.
+  WriteStatus ClearChannel(int n);
 
-  // What the progress estimate needs: exchanges of one record read, of the whole map, and of a
-  // row's write (the map reads included).
+  // What the progress estimate needs: exchanges of one record read, of the whole map, and of
+  // each write (the map reads included).
   int RecordReadCost() const;
   int MapReadCost() const;
-  int WriteCost(int n, bool incomplete) const;
+  int WriteCost(int n) const;
+  int ClearCost(int n) const;
 
  private:
-  // One exchange of an operation; its answer bytes are kept in results_.
-  using Send = std::function<ReadResult(int step)>;
+  // One exchange of an operation; its answer bytes are kept in results_. No result: the
+  // exchange was refused and not sent, it would have stored outside channel memory.
+  using Send = std::function<std::optional<ReadResult>(int step)>;
   // Runs the steps in order. An exchange that fails its checks (a byte beyond its answer, bytes
   // before the next command, an overlapping read that disagrees) is sent again once after the
   // line was cleaned; a second failure ends with Garbled.
@@ -62,7 +77,10 @@ class ChannelMemory {
                    const AfterExchange& after = {});
   ReadResult ReadSecond(EepromAddress storedAt);
   ReadResult ReadBoth(EepromAddress storedAt);
-  ReadResult Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2);
+  std::optional<ReadResult> Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2);
+  // The map pair's reads, the clearing map write, and with a record its pairs and the setting
+  // map write.
+  WriteStatus WriteWithMap(int n, const ChannelRecord* image);
 
   CatLink& link_;
   std::array<std::array<std::uint8_t, 2>, RecordLength> results_{};

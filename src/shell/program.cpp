@@ -10,6 +10,7 @@
 #include "shell/prepare_link.h"
 #include "table/table_format.h"
 #include "transfer/readout.h"
+#include "transfer/record_files.h"
 #include "transfer/upload.h"
 
 namespace kanalkit {
@@ -216,7 +217,7 @@ void Program::Read() {
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = ReadAllChannels(link_, table_, view_);
+    outcome = ReadAllChannels(link_, table_, view_, &read_);
   }
   readoutComplete_ = outcome.end == TransferEnd::Done;
   EndTransfer(true, outcome);
@@ -264,6 +265,14 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       if (readout && !table_.Close(readoutComplete_)) {
         window_.ShowMessage(table_.Problem(), MessageIcon::Stop);
         EndProgram(ExitIncomplete);
+      }
+      // Only a complete readout leaves its bytes: a record file is a whole backup or none.
+      if (readout && readoutComplete_) {
+        if (const std::string problem = WriteRecordFile(read_, table_.Written());
+            !problem.empty()) {
+          window_.ShowMessage(problem, MessageIcon::Stop);
+          EndProgram(ExitIncomplete);
+        }
       }
       break;
     case TransferEnd::StoppedByUser:

@@ -9,6 +9,7 @@
 #include "link/cat_link.h"
 #include "platform/platform.h"
 #include "shell/settings.h"
+#include "table/record_file.h"
 #include "transfer/table_files.h"
 #include "transfer/transfer_view.h"
 
@@ -85,6 +86,7 @@ class Program {
   CatLink link_;
   WindowView view_;
   TableFile table_;
+  ChannelMemoryImage read_;       // what the readout read, for the record file
   bool busy_ = false;             // the link or a transfer runs
   bool readoutComplete_ = false;  // all 210 rows are in the table
 };

@@ -16,8 +16,13 @@ namespace {
 // One readout: the link, the table, the window, and what is known of the exchanges to come.
 class Readout {
  public:
-  Readout(CatLink& link, TableSink& table, TransferView& view)
-      : link_(link), memory_(link), table_(table), view_(view), progress_(link, view) {}
+  Readout(CatLink& link, TableSink& table, TransferView& view, ChannelMemoryImage* read)
+      : link_(link),
+        memory_(link),
+        table_(table),
+        view_(view),
+        progress_(link, view),
+        read_(read) {}
 
   TransferOutcome Run();
 
@@ -34,6 +39,7 @@ class Readout {
   TableSink& table_;
   TransferView& view_;
   Progress progress_;
+  ChannelMemoryImage* read_;
   TransferOutcome outcome_;
 
   int group_ = 0;
@@ -108,6 +114,8 @@ TransferOutcome Readout::Run() {
     if (!mapByte) return outcome_;
     group_ = group;
     mapByte_ = *mapByte;
+    if (read_ != nullptr)
+      read_->map[static_cast<std::size_t>(group)] = static_cast<std::uint8_t>(*mapByte);
     for (int n = first; n < first + 8 && n <= ChannelCount; ++n) {
       ++channelsMapped_;
       if (mapByte_ & (1 << (n - first))) ++channelsInUse_;
@@ -117,6 +125,7 @@ TransferOutcome Readout::Run() {
       if (mapByte_ & (1 << (n - first))) {
         const std::optional<ChannelRecord> record = ReadChannelRecord(n);
         if (!record) return outcome_;
+        if (read_ != nullptr) read_->records[static_cast<std::size_t>(n - 1)] = *record;
         const Channel channel = DecodeChannelRecord(*record);
         row = ComposeChannelRow(n, &channel);
         ++outcome_.channelsRead;
@@ -143,8 +152,10 @@ TransferOutcome Readout::Run() {
 
 }  // namespace
 
-TransferOutcome ReadAllChannels(CatLink& link, TableSink& table, TransferView& view) {
-  return Readout(link, table, view).Run();
+TransferOutcome ReadAllChannels(CatLink& link, TableSink& table, TransferView& view,
+                                ChannelMemoryImage* read) {
+  if (read != nullptr) *read = ChannelMemoryImage{};
+  return Readout(link, table, view, read).Run();
 }
 
 }  // namespace kanalkit

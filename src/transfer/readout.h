@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "link/cat_link.h"
+#include "table/record_file.h"
 #include "transfer/transfer_view.h"
 
 namespace kanalkit {
@@ -19,6 +20,9 @@ class TableSink {
   virtual std::string Problem() const = 0;
 };
 
-TransferOutcome ReadAllChannels(CatLink& link, TableSink& table, TransferView& view);
+// With read, the map bytes and the records of the channels in use are kept there as they were
+// read (the record file's content); it costs no exchange.
+TransferOutcome ReadAllChannels(CatLink& link, TableSink& table, TransferView& view,
+                                ChannelMemoryImage* read = nullptr);
 
 }  // namespace kanalkit

@@ -3,6 +3,7 @@
 #include <cerrno>
 
 #include "platform/cp1252.h"
+#include "table/record_file.h"
 #include "table/table_format.h"
 #include "table/table_reading.h"
 #include "table/unfinished_readout.h"
@@ -44,6 +45,19 @@ bool SameBytes(const std::string& a, const std::string& b) {
   }
 }
 
+// A table's record file goes where the table goes; one that would be left beside another table
+// is removed. It holds its table's checksum, so a failure here is never harmful: a record file
+// beside the wrong table is not taken for its bytes.
+void MoveRecordFile(const std::string& fromTable, const std::string& toTable) {
+  const std::string from = RecordFileNameOf(fromTable);
+  const std::string to = RecordFileNameOf(toTable);
+  if (KindOfName(from) != NameKind::Missing) {
+    (void)RenameName(from, to);
+  } else if (KindOfName(to) != NameKind::Missing) {
+    (void)RemoveName(to);
+  }
+}
+
 // The table becomes the backup; a different backup already there becomes the older one, so
 // that a readout never costs the user a table. 0 or the error number.
 int KeepAsBackup(const std::string& fileName) {
@@ -52,8 +66,13 @@ int KeepAsBackup(const std::string& fileName) {
       !SameBytes(fileName, TableBackupName)) {
     if (const int error = RenameName(TableBackupName, TableOlderBackupName); error != 0)
       return error;
+    MoveRecordFile(TableBackupName, TableOlderBackupName);
   }
-  return RenameName(fileName, TableBackupName);
+  const int error = RenameName(fileName, TableBackupName);
+  // The same bytes as the backup: the backup's record file serves both.
+  if (error == 0 && KindOfName(RecordFileNameOf(fileName)) != NameKind::Missing)
+    MoveRecordFile(fileName, TableBackupName);
+  return error;
 }
 
 std::string TableProblem(const std::string& what, const std::string& reason) {
@@ -74,6 +93,9 @@ std::string TableFile::Create() {
       // keep the last complete table and the user's own.
       const bool unfinished = LeftByInterruptedReadout(fileName);
       const int error = unfinished ? RemoveName(fileName) : KeepAsBackup(fileName);
+      // An interrupted readout writes no record file: one beside its table is another's.
+      if (unfinished && error == 0 && KindOfName(RecordFileNameOf(fileName)) != NameKind::Missing)
+        (void)RemoveName(RecordFileNameOf(fileName));
       if (error != 0) {
         return "Die alte Tabelle " + fileName + " kann nicht nach " + TableBackupName +
                " gesichert werden: " + ErrorReason(error);

@@ -22,6 +22,8 @@ class TableFile final : public TableSink {
   // beside it, so that the next readout may remove it without a backup.
   bool Close(bool complete);
   bool IsOpen() const { return file_.IsOpen(); }
+  // Length and CRC-32 of what was written: ties the record file to this table.
+  const TableFingerprint& Written() const { return written_; }
 
  private:
   OutputFile file_;

@@ -66,6 +66,21 @@ constexpr TransferEnd EndOf(MemoryStatus status) {
   return TransferEnd::ProgramError;
 }
 
+constexpr TransferEnd EndOf(WriteStatus status) {
+  switch (status) {
+    case WriteStatus::Ok:
+      return TransferEnd::Done;
+    case WriteStatus::NoAnswer:
+    case WriteStatus::Garbled:
+      return TransferEnd::NoAnswer;
+    case WriteStatus::Interrupted:
+      return TransferEnd::Interrupted;
+    case WriteStatus::Refused:
+      break;
+  }
+  return TransferEnd::ProgramError;
+}
+
 struct RefusedRow {
   long line;           // line number in the file; the header is line 1
   std::string reason;  // Windows-1252

@@ -20,7 +20,7 @@ void ShowUploadProgress(Progress& progress, const CatLink& link, const ChannelMe
   const long done = link.ExchangeCount() - firstExchange;
   const long rowsDone = std::max(1L, line - 1);
   // The exchanges per line measured so far; before any, those of a row that is written whole.
-  const double perRow = done > 0 ? double(done) / rowsDone : memory.WriteCost(2, false);
+  const double perRow = done > 0 ? double(done) / rowsDone : memory.WriteCost(2);
   std::string where = "Zeile " + std::to_string(line) + " von " + std::to_string(lines);
   if (channel > 0) where = "Kanal " + std::to_string(channel) + ", " + where;
   progress.Show(where, perRow * static_cast<double>(std::max(0L, lines - line)));
@@ -52,9 +52,10 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, long lines, Tr
         break;
       case RowAction::Clear:
       case RowAction::Write: {
-        const MemoryStatus status =
-            memory.WriteChannel(plan.channel, plan.image, plan.action == RowAction::Clear);
-        if (status != MemoryStatus::Ok) {
+        const WriteStatus status = plan.action == RowAction::Clear
+                                       ? memory.ClearChannel(plan.channel)
+                                       : memory.WriteChannel(plan.channel, plan.image);
+        if (status != WriteStatus::Ok) {
           outcome.end = EndOf(status);
           outcome.portLabel = link.PortLabel();
           outcome.channel = plan.channel;

@@ -53,7 +53,7 @@ TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
   writes9.push_back({1296, 0xBC});
   struct Case {
     const char* what;
-    std::function<MemoryStatus(ChannelMemory&)> run;
+    std::function<bool(ChannelMemory&)> run;  // true: the operation ended Ok
     std::vector<Frame> normal, fast;
     // What the progress estimate is told the operation costs; none for the map bytes.
     std::function<int(const ChannelMemory&)> cost;
@@ -61,42 +61,41 @@ TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
       {"map bytes 0 and 1",
        [](ChannelMemory& m) {
          std::uint8_t byte = 0;
-         const MemoryStatus first = m.ReadUsedMapByte(0, byte);
-         return first == MemoryStatus::Ok ? m.ReadUsedMapByte(1, byte) : first;
+         return m.ReadUsedMapByte(0, byte) == MemoryStatus::Ok &&
+                m.ReadUsedMapByte(1, byte) == MemoryStatus::Ok;
        },
        Reads({1294, 1295}), Reads({1295}), nullptr},
       {"the last map byte",
        [](ChannelMemory& m) {
          std::uint8_t byte = 0;
-         return m.ReadUsedMapByte(26, byte);
+         return m.ReadUsedMapByte(26, byte) == MemoryStatus::Ok;
        },
        Reads({1320}), Reads({1321}), nullptr},
       {"channel 1's record",
        [](ChannelMemory& m) {
          ChannelRecord record{};
-         return m.ReadChannel(1, record);
+         return m.ReadChannel(1, record) == MemoryStatus::Ok;
        },
        record1Normal, record1Fast, [](const ChannelMemory& m) { return m.RecordReadCost(); }},
       {"channel 9 written: its map pair read, cleared, the record, set",
-       [](ChannelMemory& m) { return m.WriteChannel(9, ChannelRecord{}, false); },
+       [](ChannelMemory& m) { return m.WriteChannel(9, ChannelRecord{}) == WriteStatus::Ok; },
        Then(Reads({1295, 1296}), writes9), Then(Reads({1296}), writes9),
-       [](const ChannelMemory& m) { return m.WriteCost(9, false); }},
+       [](const ChannelMemory& m) { return m.WriteCost(9); }},
       {"channel 210 cleared: the last map byte as the second of a pair",
-       [](ChannelMemory& m) { return m.WriteChannel(210, ChannelRecord{}, true); },
+       [](ChannelMemory& m) { return m.ClearChannel(210) == WriteStatus::Ok; },
        {{1319, 0xBB}, {1320, 0xBB}, {1320, 0xBC}},
        {{1320, 0xBB}, {1320, 0xBC}},
-       [](const ChannelMemory& m) { return m.WriteCost(210, true); }},
+       [](const ChannelMemory& m) { return m.ClearCost(210); }},
       {"channel 1 cleared: never marked empty, nothing written",
-       [](ChannelMemory& m) { return m.WriteChannel(1, ChannelRecord{}, true); },
-       Reads({1294, 1295}), Reads({1295}),
-       [](const ChannelMemory& m) { return m.WriteCost(1, true); }},
+       [](ChannelMemory& m) { return m.ClearChannel(1) == WriteStatus::Ok; }, Reads({1294, 1295}),
+       Reads({1295}), [](const ChannelMemory& m) { return m.ClearCost(1); }},
   };
   for (bool fast : {false, true}) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (fast ? ", fast" : ""));
       Fresh();
       ChannelMemory& m = Open(fast);
-      EXPECT_EQ(c.run(m), MemoryStatus::Ok);
+      EXPECT_TRUE(c.run(m));
       EXPECT_EQ(Frames(), fast ? c.fast : c.normal);
       if (c.cost) {
         EXPECT_EQ(c.cost(m), static_cast<int>(radio.frames.size()));
@@ -114,7 +113,7 @@ TEST_F(ChannelMemoryTest, MapPairKeepsEveryOtherBit) {
     radio.memory[1321] = 0xFC;  // map byte 26: channels 209, 210 empty, 211 to 216 set
     radio.memory[1322] = 0x41;  // after the map
     ChannelMemory& m = Open(fast);
-    EXPECT_EQ(m.WriteChannel(210, ChannelRecord{}, false), MemoryStatus::Ok);
+    EXPECT_EQ(m.WriteChannel(210, ChannelRecord{}), WriteStatus::Ok);
     EXPECT_EQ(radio.memory[1320], 0x5A);
     EXPECT_EQ(radio.memory[1321], 0xFE);
     EXPECT_EQ(radio.memory[1322], 0x41);
@@ -132,15 +131,35 @@ TEST_F(ChannelMemoryTest, GuardsRefuseAndSendNothing) {
     std::uint8_t byte = 0;
     EXPECT_EQ(m.ReadChannel(0, record), MemoryStatus::Refused);
     EXPECT_EQ(m.ReadChannel(211, record), MemoryStatus::Refused);
-    EXPECT_EQ(m.WriteChannel(0, record, false), MemoryStatus::Refused);
-    EXPECT_EQ(m.WriteChannel(211, record, true), MemoryStatus::Refused);
+    EXPECT_EQ(m.WriteChannel(0, record), WriteStatus::Refused);
+    EXPECT_EQ(m.ClearChannel(211), WriteStatus::Refused);
     EXPECT_EQ(m.ReadUsedMapByte(27, byte), MemoryStatus::Refused);
     EXPECT_EQ(m.ReadUsedMapByte(-1, byte), MemoryStatus::Refused);
     link->Close();
-    EXPECT_EQ(m.WriteChannel(5, record, false), MemoryStatus::Refused);
+    EXPECT_EQ(m.WriteChannel(5, record), WriteStatus::Refused);
+    EXPECT_EQ(m.ClearChannel(5), WriteStatus::Refused);
     EXPECT_EQ(m.ReadChannel(5, record), MemoryStatus::Refused);
     EXPECT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::Refused);
     EXPECT_TRUE(radio.frames.empty());
+  }
+}
+
+// A read that fails hands back nothing: what the caller holds stays as it was.
+TEST_F(ChannelMemoryTest, FailedReadsLeaveTheirOutputAlone) {
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "normal");
+    Fresh();
+    radio.memory[1295] = 0x11;
+    radio.silentFromFrame = 1;
+    ChannelMemory& m = Open(fast);
+    std::uint8_t byte = 0xA5;
+    ChannelRecord record;
+    record.fill(0xC3);
+    EXPECT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::NoAnswer);
+    EXPECT_EQ(byte, 0xA5);
+    EXPECT_EQ(m.ReadChannel(1, record), MemoryStatus::NoAnswer);
+    EXPECT_EQ(record[0], 0xC3);
+    EXPECT_EQ(m.ClearChannel(9), WriteStatus::NoAnswer);
   }
 }
 

@@ -1,0 +1,42 @@
+#include "transfer/record_files.h"
+
+#include <cerrno>
+
+#include "platform/cp1252.h"
+#include "platform/files.h"
+
+namespace kanalkit {
+
+std::string WriteRecordFile(ChannelMemoryImage image, const TableFingerprint& table) {
+  image.tableLength = table.Length();
+  image.tableChecksum = table.Checksum();
+  // The atomic write never writes through the name (a link, a pipe, another's hard link) and
+  // leaves the old file whole on a failure; the old one spoke of the table moved to the backup.
+  const int error = WriteFileAtomically(RecordFileName, EncodeRecordFile(image));
+  if (error == 0) return {};
+  return std::string(RecordFileName) +
+         Utf8ToCp1252(" (die gelesenen Bytes für --restore) kann nicht geschrieben werden: ") +
+         ErrorReason(error) + Utf8ToCp1252("\nDie Tabelle ist vollständig.");
+}
+
+std::string ReadRecordFile(const std::string& path, ChannelMemoryImage& image) {
+  InputFile file;
+  std::string reason;
+  if (!FileExists(path)) {
+    reason = ErrorReason(ENOENT);
+  } else if (!file.Open(path)) {
+    reason = ErrorReason(file.ErrorNumber());
+  } else {
+    std::string problem;
+    std::optional<ChannelMemoryImage> read = DecodeRecordFile(file, problem);
+    if (read && file.ErrorNumber() == 0) {
+      image = *read;
+      return {};
+    }
+    reason = file.ErrorNumber() != 0 ? ErrorReason(file.ErrorNumber()) : Utf8ToCp1252(problem);
+  }
+  return Utf8ToCp1252("Die Speicherdatei ") + path + Utf8ToCp1252(" kann nicht gelesen werden: ") +
+         reason;
+}
+
+}  // namespace kanalkit
