@@ -153,11 +153,13 @@ inline constexpr FrequencyRange FrequencyLimits{10000, 47000000};
 // The read address of record byte 0 of channel n (1 to 210); byte i is read with it + i.
 constexpr int ChannelRecordAddress(int n) { return RecordBase + RecordLength * n; }
 
-// Which bit of its map byte (UsedBitAt) is channel n's; bit 0 is the least significant.
+// Channel n's bit in the channel-used map: map byte q (0 to 26) and the bit in it, bit 0 the
+// least significant.
 struct UsedLocation {
+  int q;
   int bit;
 };
-constexpr UsedLocation ChannelUsedLocation(int n) { return {(n - 1) % 8}; }
+constexpr UsedLocation ChannelUsedLocation(int n) { return {(n - 1) / 8, (n - 1) % 8}; }
 
 // An EEPROM address where a byte is stored. Made only by the memory map (RecordByteAt,
 // UsedMapByteAt) and by stepping to a neighbour: how a command reaches a byte is the business
@@ -184,7 +186,7 @@ constexpr EepromAddress RecordByteAt(int n, int k) {
 // Where map byte q (0 to 26) is stored.
 constexpr EepromAddress UsedMapByteAt(int q) { return EepromAddress(UsedMapBase + q + 1); }
 // Where the map byte with channel n's bit (ChannelUsedLocation(n).bit) is stored.
-constexpr EepromAddress UsedBitAt(int n) { return UsedMapByteAt((n - 1) / 8); }
+constexpr EepromAddress UsedBitAt(int n) { return UsedMapByteAt(ChannelUsedLocation(n).q); }
 
 // True when the upload may store a byte at this EEPROM address: one of the 27 map bytes, or a
 // record byte of channels 1 to 210 other than the tone codes (bytes 6 to 11), which it never

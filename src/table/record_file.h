@@ -48,7 +48,7 @@ struct ChannelMemoryImage {
   // Channel n (1 to 210) marked in use, and so its record read.
   bool InUse(int n) const {
     const UsedLocation at = ChannelUsedLocation(n);
-    return (map[static_cast<std::size_t>(at.address - UsedMapBase)] >> at.bit & 1) != 0;
+    return (map[static_cast<std::size_t>(at.q)] >> at.bit & 1) != 0;
   }
   const ChannelRecord& Record(int n) const { return records[static_cast<std::size_t>(n - 1)]; }
   int ChannelsInUse() const;

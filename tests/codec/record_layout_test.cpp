@@ -15,6 +15,7 @@ TEST(RecordLayoutTest, AddressesOfRecordsAndMapBits) {
   } const cases[] = {{1, 1294, 0}, {8, 1294, 7}, {9, 1295, 0}, {209, 1320, 0}, {210, 1320, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.n);
+    EXPECT_EQ(UsedMapBase + ChannelUsedLocation(c.n).q, c.address);
     EXPECT_EQ(UsedBitAt(c.n).Value() - 1, c.address);
     EXPECT_EQ(ChannelUsedLocation(c.n).bit, c.bit);
   }
