@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   if (PrepareLink(link, window, port, [] {}).status != OpenStatus::Ok) return 1;
   InputFile source;
   if (!OpenTableSource("FT_BENCH.CSV", source).empty()) return 1;
-  if (SendAllChannels(link, source, CountLines("FT_BENCH.CSV"), view).end != TransferEnd::Done)
+  if (SendAllChannels(link, source, SurveyTableFile("FT_BENCH.CSV"), view).end != TransferEnd::Done)
     return 1;
   Report("upload", link.ExchangeCount() - before, bench::Now() - wall0, bench::CpuSeconds() - cpu0,
          perExchange, prepareMs);

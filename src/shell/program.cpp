@@ -240,8 +240,8 @@ void Program::Send() {
   }
   const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
-  const long lines = CountLines(path);
-  if (lines == 0) {
+  const TableSurvey survey = SurveyTableFile(path);
+  if (survey.lines == 0) {
     window_.ShowMessage(Utf8ToCp1252("Die Tabelle enthält keine Zeile: nichts gesendet."),
                         MessageIcon::Warning);
     EndProgram(ExitDone);
@@ -249,7 +249,7 @@ void Program::Send() {
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = SendAllChannels(link_, file, lines, view_);
+    outcome = SendAllChannels(link_, file, survey, view_);
   }
   file.Close();
   EndTransfer(false, outcome);
@@ -331,6 +331,14 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
   if (outcome.end != TransferEnd::Done) EndProgram(ExitIncomplete);
   std::string finished = FinishedText(readout, outcome);
   if (readout) finished += BackupNote();
+  if (outcome.overriddenRows > 0) {
+    finished += "\n" + Counted(static_cast<int>(outcome.overriddenRows), "Zeile", "Zeilen") +
+                Utf8ToCp1252(" nicht gesendet, eine spätere Zeile schreibt ihren Kanal:");
+    for (const RefusedRow& row : outcome.overridden)
+      finished += "\nZeile " + std::to_string(row.line) + ": " + row.reason;
+    const long more = outcome.overriddenRows - static_cast<long>(outcome.overridden.size());
+    if (more > 0) finished += "\n... und " + std::to_string(more) + " weitere.";
+  }
   window_.ShowMessage(finished, MessageIcon::Information);
   EndProgram(outcome.refused.empty() ? ExitDone : ExitIncomplete);
 }

@@ -158,4 +158,9 @@ long CountLines(const std::string& path) {
   return file.Open(path) ? CountTableLines(file) : 0;
 }
 
+TableSurvey SurveyTableFile(const std::string& path) {
+  InputFile file;
+  return file.Open(path) ? SurveyTable(file) : TableSurvey{};
+}
+
 }  // namespace kanalkit

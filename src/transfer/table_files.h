@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "table/deciding_rows.h"
 #include "table/unfinished_readout.h"
 #include "transfer/readout.h"
 
@@ -35,5 +36,8 @@ std::string OpenTableSource(const std::string& path, InputFile& file);
 
 // Lines in the file as the upload reads them, for the status line; nothing kept.
 long CountLines(const std::string& path);
+// The upload's first pass over the file: its lines and the row that decides each channel.
+// Nothing of a file that does not open.
+TableSurvey SurveyTableFile(const std::string& path);
 
 }  // namespace kanalkit

@@ -81,6 +81,9 @@ constexpr TransferEnd EndOf(WriteStatus status) {
   return TransferEnd::ProgramError;
 }
 
+// How many rows of a kind an outcome keeps to name them; the rest are only counted.
+inline constexpr std::size_t ListedRowsLimit = 20;
+
 struct RefusedRow {
   long line;           // line number in the file; the header is line 1
   std::string reason;  // Windows-1252
@@ -98,6 +101,10 @@ struct TransferOutcome {
   int channelsWritten = 0;          // upload: rows written whole into their channel
   int channelsCleared = 0;          // upload: incomplete rows, their channel marked empty
   std::vector<RefusedRow> refused;  // upload
+  // Upload: rows not sent because a later row decides their channel; the first ListedRowsLimit
+  // of them with their note, all of them counted.
+  std::vector<RefusedRow> overridden;
+  long overriddenRows = 0;
 };
 
 }  // namespace kanalkit

@@ -28,8 +28,10 @@ void ShowUploadProgress(Progress& progress, const CatLink& link, const ChannelMe
 
 }  // namespace
 
-TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, long lines, TransferView& view) {
+TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSurvey& survey,
+                                TransferView& view) {
   TransferOutcome outcome;
+  const long lines = survey.lines;
   TableReading reading(table);
   std::string line;
   if (!reading.ReadFirstLine(line)) return outcome;
@@ -52,6 +54,19 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, long lines, Tr
         break;
       case RowAction::Clear:
       case RowAction::Write: {
+        // Sending each channel once, from the row that decides it, leaves the radio as sending
+        // every row in order would, without wearing its memory for rows that are overwritten.
+        if (survey.deciding.Overridden(plan.channel, lineNumber)) {
+          const long decider = survey.deciding.DecidingLine(plan.channel);
+          view.WriteLine("Zeile " + std::to_string(lineNumber) + " nicht gesendet: Kanal " +
+                         std::to_string(plan.channel) + " steht auch in Zeile " +
+                         std::to_string(decider));
+          if (outcome.overridden.size() < ListedRowsLimit)
+            outcome.overridden.push_back(
+                {lineNumber, OverriddenNote(plan.channel, decider, "gesendet")});
+          ++outcome.overriddenRows;
+          break;
+        }
         const WriteStatus status = plan.action == RowAction::Clear
                                        ? memory.ClearChannel(plan.channel)
                                        : memory.WriteChannel(plan.channel, plan.image);

@@ -5,11 +5,15 @@
 
 #include "link/cat_link.h"
 #include "platform/files.h"
+#include "table/deciding_rows.h"
 #include "transfer/transfer_view.h"
 
 namespace kanalkit {
 
-// table is positioned at its first line; lines is how many lines it holds, for the status.
-TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, long lines, TransferView& view);
+// table is positioned at its first line; survey is the first pass over the same table: how many
+// lines it holds, for the status, and the row that decides each channel. A row that a later
+// row of its channel overrides is not sent.
+TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSurvey& survey,
+                                TransferView& view);
 
 }  // namespace kanalkit

@@ -234,6 +234,10 @@ TEST_F(ProgramTest, AFinishedTransferSaysWhatItDidAndEndsWithZero) {
        "Fertig: 2 Kan\xE4le geschrieben, 1 gel\xF6scht"},
       {"M; ;003;;;;;;\r\nM; ;004;;;;;;\r\n", 6, "Fertig: kein Kanal geschrieben, 2 gel\xF6scht"},
       {"", 0, "Fertig: kein Kanal geschrieben"},
+      // Channel 2 in two rows: only the later is sent, and the box names the earlier.
+      {"M; ;002;USB; 1420000;;;;\r\nM; ;003;;;;;;\r\nM; ;002;FM ;14550000;;;;\r\n", 18,
+       "Fertig: 1 Kanal geschrieben, 1 gel\xF6scht\n1 Zeile nicht gesendet, eine sp\xE4tere Zeile "
+       "schreibt ihren Kanal:\nZeile 2: Kanal 2 steht auch in Zeile 4; gesendet wird Zeile 4"},
   };
   for (const SendCase& c : sends) {
     SCOPED_TRACE(c.box);

@@ -205,10 +205,33 @@ TEST(FromChirp, FirstNumbersTheChannelsInFileOrder) {
   EXPECT_NE(high.report.find("t.csv:5: Kanal 211"), std::string::npos) << high.report;
 }
 
-TEST(FromChirp, TwoLinesForOneChannelTheLaterWins) {
-  const Converted converted = FromLine("3,A,145.300000,,0,FM,\n3,B,145.400000,,0,FM,");
-  EXPECT_EQ(converted.row, "M; ;003;FM ;14540000;        ;   ;B       ;*");
-  EXPECT_NE(converted.report.find("t.csv:3: Warnung: Kanal 3 auch aus Zeile 2"), std::string::npos);
+// The last line of a channel is taken, said once per channel at its first line, however many.
+TEST(FromChirp, OfSeveralLinesForOneChannelTheLastIsTaken) {
+  const Converted converted = FromLine(
+      "3,A,145.300000,,0,FM,\n4,X,145.000000,,0,FM,\n3,B,145.400000,,0,FM,\n"
+      "4,Y,145.100000,,0,FM,\n4,Z,145.200000,,0,FM,");
+  EXPECT_EQ(converted.row,
+            "M; ;003;FM ;14540000;        ;   ;B       ;*\r\n"
+            "M; ;004;FM ;14520000;        ;   ;Z       ;*");
+  EXPECT_NE(converted.report.find(
+                "t.csv:2: Warnung: Kanal 3 steht auch in Zeile 4; übernommen wird Zeile 4\n"),
+            std::string::npos)
+      << converted.report;
+  EXPECT_NE(converted.report.find("t.csv:3: Warnung: Kanal 4 steht auch in 2 weiteren Zeilen bis "
+                                  "Zeile 6; übernommen wird Zeile 6\n"),
+            std::string::npos)
+      << converted.report;
+}
+
+// Control characters, bytes that are no UTF-8 and characters that show as nothing are named.
+TEST(FromChirp, InvisibleCharactersInAFieldAreShownEscaped) {
+  const Converted converted = FromLine(
+      std::string("\xEF\xBB\xBF") + "2,A,145.300000,,0,FM,\n3" + std::string(1, '\0') +
+      ",B,145.300000,,0,FM,\n4\xFF,C,145.300000,,0,FM,\n5\xE2\x80\x8B,D,145.300000,,0,FM,");
+  for (const char* shown : {"Location \"\\ufeff2\"", "Location \"3\\x00\"", "Location \"4\\xff\"",
+                            "Location \"5\\u200b\""}) {
+    EXPECT_NE(converted.report.find(shown), std::string::npos) << shown << "\n" << converted.report;
+  }
 }
 
 TEST(FromChirp, EveryChannelIsNamedWithWhatTheTableCannotCarry) {
@@ -251,12 +274,16 @@ TEST(FromChirp, ARepeatedWarningIsSaidOnceWithItsCountAndChannels) {
             std::string::npos)
       << report;
   EXPECT_EQ(report.find("t.csv:3: Warnung"), std::string::npos) << report;
-  EXPECT_NE(report.find("t.csv: dieselbe Warnung wie in Zeile 2, insgesamt 12 Mal bis Zeile 13, "
-                        "Kanäle 1-11: nicht"),
+  EXPECT_NE(report.find("t.csv: 12 Warnungen dieser Art von Zeile 2 bis Zeile 13, Kanäle 1-11; "
+                        "die erste (Zeile 2): nicht"),
             std::string::npos)
       << report;
-  EXPECT_NE(report.find("t.csv:13: Warnung: Kanal 3 auch aus Zeile 4: diese spätere Zeile gilt"),
-            std::string::npos)
+  EXPECT_NE(
+      report.find("t.csv:4: Warnung: Kanal 3 steht auch in Zeile 13; übernommen wird Zeile 13"),
+      std::string::npos)
+      << report;
+  // The summary counts the channels written, not the lines read.
+  EXPECT_NE(report.find("Schrittweite bei 11 der geschriebenen Kanäle"), std::string::npos)
       << report;
 }
 

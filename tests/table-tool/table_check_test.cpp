@@ -73,15 +73,18 @@ std::map<long, std::string> UploadVerdicts(const std::string& table) {
     fakes.radio.memory[static_cast<std::size_t>(UsedMapBase + 1 + q)] = 0xFF;
   CatLink link(fakes.radio, fakes.clock, nullptr);
   EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
+  StringSource first(table);
   StringSource source(table);
   RecordingView view(fakes.radio);
-  const TransferOutcome outcome = SendAllChannels(link, source, 0, view);
+  const TransferOutcome outcome = SendAllChannels(link, source, SurveyTable(first), view);
   EXPECT_EQ(outcome.end, TransferEnd::Done);
 
   std::map<long, std::string> verdicts;
   for (const RefusedRow& refused : outcome.refused) {
     verdicts[refused.line] = "abgewiesen: " + Cp1252ToUtf8(refused.reason);
   }
+  for (const RefusedRow& overridden : outcome.overridden)
+    verdicts[overridden.line] = overridden.reason;
   view.framesAt.push_back(fakes.radio.frames.size());
   for (std::size_t k = 1; k + 1 < view.framesAt.size(); ++k) {
     const long number = static_cast<long>(k) + 1;
@@ -135,13 +138,21 @@ TEST(TableCheck, VerdictsAreTheUploads) {
       {"hello", "abgewiesen: weniger als neun Felder"},
       {longLine, "abgewiesen: Zeile zu lang"},
       {"M; ;010;FM ;14550000;        ;   ;        ; ", "Kanal 10 schreiben"},
+      // Channel 11 three times and channel 12 written, then cleared: the last row decides.
+      {"M; ;011;FM ;14550000;        ;   ;ERST    ;*",
+       "Kanal 11 steht auch in Zeile 20; gesendet wird Zeile 20"},
+      {"M; ;012;FM ;14550000;        ;   ;        ; ",
+       "Kanal 12 steht auch in Zeile 21; gesendet wird Zeile 21"},
+      {"M; ;011;   ;        ;        ;   ;        ; ",
+       "Kanal 11 steht auch in Zeile 20; gesendet wird Zeile 20"},
+      {"M; ;011;AM ;12000000;        ;   ;DANN    ;*", "Kanal 11 schreiben"},
+      {"M; ;012;   ;        ;        ;   ;        ; ", "Kanal 12 löschen"},
   };
   std::string table = Header + "\r\n";
   for (const auto& [line, verdict] : lines) table += line + "\r\n";
 
-  StringSource source(table);
   std::string report;
-  const CheckSummary summary = CheckTable(source, "t.CSV", report);
+  const CheckSummary summary = CheckTable(table, "t.CSV", report);
   const std::map<long, std::string> verdicts = Verdicts(report);
   std::map<long, std::string> upload = UploadVerdicts(table);
   upload[1] = "Kopfzeile, wird nie gesendet";
@@ -152,8 +163,9 @@ TEST(TableCheck, VerdictsAreTheUploads) {
     ++number;
   }
   EXPECT_EQ(summary.refused, 8);
-  EXPECT_EQ(summary.written, 5);
-  EXPECT_EQ(summary.cleared, 1);
+  EXPECT_EQ(summary.overridden, 3);
+  EXPECT_EQ(summary.written, 6);
+  EXPECT_EQ(summary.cleared, 2);
   EXPECT_EQ(summary.skipped, 1);
 }
 
@@ -164,9 +176,8 @@ TEST(TableCheck, ACarriageReturnAloneEndsALineAndControlBytesShowEscaped) {
                             "M; ;012;FM ;14550000;        ;   ;AB\x1A;*\r"
                             "M; ;013;F\x01M;14550000;        ;   ;        ; \r"
                             "M; ;014;FM ;14550000;        ;   ;        ; \r\x1A";
-  StringSource source(table);
   std::string report;
-  const CheckSummary summary = CheckTable(source, "t.CSV", report);
+  const CheckSummary summary = CheckTable(table, "t.CSV", report);
   std::map<long, std::string> upload = UploadVerdicts(table);
   upload[1] = "Kopfzeile, wird nie gesendet";
   for (auto& [number, verdict] : upload) verdict = ReportLines::Escaped(verdict);
@@ -226,9 +237,9 @@ TEST(TableCheck, WarnsOfEveryDifferenceTheRadioMakes) {
       {"M;x;012;FM ;14530000;        ;   ;        ; ", "s-Feld \"x\" ist nicht die Marke"},
   };
   for (const Case& c : cases) {
-    StringSource source(Header + "\r\n" + c.row + "\r\n");
+    const std::string table = Header + "\r\n" + c.row + "\r\n";
     std::string report;
-    const CheckSummary summary = CheckTable(source, "t.CSV", report);
+    const CheckSummary summary = CheckTable(table, "t.CSV", report);
     EXPECT_EQ(summary.refused, 0) << report;
     if (*c.warning == '\0') {
       EXPECT_EQ(summary.warnings, 0) << report;
@@ -246,10 +257,9 @@ TEST(TableCheck, DescribesWhatTheRadioHoldsAndSaysTheLossesOnce) {
                             "M; ;013;FM ;43865000;      +R;   ;        ; \r\n"
                             "M; ;020;USB; 1420000; 1423000;USB;DX SPLIT; \r\n"
                             "M;*;021;AM ;12000000;      -R;   ;        ; \r\n"
-                            "M; ;012;FM ;14550000;        ;   ;        ; \r\n";
-  StringSource source(table);
+                            "M; ;022;FM ;14550000;        ;   ;        ; \r\n";
   std::string report;
-  CheckTable(source, "t.CSV", report);
+  CheckTable(table, "t.CSV", report);
   for (const char* expected : {
            "t.CSV:1: Kopfzeile, wird nie gesendet\n",
            "t.CSV:2: Kanal 12 schreiben: FM 145.500 MHz, Ablage nach unten (-R) 600 kHz, Name "
@@ -260,9 +270,8 @@ TEST(TableCheck, DescribesWhatTheRadioHoldsAndSaysTheLossesOnce) {
            "SPLIT\" (Frequenz angezeigt)\n",
            "t.CSV:5: Kanal 21 schreiben: AM 120.000 MHz, Ablage nach unten (-R) ohne Betrag, kein "
            "Name, im Suchlauf übersprungen\n",
-           "t.CSV:6: Warnung: Kanal 12 auch in Zeile 2: diese spätere Zeile gilt\n",
            "t.CSV: 5 Zeilen zum Schreiben, 0 Zeilen zum Löschen, 0 Zeilen übersprungen, 0 Zeilen "
-           "abgewiesen; 1 Warnung\n",
+           "abgewiesen; 0 Warnungen\n",
        }) {
     EXPECT_NE(report.find(expected), std::string::npos) << expected << "\n" << report;
   }
@@ -283,10 +292,10 @@ TEST(TableCheck, TheRadiosChannelsWithoutARowAreNamed) {
                        "M; ;003;   ;        ;        ;   ;        ; \r\n"
                        "M; ;004;USB; 1420000;        ;   ;        ; \r\n"
                        "M; ;005;AM ;12000000;        ;   ;        ; \r\n");
-  StringSource table(Header +
-                     "\r\n"
-                     "M; ;002;FM ;14562500;      -R;   ;        ; \r\n"
-                     "M; ;004;   ;        ;        ;   ;        ; \r\n");
+  const std::string table(Header +
+                          "\r\n"
+                          "M; ;002;FM ;14562500;      -R;   ;        ; \r\n"
+                          "M; ;004;   ;        ;        ;   ;        ; \r\n");
   std::string report;
   const CheckSummary summary = CheckTable(table, "FT_T.CSV", report, &readout, "KANALKIT.CSV");
   EXPECT_EQ(summary.untouched, 2) << report;
@@ -303,9 +312,9 @@ TEST(TableCheck, TheRadiosChannelsWithoutARowAreNamed) {
 }
 
 TEST(TableCheck, AChannelRowAsLineOneIsSkippedAndSaidSo) {
-  StringSource source("M; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\n");
+  const std::string table("M; ;001;FM ;14550000;        ;   ;ANRUF 2M;*\r\n");
   std::string report;
-  CheckTable(source, "t.CSV", report);
+  CheckTable(table, "t.CSV", report);
   EXPECT_NE(report.find("t.CSV:1: Warnung: Zeile 1 wird wie eine Kopfzeile übersprungen, ist aber "
                         "die Zeile von Kanal 1: dieser Kanal wird nicht gesendet"),
             std::string::npos)
@@ -371,7 +380,7 @@ TEST(TableCheck, WhatFromChirpWritesPassesWithoutRefusal) {
     }
     ASSERT_FALSE(conversion.fatal) << conversion.report;
     EXPECT_GT(conversion.written, 0);
-    StringSource table(conversion.output);
+    const std::string& table = conversion.output;
     std::string report;
     const CheckSummary summary = CheckTable(table, "t.CSV", report);
     EXPECT_EQ(summary.refused, 0) << report;

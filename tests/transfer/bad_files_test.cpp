@@ -27,7 +27,7 @@ class BadTablesTest : public fakes::FakesTest {
     EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     InputFile file;
     EXPECT_EQ(OpenTableSource(name, file), "");
-    return SendAllChannels(link, file, CountLines(name), view);
+    return SendAllChannels(link, file, SurveyTableFile(name), view);
   }
 };
 

@@ -42,7 +42,7 @@ class UploadTest : public fakes::FakesTest {
     InputFile file;
     EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
     WindowView view(window);
-    return SendAllChannels(link, file, CountLines("FT_TEST.CSV"), view);
+    return SendAllChannels(link, file, SurveyTableFile("FT_TEST.CSV"), view);
   }
   std::vector<Frame> Frames() const {
     std::vector<Frame> frames;
@@ -188,19 +188,25 @@ TEST_F(UploadTest, RowsTheRadioMustNotGetSendNothingAndAreReportedWithTheirReaso
   EXPECT_EQ(RefusedLines(), expectedLines);
 }
 
-TEST_F(UploadTest, RowsAreWrittenInFileOrderAndTheLaterOfTwoWins) {
-  EXPECT_EQ(Upload(std::string(Header) +
-                   "P; ;012;FM ;14550000;        ;   ;        ; \r\n"  // P with number 12
-                   "M; ;005;USB; 1420000;        ;   ;        ; \r\n"
-                   "M; ;012;AM ;12000000;        ;   ;        ; \r\n"
-                   "M; ;005;   ;        ;        ;   ;        ; \r\n")
-                .channelsDone,
-            4);
+// Of several rows for one channel only the last that writes or clears it is sent: the radio
+// ends as sending every row in order would leave it, and the rows not sent are named.
+TEST_F(UploadTest, RowsAreWrittenInFileOrderAndOnlyTheLastRowOfAChannelIsSent) {
+  const TransferOutcome outcome = Upload(std::string(Header) +
+                                         "M; ;012;FM ;14550000;        ;   ;        ; \r\n"
+                                         "M; ;005;USB; 1420000;        ;   ;        ; \r\n"
+                                         "P; ;012;AM ;12000000;        ;   ;        ; \r\n"  // P 12
+                                         "M; ;005;   ;        ;        ;   ;        ; \r\n");
+  EXPECT_EQ(outcome.channelsDone, 2);
+  EXPECT_EQ(outcome.overriddenRows, 2);
+  ASSERT_EQ(outcome.overridden.size(), 2u);
+  EXPECT_EQ(outcome.overridden[0].line, 2);
+  EXPECT_EQ(outcome.overridden[0].reason, "Kanal 12 steht auch in Zeile 4; gesendet wird Zeile 4");
+  EXPECT_EQ(outcome.overridden[1].line, 3);
   std::vector<int> maps;
   for (const Frame& f : Frames()) {
     if (f.opcode == 0xBB) maps.push_back(f.address);
   }
-  EXPECT_EQ(maps, (std::vector<int>{1295, 1296, 1294, 1295, 1295, 1296, 1294, 1295}));
+  EXPECT_EQ(maps, (std::vector<int>{1295, 1296, 1294, 1295}));
   EXPECT_EQ(StoredByte(radio, 12, 0) & 0x07, 4);  // AM won
   EXPECT_TRUE(MarkedInUse(radio, 12));
   EXPECT_FALSE(MarkedInUse(radio, 5));  // channel 5 ended empty
@@ -339,7 +345,7 @@ TEST_F(UploadTest, AGuardThatFiresStopsTheUploadAsAProgramError) {
   InputFile file;
   ASSERT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
   WindowView view(window);
-  const TransferOutcome outcome = SendAllChannels(link, file, 3, view);
+  const TransferOutcome outcome = SendAllChannels(link, file, SurveyTableFile("FT_TEST.CSV"), view);
   EXPECT_EQ(outcome.end, TransferEnd::ProgramError);
   EXPECT_EQ(outcome.channel, 2);
   EXPECT_EQ(outcome.channelsDone, 0);

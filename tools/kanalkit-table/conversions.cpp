@@ -6,9 +6,11 @@
 #include "chirp_csv.h"
 #include "codec/channel.h"
 #include "codec/record_encoding.h"
+#include "held_settings.h"
 #include "platform/cp1252.h"
 #include "row_review.h"
 #include "table/bounded_line_reader.h"
+#include "table/deciding_rows.h"
 #include "table/row_plan.h"
 #include "table/table_format.h"
 #include "table/text_rules.h"
@@ -77,6 +79,15 @@ struct NotCarried {
   int comments = 0;
   int priority = 0;
   int digitalVoice = 0;
+  NotCarried& operator+=(const NotCarried& other) {
+    tones += other.tones;
+    power += other.power;
+    steps += other.steps;
+    comments += other.comments;
+    priority += other.priority;
+    digitalVoice += other.digitalVoice;
+    return *this;
+  }
 };
 
 // The tuning step CHIRP is given for a frequency: the first of these that divides it.
@@ -88,9 +99,15 @@ constexpr std::array<Step, 4> ChirpSteps{
     {{500, "5.00"}, {1250, "12.50"}, {625, "6.25"}, {250, "2.50"}}};
 static_assert(ChirpSteps.size() == 4);
 
+// What ToChirp keeps of a channel's line; FromChirp's own lines keep what they cannot carry.
 struct Converted {
   long line = 0;
   std::string row;
+};
+struct ConvertedChirp {
+  long line = 0;
+  std::string row;
+  NotCarried lost;  // what of this line the table cannot carry, 0 or 1 each
 };
 
 }  // namespace
@@ -168,8 +185,8 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
   long number = 0;
   bool haveHeader = false;
   Columns columns;
-  std::map<int, Converted> rows;
-  NotCarried notCarried;
+  std::map<int, ConvertedChirp> rows;
+  DecidingRows deciding;
   int nextChannel = options.first.value_or(0);
   for (LineStatus status = reader.ReadLine(line); status; status = reader.ReadLine(line)) {
     const long first = ++number;
@@ -367,6 +384,7 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
     }
 
     // Each channel named with what of it the table cannot carry.
+    NotCarried notCarried;
     std::vector<std::string> lost;
     const std::string tone = get("Tone");
     if (!tone.empty()) {
@@ -411,17 +429,25 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
     }
     for (const std::string& w : warnings) lines.Warn(first, w, channel);
 
-    auto [it, fresh] = rows.try_emplace(channel, Converted{first, row});
-    if (!fresh) {
-      lines.Warn(first,
-                 "Kanal " + std::to_string(channel) + " auch aus Zeile " +
-                     std::to_string(it->second.line) + ": diese spätere Zeile gilt",
-                 channel);
-      it->second = Converted{first, row};
-    }
+    rows[channel] = ConvertedChirp{first, row, notCarried};
+    deciding.Note(channel, first);
   }
   if (!haveHeader) return fatal(fileName + ": keine Kopfzeile: keine CHIRP-CSV-Datei");
   lines.FoldedWarnings();
+  // A channel in several lines: the last one is taken, said once per channel at its first line.
+  for (int channel = 1; channel <= ChannelCount; ++channel) {
+    const ChannelRows& of = deciding.Of(channel);
+    if (of.count < 2) continue;
+    lines.Warn(of.first,
+               of.count == 2 ? OverriddenNote(channel, of.last, "übernommen")
+                             : "Kanal " + std::to_string(channel) + " steht auch in " +
+                                   std::to_string(of.count - 1) + " weiteren Zeilen bis Zeile " +
+                                   std::to_string(of.last) + "; übernommen wird Zeile " +
+                                   std::to_string(of.last),
+               channel, false);
+  }
+  NotCarried notCarried;
+  for (const auto& [channel, converted] : rows) notCarried += converted.lost;
 
   std::string parts;
   auto part = [&](int count, const char* what) {
@@ -446,7 +472,8 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
   return result;
 }
 
-Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* sink) {
+Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* sink,
+                   const ChannelMemoryImage* memory) {
   Conversion result;
   ReportSink own(result.report);
   ReportLines lines(sink != nullptr ? *sink : own, fileName);
@@ -508,14 +535,31 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
       case Duplex::Simplex:
         break;
     }
-    std::string step;
-    for (const Step& s : ChirpSteps) {
-      if (step.empty() && frequency % static_cast<std::uint32_t>(s.units) == 0) step = s.text;
+    // What the radio will hold beyond the row: kept from the readout's record, or as a send writes
+    // a new channel; unknown without the record file.
+    HeldSettings beyond;
+    if (memory != nullptr) {
+      const ChannelRecord* kept = KeptRecordOf(*memory, plan);
+      beyond = HeldSettingsOf(kept != nullptr ? *kept : plan.image, asked.modeCode);
+      for (const std::string& note : beyond.notes) lines.Warn(number, note);
+      if (kept != nullptr && asked.duplex != Duplex::Split &&
+          record_field::DuplexCode.Get(*kept) == record_field::DuplexCode.Get(plan.image)) {
+        const std::uint32_t keptOffset = LoadBig32(*kept, record_field::SecondValue);
+        if (asked.duplex != Duplex::Simplex || keptOffset != 0) offset = UnitsToMhz6(keptOffset);
+      }
+    }
+    std::string step = beyond.step;
+    if (memory == nullptr) {
+      for (const Step& s : ChirpSteps) {
+        if (step.empty() && frequency % static_cast<std::uint32_t>(s.units) == 0) step = s.text;
+      }
     }
     if (step.empty()) {
       step = ChirpSteps[0].text;
-      lines.Warn(number, "kein Schritt von 2.5, 5, 6.25 oder 12.5 kHz passt zu " +
-                             UnitsToMhzText(frequency) + ": TStep " + step);
+      lines.Warn(number, memory != nullptr
+                             ? "der Schritt im Byte 3 ist keiner des Funkgeräts: TStep " + step
+                             : "kein Schritt von 2.5, 5, 6.25 oder 12.5 kHz passt zu " +
+                                   UnitsToMhzText(frequency) + ": TStep " + step);
     }
     const std::string name = asked.name ? *asked.name : "";
     if (!name.empty() && !asked.nameMark) ++namedWithoutMark;
@@ -526,13 +570,13 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
         UnitsToMhz6(frequency),
         duplex,
         offset,
-        "",  // Tone: none; the neutral values follow
-        "88.5",
-        "88.5",
-        "023",
-        "NN",
-        "023",
-        "Tone->Tone",
+        beyond.tone,  // without the record file: none, and the neutral values
+        beyond.rToneFreq,
+        beyond.cToneFreq,
+        beyond.dtcsCode,
+        "NN",  // the radio keeps no DCS polarity
+        beyond.rxDtcsCode,
+        beyond.crossMode,
         ChirpMode(mode),
         step,
         asked.skipMark ? "S" : "",
@@ -564,6 +608,13 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
                " würde das Senden anders ins Funkgerät schreiben, als " +
                (differing == 1 ? "sie lautet" : "sie lauten") +
                "; die Liste beschreibt die Zeilen, kanalkit-table check nennt jeden Unterschied");
+    ++extra;
+  }
+  if (memory == nullptr && !rows.empty()) {
+    lines.Line(fileName +
+               ": ohne die Speicherdatei der Auslesung (KANALKIT.MEM) sind Tone, rToneFreq, "
+               "cToneFreq, DtcsCode, RxDtcsCode und CrossMode nicht bekannt (neutral, kein Ton), "
+               "TStep ist aus der Frequenz geschätzt und Offset die Vorgabe des Bandes");
     ++extra;
   }
   result.output = std::string(ChirpHeader) + "\r\n";

@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "report.h"
+#include "table/record_file.h"
 
 namespace kanalkit {
 
@@ -34,8 +35,10 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
                      const FromChirpOptions& options, ReportSink* sink = nullptr);
 
 // Reads the table as the upload reads it; each row the upload writes goes out as a CHIRP line
-// that describes the row.
-Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* sink = nullptr);
+// that describes the row. With the readout's memory, the tone, DCS, step and offset columns are
+// what a send of the row leaves in that radio; without it, they are neutral, said once.
+Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* sink = nullptr,
+                   const ChannelMemoryImage* memory = nullptr);
 
 // A CHIRP name (UTF-8) as the table's name field (Windows-1252, at most 8 characters the
 // radio shows): German umlauts and ß spelled out in their case, anything else the radio cannot

@@ -2,7 +2,7 @@
 // will do, `from-chirp` and `to-chirp` move channel lists between CHIRP's CSV and the table.
 //   kanalkit-table check TABLE [--radio KANALKIT.CSV]
 //   kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N]
-//   kanalkit-table to-chirp TABLE [-o out.csv]
+//   kanalkit-table to-chirp TABLE [-o out.csv] [--mem KANALKIT.MEM]
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "conversions.h"
+#include "held_settings.h"
 #include "platform/console.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
@@ -73,13 +74,18 @@ constexpr const char* FromChirpHelp =
     "Rückgabewert: 0 jede Zeile umgewandelt, 1 Zeilen ausgelassen, 2 keine Tabelle geschrieben.\n";
 
 constexpr const char* ToChirpHelp =
-    "Aufruf: kanalkit-table to-chirp TABELLE [-o out.csv]\n"
+    "Aufruf: kanalkit-table to-chirp TABELLE [-o out.csv] [--mem KANALKIT.MEM]\n"
     "Schreibt eine CHIRP-CSV-Kanalliste aus einer kanalkit-Tabelle (KANALKIT.CSV aus einer\n"
     "Auslesung), eine Zeile für jeden Kanal, den das Senden schreiben würde, Location =\n"
     "Kanalnummer, so wie die Zeile ihn beschreibt.\n"
+    "Töne, DCS-Codes, Ablagen und Schritte, für die die Tabelle keine Spalte hat, kommen aus\n"
+    "der Speicherdatei der Auslesung (KANALKIT.MEM neben KANALKIT.CSV), so wie ein Senden der\n"
+    "Tabelle sie im Funkgerät ließe; ohne sie sind diese Spalten neutral.\n"
     "\n"
     "  -o DATEI    die zu schreibende Liste (sonst der Name der Tabelle mit -chirp.csv, im\n"
     "              aktuellen Ordner); nie die Eingabe selbst\n"
+    "  --mem DATEI die Speicherdatei einer Auslesung, auch wenn sie nicht zu TABELLE gehört\n"
+    "              (sonst nur die neben TABELLE, und nur, wenn TABELLE unverändert ist)\n"
     "\n"
     "Rückgabewert: 0 jede Zeile umgewandelt, 1 Zeilen ausgelassen, 2 keine Liste geschrieben.\n";
 
@@ -149,6 +155,7 @@ struct Arguments {
   std::vector<std::string> files;
   std::string output;
   std::string radio;
+  std::string memory;  // --mem
   std::optional<int> first;
   bool help = false;
 };
@@ -157,13 +164,18 @@ int RunCheck(const Arguments& args) {
   if (args.files.size() != 1) return Usage("check braucht eine TABELLE");
   if (!args.output.empty() || args.first) return Usage("check nimmt kein -o und kein --first");
   const std::string& path = args.files[0];
+  // Read twice, as the upload reads it: first which row decides each channel.
+  InputFile first;
+  if (!OpenInput(path, first)) return ExitNoFile;
+  const TableSurvey survey = SurveyTable(first);
+  first.Close();
   InputFile file;
   if (!OpenInput(path, file)) return ExitNoFile;
   InputFile radio;
   if (!args.radio.empty() && !OpenInput(args.radio, radio)) return ExitNoFile;
   ReportSink out(stdout);
   const CheckSummary summary =
-      CheckTable(file, path, out, args.radio.empty() ? nullptr : &radio, args.radio);
+      CheckTable(file, survey, path, out, args.radio.empty() ? nullptr : &radio, args.radio);
   return ReportWritten(out, summary.refused > 0 ? ExitSomeRows : ExitOk);
 }
 
@@ -182,9 +194,20 @@ int RunConversion(const Arguments& args) {
   InputFile file;
   if (!OpenInput(path, file)) return ExitNoFile;
   ReportSink out(stdout);
+  std::optional<ChannelMemoryImage> memory;
+  if (!fromChirp) {
+    std::string note;
+    bool failed = false;
+    memory = MemoryForTable(path, args.memory, note, failed);
+    if (failed) {
+      Print(stderr, "kanalkit-table: " + note + "\n");
+      return ExitNoFile;
+    }
+    if (!note.empty()) out.Write(path + ": " + note + "\n");
+  }
   const Conversion conversion = fromChirp
                                     ? FromChirp(file, path, FromChirpOptions{args.first}, &out)
-                                    : ToChirp(file, path, &out);
+                                    : ToChirp(file, path, &out, memory ? &*memory : nullptr);
   file.Close();
   if (conversion.fatal) {
     Print(stderr, conversion.report);
@@ -240,6 +263,9 @@ int Run(int argc, char** argv) {
     } else if (conversion && (arg == "-o" || arg == "--output")) {
       if (++i >= argc) return Usage(arg + " braucht einen Dateinamen");
       args.output = argv[i];
+    } else if (args.command == "to-chirp" && arg == "--mem") {
+      if (++i >= argc) return Usage("--mem braucht eine Speicherdatei");
+      args.memory = argv[i];
     } else if (!conversion && arg == "--radio") {
       if (++i >= argc) return Usage("--radio braucht die Auslesung KANALKIT.CSV");
       args.radio = argv[i];

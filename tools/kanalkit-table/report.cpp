@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "platform/cp1252.h"
 #include "table/text_rules.h"
 
 namespace kanalkit {
@@ -24,23 +25,42 @@ std::string KindOf(std::string_view text) {
   return kind;
 }
 
+// Characters a terminal shows as nothing, or that turn the text around it: C1 controls, the
+// soft hyphen, zero-width and direction marks, the byte-order mark, interlinear annotations.
+bool Invisible(long code) {
+  return (code >= 0x80 && code <= 0x9F) || code == 0xAD || code == 0x34F || code == 0x61C ||
+         (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
+         (code >= 0x2060 && code <= 0x206F) || code == 0xFEFF || (code >= 0xFFF9 && code <= 0xFFFB);
+}
+
+std::string Hex(unsigned long value, int digits) {
+  static constexpr char Digits[] = "0123456789abcdef";
+  std::string text(static_cast<std::size_t>(digits), '0');
+  for (int i = digits - 1; i >= 0; --i, value >>= 4)
+    text[static_cast<std::size_t>(i)] = Digits[value & 15];
+  return text;
+}
+
 }  // namespace
 
 std::string ReportLines::Escaped(const std::string& text) {
   std::string out;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '\r') {
+  for (std::size_t i = 0; i < text.size();) {
+    const std::size_t at = i;
+    const long code = NextUtf8CodePoint(text, i);
+    if (code == '\r') {
       out += "\\r";
-    } else if (c == '\n') {
+    } else if (code == '\n') {
       out += "\\n";
-    } else if (c == '\t') {
+    } else if (code == '\t') {
       out += "\\t";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      static constexpr char Hex[] = "0123456789abcdef";
-      out += {'\\', 'x', Hex[byte >> 4], Hex[byte & 15]};
+    } else if (code < 0 || code < 0x20 || code == 0x7F) {
+      // A control character, or a byte that is no UTF-8: never raw on a terminal.
+      out += "\\x" + Hex(static_cast<unsigned char>(text[at]), 2);
+    } else if (Invisible(code)) {
+      out += "\\u" + Hex(static_cast<unsigned long>(code), 4);
     } else {
-      out += c;
+      out.append(text, at, i - at);
     }
   }
   return out;
@@ -67,9 +87,9 @@ void ReportLines::Say(long line, const std::string& text) {
   sink_.Write(fileName_ + ":" + std::to_string(line) + ": " + Escaped(text) + "\n");
 }
 
-void ReportLines::Warn(long line, const std::string& text, int channel) {
+void ReportLines::Warn(long line, const std::string& text, int channel, bool fold) {
   ++warnings_;
-  if (foldRepeats_) {
+  if (foldRepeats_ && fold) {
     auto [it, fresh] = repeats_.try_emplace(KindOf(text));
     Repeat& repeat = it->second;
     if (!fresh) {
@@ -88,15 +108,16 @@ void ReportLines::Warn(long line, const std::string& text, int channel) {
 void ReportLines::FoldedWarnings() {
   for (const auto& [kind, repeat] : repeats_) {
     if (repeat.count == 0) continue;
-    std::string text = fileName_ + ": dieselbe Warnung wie in Zeile " +
-                       std::to_string(repeat.firstLine) + ", insgesamt " +
-                       std::to_string(repeat.count + 1) + " Mal bis Zeile " +
-                       std::to_string(repeat.lastLine);
+    // Warnings of one kind differ in their numbers and names: the text is said as the first one.
+    std::string text = fileName_ + ": " + std::to_string(repeat.count + 1) +
+                       " Warnungen dieser Art von Zeile " + std::to_string(repeat.firstLine) +
+                       " bis Zeile " + std::to_string(repeat.lastLine);
     if (repeat.channels.any()) {
       text += repeat.channels.count() == 1 ? ", Kanal " : ", Kanäle ";
       text += ChannelList(repeat.channels);
     }
-    sink_.Write(Escaped(text + ": " + repeat.text) + "\n");
+    text += "; die erste (Zeile " + std::to_string(repeat.firstLine) + "): " + repeat.text;
+    sink_.Write(Escaped(text) + "\n");
   }
 }
 

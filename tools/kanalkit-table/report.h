@@ -36,15 +36,17 @@ class ReportLines {
   // counted instead of said again; FoldedWarnings() then says each once with its count.
   ReportLines(ReportSink& sink, const std::string& fileName, bool foldRepeats = false)
       : sink_(sink), fileName_(fileName), foldRepeats_(foldRepeats) {}
-  // Control characters from a table are shown escaped (\r, \x1a), never sent to a terminal.
+  // Control characters from a table are shown escaped (\r, \x1a), never sent to a terminal;
+  // so are bytes that are no UTF-8 (\xff) and characters that show as nothing (\ufeff).
   void Say(long line, const std::string& text);
   static std::string Escaped(const std::string& text);
-  // channel: the channel the warning is about, 0 for none.
-  void Warn(long line, const std::string& text, int channel = 0);
+  // channel: the channel the warning is about, 0 for none. fold false: said even when folding
+  // (a warning that is said at most once per channel).
+  void Warn(long line, const std::string& text, int channel = 0, bool fold = true);
   // A line without a file and line number.
   void Line(const std::string& text) { sink_.Write(Escaped(text) + "\n"); }
-  // Each warning that recurred, once more: how often in all, up to which line, and on which
-  // channels (the first one's included).
+  // Each warning that recurred, once more: how often in all, from which line to which, on
+  // which channels (the first one's included), and the first one's text.
   void FoldedWarnings();
   int Warnings() const { return warnings_; }
 

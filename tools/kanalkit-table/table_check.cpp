@@ -52,14 +52,16 @@ std::map<int, RadioChannel> ChannelsInUse(ByteSource& readout) {
 
 }  // namespace
 
-CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::string& report,
+CheckSummary CheckTable(const std::string& table, const std::string& fileName, std::string& report,
                         ByteSource* radio, const std::string& radioName) {
+  StringSource first(table);
+  StringSource source(table);
   ReportSink sink(report);
-  return CheckTable(source, fileName, sink, radio, radioName);
+  return CheckTable(source, SurveyTable(first), fileName, sink, radio, radioName);
 }
 
-CheckSummary CheckTable(ByteSource& source, const std::string& fileName, ReportSink& sink,
-                        ByteSource* radio, const std::string& radioName) {
+CheckSummary CheckTable(ByteSource& source, const TableSurvey& survey, const std::string& fileName,
+                        ReportSink& sink, ByteSource* radio, const std::string& radioName) {
   CheckSummary summary;
   ReportLines lines(sink, fileName);
   auto say = [&](long line, const std::string& text) { lines.Say(line, text); };
@@ -85,12 +87,18 @@ CheckSummary CheckTable(ByteSource& source, const std::string& fileName, ReportS
     }
   }
 
-  std::map<int, long> lastLineOf;  // channel → the line that last wrote or cleared it
   bool anyWrite = false;
   bool anyShift = false;
   RowPlan plan;
   while (planner.Next(line, plan)) {
     const long number = planner.LineNumber();
+    const bool writes = plan.action == RowAction::Write || plan.action == RowAction::Clear;
+    if (writes && survey.deciding.Overridden(plan.channel, number)) {
+      say(number,
+          OverriddenNote(plan.channel, survey.deciding.DecidingLine(plan.channel), "gesendet"));
+      ++summary.overridden;
+      continue;
+    }
     switch (plan.action) {
       case RowAction::Skip:
         say(number, "übersprungen (leere Zeile)");
@@ -115,12 +123,6 @@ CheckSummary CheckTable(ByteSource& source, const std::string& fileName, ReportS
         break;
       }
     }
-    auto [it, fresh] = lastLineOf.try_emplace(plan.channel, number);
-    if (!fresh) {
-      warn(number, "Kanal " + std::to_string(plan.channel) + " auch in Zeile " +
-                       std::to_string(it->second) + ": diese spätere Zeile gilt");
-      it->second = number;
-    }
   }
 
   if (anyWrite) {
@@ -132,7 +134,7 @@ CheckSummary CheckTable(ByteSource& source, const std::string& fileName, ReportS
   if (radio != nullptr) {
     // Channels an upload of this table never touches: they keep what the radio holds.
     for (const auto& [channel, held] : ChannelsInUse(*radio)) {
-      if (lastLineOf.count(channel) != 0) continue;
+      if (survey.deciding.DecidingLine(channel) != 0) continue;
       ++summary.untouched;
       lines.Line(radioName + ":" + std::to_string(held.line) + ": Kanal " +
                  std::to_string(channel) + " hat keine Zeile in " + fileName +
@@ -144,6 +146,10 @@ CheckSummary CheckTable(ByteSource& source, const std::string& fileName, ReportS
                       " zum Löschen, " + Counted(summary.skipped, "Zeile", "Zeilen") +
                       " übersprungen, " + Counted(summary.refused, "Zeile", "Zeilen") +
                       " abgewiesen";
+  if (summary.overridden > 0) {
+    total += ", " + Counted(summary.overridden, "Zeile", "Zeilen") +
+             " nicht gesendet (eine spätere Zeile schreibt ihren Kanal)";
+  }
   if (radio != nullptr) {
     total += ", " + Counted(summary.untouched, "Kanal", "Kanäle") + " im Funkgerät ohne Zeile";
   }

@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "report.h"
+#include "table/deciding_rows.h"
 #include "table/row_plan.h"
 #include "table/table_reading.h"
 
@@ -17,15 +18,19 @@ struct CheckSummary {
   int cleared = 0;
   int skipped = 0;
   int refused = 0;
+  int overridden = 0;  // rows not sent: a later row decides their channel
   int warnings = 0;
   int untouched = 0;  // channels in use in the readout given with --radio that have no row
 };
 
 // The report goes to sink: one line per table line plus warnings and notes, UTF-8, each line
-// ending in LF. radio: the readout the radio's channels came from, or nullptr.
-CheckSummary CheckTable(ByteSource& source, const std::string& fileName, ReportSink& sink,
-                        ByteSource* radio = nullptr, const std::string& radioName = "");
-CheckSummary CheckTable(ByteSource& source, const std::string& fileName, std::string& report,
+// ending in LF. survey: SurveyTable of the same table, as the upload makes it first. radio: the
+// readout the radio's channels came from, or nullptr.
+CheckSummary CheckTable(ByteSource& source, const TableSurvey& survey, const std::string& fileName,
+                        ReportSink& sink, ByteSource* radio = nullptr,
+                        const std::string& radioName = "");
+// The same for a table held as text, the report into report.
+CheckSummary CheckTable(const std::string& table, const std::string& fileName, std::string& report,
                         ByteSource* radio = nullptr, const std::string& radioName = "");
 
 }  // namespace kanalkit

@@ -1,0 +1,40 @@
+#include "table/deciding_rows.h"
+
+#include "table/table_reading.h"
+
+namespace kanalkit {
+
+void DecidingRows::Note(int channel, long line) {
+  if (channel < 1 || channel > ChannelCount) return;
+  ChannelRows& rows = rows_[static_cast<std::size_t>(channel)];
+  if (rows.count++ == 0) rows.first = line;
+  rows.last = line;
+}
+
+const ChannelRows& DecidingRows::Of(int channel) const {
+  static constexpr ChannelRows None{};
+  if (channel < 1 || channel > ChannelCount) return None;
+  return rows_[static_cast<std::size_t>(channel)];
+}
+
+TableSurvey SurveyTable(ByteSource& source) {
+  TableSurvey survey;
+  TableReading reading(source);
+  std::string line;
+  if (!reading.ReadFirstLine(line)) return survey;
+  RowPlan plan;
+  while (reading.Next(line, plan)) {
+    if (plan.action == RowAction::Write || plan.action == RowAction::Clear)
+      survey.deciding.Note(plan.channel, reading.LineNumber());
+  }
+  survey.lines = reading.LineNumber();
+  return survey;
+}
+
+std::string OverriddenNote(int channel, long decidingLine, std::string_view done) {
+  return "Kanal " + std::to_string(channel) + " steht auch in Zeile " +
+         std::to_string(decidingLine) + "; " + std::string(done) + " wird Zeile " +
+         std::to_string(decidingLine);
+}
+
+}  // namespace kanalkit

@@ -1,0 +1,48 @@
+// Which row decides a channel that a table names more than once: the last row that writes or
+// clears it, which is what sending every row in order would leave in the radio. The upload
+// sends only that row; the table check and from-chirp name the rows that are not sent.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "codec/record_layout.h"
+#include "platform/files.h"
+
+namespace kanalkit {
+
+// The rows of one channel: the first and the last line, and how many there are.
+struct ChannelRows {
+  long first = 0;
+  long last = 0;
+  long count = 0;
+};
+
+class DecidingRows {
+ public:
+  // A row at line (lines come in ascending order) writes or clears the channel (1 to 210).
+  void Note(int channel, long line);
+  const ChannelRows& Of(int channel) const;
+  // The line that decides the channel; 0 when no row writes or clears it.
+  long DecidingLine(int channel) const { return Of(channel).last; }
+  // A later row decides the channel: the row at line is not sent.
+  bool Overridden(int channel, long line) const { return DecidingLine(channel) > line; }
+
+ private:
+  std::array<ChannelRows, ChannelCount + 1> rows_{};
+};
+
+// A first pass over a table, read as the upload reads it: how many lines it holds (the first
+// included) and which row decides each channel.
+struct TableSurvey {
+  long lines = 0;
+  DecidingRows deciding;
+};
+TableSurvey SurveyTable(ByteSource& source);
+
+// "Kanal 5 steht auch in Zeile 40; gesendet wird Zeile 40", for a row of channel 5 that line 40
+// overrides; done names what happens to the deciding row ("gesendet", "übernommen"; UTF-8).
+std::string OverriddenNote(int channel, long decidingLine, std::string_view done);
+
+}  // namespace kanalkit

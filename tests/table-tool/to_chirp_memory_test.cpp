@@ -1,0 +1,189 @@
+// to-chirp with the readout's record file: the columns a table has no place for come from the
+// records a send keeps, or are those a send writes anew; without it they are neutral.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "chirp_csv.h"
+#include "codec/channel.h"
+#include "conversions.h"
+#include "fakes/fake_platform.h"
+#include "held_settings.h"
+#include "table/record_file.h"
+#include "table/table_format.h"
+
+namespace kanalkit {
+namespace {
+
+// Real records: US channel 1 (+, tone squelch 103.5 Hz, 5 kHz FM step, offset 0) and 88
+// (442.300 MHz +5 MHz, Tone 82.5 Hz, 25 kHz step), EU channel 20 (7.1 MHz −1.6 MHz, the cross
+// mode 0x16).
+constexpr ChannelRecord UsOne{0xA5, 0xA4, 0x00, 0x88, 0x05, 0x00, 0x0D, 0x08, 0x00, 0x00,
+                              0x00, 0x00, 0x00, 0xE0, 0xBD, 0x34, 0x00, 0x00, 0x00, 0x00,
+                              0x43, 0x61, 0x6E, 0x74, 0x6F, 0x6E, 0x32, 0x6D};
+constexpr ChannelRecord UsRepeater{0x05, 0xA5, 0x00, 0x4E, 0x04, 0x00, 0x06, 0x06, 0x00, 0x00,
+                                   0x00, 0x00, 0x02, 0xA2, 0xE5, 0x70, 0x00, 0x07, 0xA1, 0x20,
+                                   0x4B, 0x34, 0x54, 0x41, 0x50, 0x20, 0x53, 0x61};
+constexpr ChannelRecord EuCross{0x45, 0x60, 0x00, 0x4B, 0x16, 0x00, 0x08, 0x08, 0x00, 0x00,
+                                0x00, 0x00, 0x00, 0x0A, 0xD5, 0x70, 0x00, 0x02, 0x71, 0x00,
+                                0x43, 0x48, 0x2D, 0x30, 0x31, 0x38, 0x20, 0x20};
+
+struct Readout {
+  ChannelMemoryImage memory;
+  std::string table;
+};
+
+// What a readout of a radio holding these records writes: the table and the record file.
+Readout ReadoutOf(const std::map<int, ChannelRecord>& records) {
+  Readout r;
+  r.table = std::string(TableHeader) + "\r\n";
+  for (int n = 1; n <= ChannelCount; ++n) {
+    const auto it = records.find(n);
+    if (it == records.end()) {
+      r.table += ComposeChannelRow(n, nullptr) + "\r\n";
+      continue;
+    }
+    const UsedLocation at = ChannelUsedLocation(n);
+    r.memory.map[static_cast<std::size_t>(at.q)] |=
+        static_cast<std::uint8_t>(1 << at.bit);
+    r.memory.records[static_cast<std::size_t>(n - 1)] = it->second;
+    const Channel channel = DecodeChannelRecord(it->second);
+    r.table += ComposeChannelRow(n, &channel) + "\r\n";
+  }
+  TableFingerprint fingerprint;
+  fingerprint.Add(r.table);
+  r.memory.tableLength = fingerprint.Length();
+  r.memory.tableChecksum = fingerprint.Checksum();
+  return r;
+}
+
+// The CHIRP lines by Location, each as its named columns.
+std::map<int, std::map<std::string, std::string>> Lines(const std::string& csv) {
+  std::istringstream in(csv);
+  std::string line;
+  std::getline(in, line);
+  const auto header = *SplitCsvLine(line.substr(0, line.size() - 1));
+  std::map<int, std::map<std::string, std::string>> lines;
+  while (std::getline(in, line)) {
+    const auto fields = *SplitCsvLine(line.substr(0, line.size() - 1));
+    auto& named = lines[std::stoi(fields[0])];
+    for (std::size_t i = 0; i < header.size(); ++i) named[header[i]] = fields[i];
+  }
+  return lines;
+}
+
+std::string Columns(const std::map<std::string, std::string>& line) {
+  std::string text;
+  for (const char* name : {"Duplex", "Offset", "Tone", "rToneFreq", "cToneFreq", "DtcsCode",
+                           "RxDtcsCode", "CrossMode", "TStep"})
+    text += line.at(name) + "|";
+  return text;
+}
+
+TEST(ToChirpMemoryTest, GivesWhatASendLeavesInTheRadio) {
+  Readout r = ReadoutOf({{1, UsOne}, {20, EuCross}, {88, UsRepeater}});
+  // The owner's edits: channel 88 moved to 442.350 MHz, channel 5 added.
+  std::string edited = r.table;
+  const std::size_t row88 = edited.find("\r\nM; ;088;") + 2;
+  edited.replace(edited.find("44230000", row88), 8, "44235000");
+  const std::size_t row5 = edited.find("\r\nM; ;005;") + 2;
+  edited.replace(row5, edited.find("\r\n", row5) - row5,
+                 "M; ;005;FM ;14550000;        ;   ;        ; ");
+
+  struct Case {
+    const char* what;
+    const std::string& table;
+    int location;
+    const char* columns;
+  } const cases[] = {
+      {"tone squelch, the stored offset 0", r.table, 1,
+       "+|0.000000|TSQL|103.5|88.5|023|023|Tone->Tone|5.00|"},
+      {"a cross mode, the 1.6 MHz offset", r.table, 20,
+       "-|1.600000|Cross|88.5|88.5|023|023|Tone->DTCS|12.50|"},
+      {"the 5 MHz offset, Tone, the 25 kHz step", r.table, 88,
+       "+|5.000000|Tone|82.5|82.5|023|023|Tone->Tone|25.00|"},
+      {"a changed frequency: written anew", edited, 88,
+       "+|7.600000||88.5|88.5|023|023|Tone->Tone|12.50|"},
+      {"a channel not in use: written anew", edited, 5,
+       "|0.000000||88.5|88.5|023|023|Tone->Tone|12.50|"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StringSource source(c.table);
+    const Conversion chirp = ToChirp(source, "KANALKIT.CSV", nullptr, &r.memory);
+    EXPECT_EQ(chirp.report.find("ohne die Speicherdatei"), std::string::npos) << chirp.report;
+    EXPECT_EQ(Columns(Lines(chirp.output).at(c.location)), c.columns);
+  }
+
+  // Without it: neutral, and said once.
+  StringSource source(r.table);
+  const Conversion chirp = ToChirp(source, "KANALKIT.CSV");
+  EXPECT_EQ(Columns(Lines(chirp.output).at(88)), "+|7.600000||88.5|88.5|023|023|Tone->Tone|5.00|");
+  const std::size_t said = chirp.report.find("ohne die Speicherdatei");
+  ASSERT_NE(said, std::string::npos) << chirp.report;
+  EXPECT_EQ(chirp.report.find("ohne die Speicherdatei", said + 1), std::string::npos);
+}
+
+// A folder of the test's own as the working folder.
+class Folder {
+ public:
+  Folder() : previous_(std::filesystem::current_path()) {
+    dir_ = std::filesystem::temp_directory_path() /
+           ("kanalkit-mem-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    std::filesystem::current_path(dir_);
+  }
+  ~Folder() {
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(dir_);
+  }
+
+ private:
+  std::filesystem::path previous_;
+  std::filesystem::path dir_;
+};
+
+TEST(ToChirpMemoryTest, TakesTheFileBesideOnlyForItsOwnTable) {
+  const Folder folder;
+  const Readout r = ReadoutOf({{88, UsRepeater}});
+  fakes::WriteFile("KANALKIT.CSV", r.table);
+  fakes::WriteFile("KANALKIT.MEM", EncodeRecordFile(r.memory));
+  fakes::WriteFile("FT_EDIT.CSV", r.table + "M; ;005;FM ;14550000;;;;\r\n");
+  fakes::WriteFile("FT_EDIT.MEM", EncodeRecordFile(r.memory));
+  fakes::WriteFile("FT_BAD.CSV", r.table);
+  fakes::WriteFile("FT_BAD.MEM", EncodeRecordFile(r.memory).substr(1));
+  struct Case {
+    const char* table;
+    const char* named;
+    bool used;
+    bool failed;
+    const char* note;
+  } const cases[] = {
+      {"KANALKIT.CSV", "", true, false, "aus KANALKIT.MEM"},
+      {"FT_EDIT.CSV", "", false, false, "gehört nicht zu dieser Tabelle"},
+      {"FT_EDIT.CSV", "FT_EDIT.MEM", true, false, "die nicht zu dieser Tabelle gehört"},
+      {"FT_BAD.CSV", "", false, false, "keine Speicherdatei"},
+      {"FT_BAD.CSV", "FT_BAD.MEM", false, true, "keine Speicherdatei"},
+      {"FT_BAD.CSV", "NOWHERE.MEM", false, true, "NOWHERE.MEM"},
+      {"FT_NONE.CSV", "", false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.table) + " " + c.named);
+    std::string note;
+    bool failed = false;
+    EXPECT_EQ(MemoryForTable(c.table, c.named, note, failed).has_value(), c.used);
+    EXPECT_EQ(failed, c.failed);
+    if (*c.note == '\0') {
+      EXPECT_EQ(note, "");
+    } else {
+      EXPECT_NE(note.find(c.note), std::string::npos) << note;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kanalkit
