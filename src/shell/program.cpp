@@ -290,7 +290,14 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       break;
     }
     case TransferEnd::NoAnswer: {
-      const std::string line = "798 Kein Empfang an " + outcome.portLabel;
+      // The device as well where it is not the port's own name: a USB cable is often not
+      // where COM1 leads on Linux (/dev/ttyS0 without a com1 link).
+      std::string port = outcome.portLabel;
+      if (const std::string device = platform_.serial->OpenedDevice();
+          !device.empty() && device != port) {
+        port += " = " + device;
+      }
+      const std::string line = "798 Kein Empfang an " + port;
       window_.WriteText(line);
       window_.EndLine();
       std::string text = line + "\n";
