@@ -164,13 +164,77 @@ MemoryStatus ChannelMemory::ReadChannel(int n, ChannelRecord& record, const Afte
   return status;
 }
 
-WriteStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image) {
-  return WriteWithMap(n, &image);
+RecordBytes ChannelMemory::BytesToRead(RecordBytes wanted, RecordBytes known) const {
+  RecordBytes bytes;
+  for (std::size_t k = 0; k < RecordLength; ++k) {
+    if (!wanted[k] || known[k]) continue;
+    bytes.set(k);
+    if (link_.Fast()) bytes.set(k ^ 1);
+  }
+  return bytes;
 }
 
-WriteStatus ChannelMemory::ClearChannel(int n) { return WriteWithMap(n, nullptr); }
+int ChannelMemory::ReadRecordBytesCost(RecordBytes wanted, RecordBytes known) const {
+  const int bytes = static_cast<int>(BytesToRead(wanted, known).count());
+  return link_.Fast() ? bytes / 2 : bytes;
+}
 
-WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image) {
+MemoryStatus ChannelMemory::ReadRecordBytes(int n, RecordBytes wanted, ChannelRecord& record,
+                                            RecordBytes& known) {
+  if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
+  const RecordBytes toRead = BytesToRead(wanted, known);
+  ChannelRecord read = record;
+  // Each run of consecutive bytes (fast mode: of pairs) is one checked operation, so that
+  // normal mode compares the overlapping answers within it.
+  const int step = link_.Fast() ? 2 : 1;
+  for (int first = 0; first < RecordLength; first += step) {
+    if (!toRead[static_cast<std::size_t>(first)]) continue;
+    int count = 0;
+    while (first + count * step < RecordLength &&
+           toRead[static_cast<std::size_t>(first + count * step)])
+      ++count;
+    MemoryStatus status;
+    if (link_.Fast()) {
+      status = Run(
+          count, [&](int i) { return ReadBoth(RecordByteAt(n, first + 2 * i)); }, 0);
+      for (int i = 0; status == MemoryStatus::Ok && i < count; ++i) {
+        read[static_cast<std::size_t>(first + 2 * i)] = results_[static_cast<std::size_t>(i)][0];
+        read[static_cast<std::size_t>(first + 2 * i + 1)] =
+            results_[static_cast<std::size_t>(i)][1];
+      }
+    } else {
+      status = Run(
+          count, [&](int i) { return ReadSecond(RecordByteAt(n, first + i)); }, count);
+      for (int i = 0; status == MemoryStatus::Ok && i < count; ++i) {
+        read[static_cast<std::size_t>(first + i)] = results_[static_cast<std::size_t>(i)][1];
+      }
+    }
+    if (status != MemoryStatus::Ok) return status;
+    first += (count - 1) * step;
+  }
+  record = read;
+  known |= toRead;
+  return MemoryStatus::Ok;
+}
+
+WriteStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image) {
+  return WriteWithMap(n, &image, nullptr, nullptr);
+}
+
+WriteStatus ChannelMemory::WriteChannelChanges(int n, const ChannelRecord& held,
+                                               const ChannelRecord& image) {
+  if (WriteChangesCost(n, held, image) == 0) {
+    return n < 1 || n > ChannelCount ? WriteStatus::Refused : WriteStatus::Ok;
+  }
+  return WriteWithMap(n, &image, &held, nullptr);
+}
+
+WriteStatus ChannelMemory::ClearChannel(int n, bool* wasInUse) {
+  return WriteWithMap(n, nullptr, nullptr, wasInUse);
+}
+
+WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image,
+                                        const ChannelRecord* held, bool* wasInUse) {
   if (n < 1 || n > ChannelCount) return WriteStatus::Refused;
   const MapWrite map = MapWriteOf(n);
   const int bit = 1 << ChannelUsedLocation(n).bit;
@@ -188,7 +252,12 @@ WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image) {
   if (!link_.Fast()) plan.push_back({Kind::Read, map.storedAt.Next()});
   if (n != 1) plan.push_back({Kind::Cleared, map.storedAt});
   if (image != nullptr) {
-    for (int k : RecordPairs) plan.push_back({Kind::Record, RecordByteAt(n, k), k});
+    for (int k : RecordPairs) {
+      const auto a = static_cast<std::size_t>(k);
+      if (held != nullptr && (*held)[a] == (*image)[a] && (*held)[a + 1] == (*image)[a + 1])
+        continue;
+      plan.push_back({Kind::Record, RecordByteAt(n, k), k});
+    }
     plan.push_back({Kind::Set, map.storedAt});
   }
   for (const Step& step : plan) {
@@ -199,15 +268,17 @@ WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image) {
 
   // The two map bytes the write stores, from the reads that passed; a read yields the byte
   // after its address, fast mode takes both.
+  auto readPair = [&] {
+    return link_.Fast() ? results_[0] : std::array<std::uint8_t, 2>{results_[0][1], results_[1][1]};
+  };
   auto mapPair = [&](bool set) {
-    std::array<std::uint8_t, 2> bytes =
-        link_.Fast() ? results_[0] : std::array<std::uint8_t, 2>{results_[0][1], results_[1][1]};
+    std::array<std::uint8_t, 2> bytes = readPair();
     std::uint8_t& byte = bytes[static_cast<std::size_t>(map.bitByte)];
     byte = static_cast<std::uint8_t>(set ? (byte | bit) : (byte & ~bit));
     return bytes;
   };
   // Each step keeps its answer in its own slot: the map reads stay in the first slots.
-  return WriteStatusOf(Run(
+  const WriteStatus status = WriteStatusOf(Run(
       static_cast<int>(plan.size()),
       [&](int index) -> std::optional<ReadResult> {
         const Step& step = plan[static_cast<std::size_t>(index)];
@@ -226,6 +297,9 @@ WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image) {
         return Write(step.storedAt, bytes[0], bytes[1]);
       },
       reads));
+  if (status == WriteStatus::Ok && wasInUse != nullptr)
+    *wasInUse = (readPair()[static_cast<std::size_t>(map.bitByte)] & bit) != 0;
+  return status;
 }
 
 int ChannelMemory::RecordReadCost() const { return link_.Fast() ? RecordLength / 2 : RecordLength; }
@@ -241,6 +315,16 @@ int ChannelMemory::ClearCost(int n) const {
 
 int ChannelMemory::WriteCost(int n) const {
   return ClearCost(n) + static_cast<int>(RecordPairs.size()) + 1;
+}
+
+int ChannelMemory::WriteChangesCost(int n, const ChannelRecord& held,
+                                    const ChannelRecord& image) const {
+  int pairs = 0;
+  for (int k : RecordPairs) {
+    const auto a = static_cast<std::size_t>(k);
+    pairs += held[a] != image[a] || held[a + 1] != image[a + 1];
+  }
+  return pairs == 0 ? 0 : ClearCost(n) + pairs + 1;
 }
 
 }  // namespace kanalkit

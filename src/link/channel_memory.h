@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "codec/record_keeping.h"
 #include "codec/record_layout.h"
 #include "link/cat_link.h"
 
@@ -51,11 +52,21 @@ class ChannelMemory {
   // The 28 bytes of channel n's record, only from answers that passed their checks.
   MemoryStatus ReadChannel(int n, ChannelRecord& record, const AfterExchange& after = {});
 
+  // The bytes of channel n's record that wanted names and known does not, into record, with
+  // the same checks as ReadChannel; fast mode reads the whole pair of each. On success known
+  // gains every byte read; on failure record and known stay as they were.
+  MemoryStatus ReadRecordBytes(int n, RecordBytes wanted, ChannelRecord& record,
+                               RecordBytes& known);
+
   // Marks channel n empty, writes the record (bytes 6 to 11 never) and marks it in use again.
   // Channel 1 is never marked empty, not even for a moment.
   WriteStatus WriteChannel(int n, const ChannelRecord& image);
+  // The same for a channel whose record is held: only the pairs in which image differs from
+  // it are written, and nothing at all, the map bit included, when none does.
+  WriteStatus WriteChannelChanges(int n, const ChannelRecord& held, const ChannelRecord& image);
   // Marks channel n empty; its record bytes stay as they are. Channel 1 stays in use.
-  WriteStatus ClearChannel(int n);
+  // wasInUse, when given, tells from the map read whether the channel was marked in use.
+  WriteStatus ClearChannel(int n, bool* wasInUse = nullptr);
 
   // What the progress estimate needs: exchanges of one record read, of the whole map, and of
   // each write (the map reads included).
@@ -63,6 +74,9 @@ class ChannelMemory {
   int MapReadCost() const;
   int WriteCost(int n) const;
   int ClearCost(int n) const;
+  // Exchanges of ReadRecordBytes and of WriteChannelChanges with these arguments.
+  int ReadRecordBytesCost(RecordBytes wanted, RecordBytes known) const;
+  int WriteChangesCost(int n, const ChannelRecord& held, const ChannelRecord& image) const;
 
  private:
   // One exchange of an operation; its answer bytes are kept in results_. No result: the
@@ -78,9 +92,12 @@ class ChannelMemory {
   ReadResult ReadSecond(EepromAddress storedAt);
   ReadResult ReadBoth(EepromAddress storedAt);
   std::optional<ReadResult> Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2);
-  // The map pair's reads, the clearing map write, and with a record its pairs and the setting
-  // map write.
-  WriteStatus WriteWithMap(int n, const ChannelRecord* image);
+  // The map pair's reads, the clearing map write, and with a record its pairs (those that
+  // differ from held, when given) and the setting map write.
+  WriteStatus WriteWithMap(int n, const ChannelRecord* image, const ChannelRecord* held,
+                           bool* wasInUse);
+  // The bytes ReadRecordBytes sends for: each wanted byte not known, in fast mode its pair.
+  RecordBytes BytesToRead(RecordBytes wanted, RecordBytes known) const;
 
   CatLink& link_;
   std::array<std::array<std::uint8_t, 2>, RecordLength> results_{};

@@ -26,6 +26,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
       line.demo = true;
       continue;
     }
+    if (argument == "--write-all") {
+      line.writeAll = true;
+      continue;
+    }
     if (beforeToolkit && toolkitValue) continue;
     if (beforeToolkit && argument.size() > 1 && argument[0] == '-' && argument[1] != '-') {
       afterToolkitOption = true;
@@ -39,7 +43,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
 }
 
 std::string UsageText() {
-  return "Aufruf: kanalkit [--fast] [--demo]\n"
+  return "Aufruf: kanalkit [--fast] [--demo] [--write-all]\n"
          "        kanalkit --help | --version\n"
          "\n"
          "KANALKIT liest die 210 Speicherkanäle eines YAESU FT-857D über das CAT-Kabel in\n"
@@ -57,6 +61,11 @@ std::string UsageText() {
          "             vollständig ist\n"
          "  --demo     Vorführung ohne Funkgerät: ein simuliertes FT-857D im Programm\n"
          "             statt des COM-Ports; sein Speicher liegt in radio.img im Ordner\n"
+         "  --write-all\n"
+         "             Senden schreibt jede Zeile der Tabelle ganz neu, wie die erste\n"
+         "             Version: Töne, Ablage, Abstimmschritte, IPO, ATT und alles, wofür\n"
+         "             die Tabelle keine Spalte hat, werden zurückgesetzt. Ohne diese\n"
+         "             Option behält ein belegter Kanal, dessen Frequenz bleibt, all das.\n"
          "  --help     zeigt diese Hilfe\n"
          "  --version  zeigt die Version\n";
 }

@@ -41,8 +41,9 @@ std::string WindowTitle();
 std::string DemoWindowTitle();
 
 struct ProgramOptions {
-  bool fast = false;  // commands as fast as the radio answers
-  bool demo = false;  // the serial device is the simulated radio: the title says so
+  bool fast = false;           // commands as fast as the radio answers
+  bool demo = false;           // the serial device is the simulated radio: the title says so
+  bool writeEveryRow = false;  // a send writes every row whole, as the first version did
 };
 
 class Program {
