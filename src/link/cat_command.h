@@ -9,11 +9,12 @@ namespace kanalkit {
 struct CatCommand {
   std::uint8_t opcode;
   int answerLength;  // bytes the radio answers
+  bool changesMemory;
 };
 // Answers the byte at the address and the byte after it.
-inline constexpr CatCommand ReadEeprom{0xBB, 2};
+inline constexpr CatCommand ReadEeprom{0xBB, 2, false};
 // Stores its two data bytes at the address and the one after; answers one byte.
-inline constexpr CatCommand WriteEeprom{0xBC, 1};
+inline constexpr CatCommand WriteEeprom{0xBC, 1, true};
 inline constexpr int MaxAnswerLength = 2;
 
 using CommandFrame = std::array<std::uint8_t, 5>;

@@ -13,19 +13,18 @@ bool CatLink::Interrupted() const {
 
 LinkStatus CatLink::Wait(milliseconds time) {
   if (Interrupted()) return LinkStatus::Interrupted;
-  if (termination_ == nullptr) {
-    clock_.Sleep(time);
-    return LinkStatus::Ok;
-  }
-  // In slices, so that a signal ends a long wait soon.
-  constexpr milliseconds Slice{55};
-  while (time.count() > 0) {
-    const milliseconds step = std::min(time, Slice);
-    clock_.Sleep(step);
-    time -= step;
-    if (Interrupted()) return LinkStatus::Interrupted;
-  }
-  return LinkStatus::Ok;
+  // The clock's sleep ends early on a termination signal.
+  if (time.count() > 0) clock_.Sleep(time);
+  return Interrupted() ? LinkStatus::Interrupted : LinkStatus::Ok;
+}
+
+void CatLink::SetFast(bool fast) {
+  fast_ = fast;
+  pace_ = LinePace(Rules());
+}
+
+PaceRules CatLink::Rules() const {
+  return {fast_, fast_ ? milliseconds(0) : milliseconds(PauseAfterCommand), Guard(), ReplyTimeout};
 }
 
 std::string CatLink::PortLabel() const { return port_.Label(); }
@@ -52,9 +51,7 @@ OpenResult CatLink::OpenPort() {
             failure};
   }
   portOpen_ = true;
-  widestGap_ = milliseconds(0);
-  answers_ = 0;
-  guardPending_ = false;
+  pace_ = LinePace(Rules());
   answered_ = false;
   return {};
 }
@@ -72,16 +69,15 @@ LinkStatus CatLink::Close() {
 ReadResult CatLink::ReadEeprom(std::uint16_t address) {
   ReadResult result;
   std::array<std::uint8_t, MaxAnswerLength> answer{};
-  result.status = Exchange(BuildFrame(kanalkit::ReadEeprom, address),
-                           kanalkit::ReadEeprom.answerLength, answer);
+  result.status = Exchange(BuildFrame(kanalkit::ReadEeprom, address), kanalkit::ReadEeprom, answer);
   result.bytes = {answer[0], answer[1]};
   return result;
 }
 
 LinkStatus CatLink::WriteEeprom(std::uint16_t address, std::uint8_t d1, std::uint8_t d2) {
   std::array<std::uint8_t, MaxAnswerLength> answer{};
-  return Exchange(BuildFrame(kanalkit::WriteEeprom, address, d1, d2),
-                  kanalkit::WriteEeprom.answerLength, answer);
+  return Exchange(BuildFrame(kanalkit::WriteEeprom, address, d1, d2), kanalkit::WriteEeprom,
+                  answer);
 }
 
 milliseconds CatLink::Guard() const {
@@ -91,11 +87,14 @@ milliseconds CatLink::Guard() const {
   return std::max(FastGuardGap, characters);
 }
 
-void CatLink::WaitGuard() {
-  if (!guardPending_) return;
-  guardPending_ = false;
-  const milliseconds early = nextCommandAt_ - clock_.Now();
-  if (early.count() > 0) clock_.Sleep(early);
+bool CatLink::Watch(milliseconds until) {
+  for (;;) {
+    unsigned char byte = 0;
+    if (serial_.ReadByte(byte) == 1) return true;
+    const milliseconds left = until - clock_.Now();
+    if (left.count() <= 0 || Interrupted()) return false;
+    serial_.WaitForInput(static_cast<std::int32_t>(std::min<std::int64_t>(left.count(), 100)));
+  }
 }
 
 bool CatLink::Drain() {
@@ -106,7 +105,11 @@ bool CatLink::Drain() {
 }
 
 bool CatLink::Settle() {
-  WaitGuard();
+  if (pace_.Watching()) {
+    const milliseconds left = pace_.QuietUntil() - clock_.Now();
+    if (left.count() > 0) clock_.Sleep(left);
+    pace_.Quiet();
+  }
   return !Drain();
 }
 
@@ -115,22 +118,19 @@ LinkStatus CatLink::CleanLine() {
   if (Wait(CleanLineWait) != LinkStatus::Ok) return LinkStatus::Interrupted;
   Drain();
   answered_ = false;
-  guardPending_ = false;
+  pace_.Quiet();
   return LinkStatus::Ok;
 }
 
-milliseconds CatLink::SlowestRecentAnswer() const {
-  milliseconds slowest{0};
-  const std::size_t seen = std::min(answers_, answerLatencies_.size());
-  for (std::size_t i = 0; i < seen; ++i) slowest = std::max(slowest, answerLatencies_[i]);
-  return slowest;
-}
-
-LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
+LinkStatus CatLink::Exchange(const CommandFrame& frame, CatCommand command,
                              std::array<std::uint8_t, MaxAnswerLength>& answer) {
   if (Interrupted()) return LinkStatus::Interrupted;
   if (!portOpen_) return LinkStatus::NotOpen;
-  WaitGuard();
+  const bool watching = pace_.Watching();
+  if (watching) {
+    const milliseconds early = pace_.NextCommandAt(command.changesMemory) - clock_.Now();
+    if (early.count() > 0 && Wait(early) != LinkStatus::Ok) return LinkStatus::Interrupted;
+  }
   // A byte now came after the last whole answer and before this command: that answer is
   // suspect. What a freshly opened or cleaned line holds belongs to no answer.
   if (Drain() && answered_) return LinkStatus::StrayBefore;
@@ -138,19 +138,21 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
   const milliseconds sentAt = clock_.Now();
   serial_.Write(std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
   answered_ = true;
+  // What is left of the last answer's watch: the radio cannot have answered this command yet.
+  if (watching && clock_.Now() < pace_.QuietUntil() && Watch(pace_.QuietUntil())) {
+    return LinkStatus::StrayBefore;
+  }
+  pace_.Quiet();
   // The pause runs from the write, so whatever the caller did since costs nothing extra.
   const milliseconds pause = fast_ ? milliseconds(0) : milliseconds(PauseAfterCommand);
-  if (!fast_) {
-    const milliseconds left = pause - (clock_.Now() - sentAt);
-    if (left.count() > 0 && Wait(left) != LinkStatus::Ok) return LinkStatus::Interrupted;
-  }
+  const milliseconds left = pause - (clock_.Now() - sentAt);
+  if (left.count() > 0 && Wait(left) != LinkStatus::Ok) return LinkStatus::Interrupted;
+  if (Interrupted()) return LinkStatus::Interrupted;
 
   const milliseconds deadline = sentAt + pause + ReplyTimeout;
   int got = 0;
-  milliseconds firstAt{0};
-  milliseconds lastAt{0};
-  bool waited = false;  // some byte of the answer was not yet there when it was looked for
-  while (got < answerLength) {
+  ExchangeTiming timing{sentAt, {}, {}, false, !command.changesMemory};
+  while (got < command.answerLength) {
     unsigned char byte = 0;
     const int result = serial_.ReadByte(byte);
     // The clock is read after every attempt: a byte taken after the deadline is a time-out.
@@ -158,48 +160,20 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, int answerLength,
     const milliseconds late = now - deadline;
     if (late.count() > 0) return LinkStatus::NoAnswer;
     if (result == 1) {
-      if (got > 0) widestGap_ = std::max(widestGap_, now - lastAt);
-      if (got == 0) firstAt = now;
-      lastAt = now;
+      if (got == 0) timing.firstByte = now;
+      timing.lastByte = now;
       answer[static_cast<std::size_t>(got++)] = byte;
       continue;
     }
     if (Interrupted()) return LinkStatus::Interrupted;
-    waited = true;
+    if (got == 0) timing.awaited = true;
     // Sleep on the port rather than spin; one millisecond past the deadline ends the wait.
     serial_.WaitForInput(static_cast<std::int32_t>(std::min<std::int64_t>(1 - late.count(), 100)));
   }
   ++exchanges_;
-  // Once answers came in parts, the line must stay quiet after each at least as long as their
-  // bytes were ever apart: a byte of the answer after a stray one would show then. Fast mode
-  // waits the guard after every answer; normal mode's pause covers answers that came within it.
-  // Gaps within the guard are the port driver's delivery, not the radio's: the guard covers
-  // them, and waiting for them would slow every exchange.
-  const bool split = widestGap_ > Guard();
-  // An answer that came in while it was awaited (a radio slower than the pause) may have a
-  // byte still on its way: the guard after it lets that show.
-  if (fast_ || split || waited) {
-    nextCommandAt_ = lastAt + (split ? widestGap_ : milliseconds(0)) + Guard();
-    guardPending_ = true;
-  }
-  // Stray bytes that come before the radio's own answer can look like a whole answer (one
-  // byte for a write, two for a read), and the radio's answer comes later. So the line is
-  // watched until the radio's own answer is due: as late as the slowest of the last answers (a
-  // stray byte, taken early, only shortens its own entry). Until one answer is known, nothing
-  // tells how slow the radio is: the first answer is watched as long as any answer may take.
-  // Normal mode looked at the line at the end of the pause: only a radio slower than that
-  // needs the wait.
-  const milliseconds latency = firstAt - sentAt;
-  const milliseconds expected =
-      answers_ == 0 && fast_ ? pause + ReplyTimeout : std::max(latency, SlowestRecentAnswer());
-  answerLatencies_[answers_++ % answerLatencies_.size()] = latency;
-  if (fast_ || expected > pause) {
-    const milliseconds due = sentAt + expected + Guard();
-    nextCommandAt_ = guardPending_ ? std::max(nextCommandAt_, due) : due;
-    guardPending_ = true;
-  }
+  pace_.Answered(timing);
   // Normal mode reads the answer after the pause, so this looks at all of the pause; what
-  // comes later is found before the next command.
+  // comes later is found while the line is watched or before the next command.
   unsigned char extra = 0;
   if (serial_.ReadByte(extra) == 1) return LinkStatus::ExtraBytes;
   return LinkStatus::Ok;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "link/cat_command.h"
+#include "link/line_pace.h"
 #include "platform/platform.h"
 
 namespace kanalkit {
@@ -42,8 +43,9 @@ enum class LinkStatus {
   Interrupted,  // a termination signal arrived
   // A byte beyond the whole answer came within this exchange: the answer may be shifted.
   ExtraBytes,
-  // Bytes were on the line before this command went out: the exchange before it failed.
-  // Nothing was sent.
+  // Bytes came while the line was watched after the last answer: the exchange before this one
+  // failed. Found before this command went out, nothing was sent; found after (the command
+  // went out while the watch still ran), its answer is no part of anything.
   StrayBefore,
   NotOpen,  // an exchange on a closed link: nothing was sent
 };
@@ -65,7 +67,7 @@ class CatLink {
   CatLink(SerialDevice& serial, Clock& clock, const Termination* termination);
 
   // Fast mode: the next command goes out as soon as the answer is whole, after FastGuardGap.
-  void SetFast(bool fast) { fast_ = fast; }
+  void SetFast(bool fast);
   bool Fast() const { return fast_; }
 
   // Names the port and waits for the driver to let go of an old handle.
@@ -81,8 +83,8 @@ class CatLink {
   ReadResult ReadEeprom(std::uint16_t address);
   LinkStatus WriteEeprom(std::uint16_t address, std::uint8_t d1, std::uint8_t d2);
 
-  // Before something derived from the last answer is kept: waits what is left of the fast
-  // mode's guard and tells whether the line stayed quiet since that answer was whole.
+  // Before something derived from the last answer is kept: waits until the line has been
+  // watched long enough after it and tells whether it stayed quiet since that answer was whole.
   bool Settle();
   // After a failed exchange: drops what is on the line, waits CleanLineWait and drops again,
   // so that the exchange can be sent once more.
@@ -97,12 +99,11 @@ class CatLink {
   bool Interrupted() const;
 
  private:
-  LinkStatus Exchange(const CommandFrame& frame, int answerLength,
+  LinkStatus Exchange(const CommandFrame& frame, CatCommand command,
                       std::array<std::uint8_t, MaxAnswerLength>& answer);
-  // Sleeps what is left of the quiet time after the last answer (fast mode, split answers).
-  void WaitGuard();
-  // The longest wait from a command to its answer's first byte among the last answers.
-  milliseconds SlowestRecentAnswer() const;
+  PaceRules Rules() const;
+  // Until the line has been watched long enough after the last answer: true when a byte came.
+  bool Watch(milliseconds until);
   // Takes every byte waiting; true when there was one.
   bool Drain();
   // A plain wait that ends early only for a termination signal.
@@ -115,13 +116,8 @@ class CatLink {
   CatSpeed speed_ = CatSpeed::Baud4800;
   bool portOpen_ = false;  // opened and configured by this link
   bool fast_ = false;
-  bool guardPending_ = false;
-  bool answered_ = false;          // an exchange since the port opened or the line was cleaned
-  milliseconds widestGap_{0};      // between two bytes of one answer, the most seen
-  milliseconds nextCommandAt_{0};  // not before this time on the clock
-  // From command to first answer byte, for the last answers.
-  std::array<milliseconds, 16> answerLatencies_{};
-  std::size_t answers_ = 0;
+  bool answered_ = false;  // an exchange since the port opened or the line was cleaned
+  LinePace pace_{PaceRules{}};
   long exchanges_ = 0;
 };
 

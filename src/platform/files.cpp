@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/cp1252.h"
 #include "platform/system_io.h"
 
 namespace kanalkit {
@@ -67,59 +68,51 @@ struct ErrorText {
   std::string_view text;
 };
 
-// Windows-1252 bytes: these texts go straight into message boxes. Where two numbers are one
-// on this system (EAGAIN and EWOULDBLOCK), the first entry answers.
+// Written as UTF-8, as every text of the program; they reach message boxes as Windows-1252.
+// Where two numbers are one on this system (EAGAIN and EWOULDBLOCK), the first entry answers.
 constexpr std::array ErrorTexts{
-    ErrorText{ErrorNotPlainFile, "keine gew\xF6hnliche Datei"},
+    ErrorText{ErrorNotPlainFile, "keine gewöhnliche Datei"},
     ErrorText{0, "Ursache unbekannt"},
     ErrorText{EACCES, "keine Schreib- oder Leseberechtigung"},
     ErrorText{EPERM, "keine Schreib- oder Leseberechtigung"},
-    ErrorText{EROFS, "Datentr\xE4ger ist schreibgesch\xFCtzt"},
-    ErrorText{ENOSPC, "Datentr\xE4ger ist voll"},
+    ErrorText{EROFS, "Datenträger ist schreibgeschützt"},
+    ErrorText{ENOSPC, "Datenträger ist voll"},
 // Windows has no quota or stale-handle numbers; its own errors map to the ones above.
 #ifdef EDQUOT
-    ErrorText{EDQUOT, "Speicherkontingent ist ersch\xF6pft"},
+    ErrorText{EDQUOT, "Speicherkontingent ist erschöpft"},
 #endif
-    ErrorText{EFBIG, "Datei ist zu gro\xDF"},
-    ErrorText{EOVERFLOW, "Datei ist zu gro\xDF"},
+    ErrorText{EFBIG, "Datei ist zu groß"},
+    ErrorText{EOVERFLOW, "Datei ist zu groß"},
     ErrorText{ENOENT, "Ordner oder Datei nicht gefunden"},
     ErrorText{ENOTDIR, "ein Teil des Pfades ist kein Ordner"},
-    ErrorText{EISDIR, "ein Ordner tr\xE4gt diesen Namen"},
+    ErrorText{EISDIR, "ein Ordner trägt diesen Namen"},
     ErrorText{ENOTEMPTY, "Ordner ist nicht leer"},
     ErrorText{EEXIST, "der Name ist schon vergeben"},
-    ErrorText{ELOOP, "zu viele Verkn\xFCpfungen hintereinander"},
+    ErrorText{ELOOP, "zu viele Verknüpfungen hintereinander"},
     ErrorText{EMLINK, "zu viele Verweise auf die Datei"},
     ErrorText{ENAMETOOLONG, "Name ist zu lang"},
-    ErrorText{EXDEV, "Ziel liegt auf einem anderen Datentr\xE4ger"},
+    ErrorText{EXDEV, "Ziel liegt auf einem anderen Datenträger"},
     ErrorText{EBUSY, "Datei ist gesperrt"},
     ErrorText{ETXTBSY, "Datei ist gesperrt"},
-    ErrorText{EAGAIN,
-              "vor\xFC"
-              "bergehend nicht verf\xFCgbar"},
-    ErrorText{EWOULDBLOCK,
-              "vor\xFC"
-              "bergehend nicht verf\xFCgbar"},
+    ErrorText{EAGAIN, "vorübergehend nicht verfügbar"},
+    ErrorText{EWOULDBLOCK, "vorübergehend nicht verfügbar"},
     ErrorText{EINTR, "durch ein Signal unterbrochen"},
-    ErrorText{EIO, "Lese- oder Schreibfehler des Datentr\xE4gers"},
-    ErrorText{ENXIO, "Ger\xE4t nicht vorhanden"},
-    ErrorText{ENODEV, "Ger\xE4t nicht vorhanden"},
-    ErrorText{EINVAL, "Vorgang ist hier nicht m\xF6glich"},
-    ErrorText{ENOTSUP, "vom Dateisystem nicht unterst\xFCtzt"},
-    ErrorText{EOPNOTSUPP, "vom Dateisystem nicht unterst\xFCtzt"},
-    ErrorText{ENOTTY, "Vorgang ist hier nicht m\xF6glich"},
+    ErrorText{EIO, "Lese- oder Schreibfehler des Datenträgers"},
+    ErrorText{ENXIO, "Gerät nicht vorhanden"},
+    ErrorText{ENODEV, "Gerät nicht vorhanden"},
+    ErrorText{EINVAL, "Vorgang ist hier nicht möglich"},
+    ErrorText{ENOTSUP, "vom Dateisystem nicht unterstützt"},
+    ErrorText{EOPNOTSUPP, "vom Dateisystem nicht unterstützt"},
+    ErrorText{ENOTTY, "Vorgang ist hier nicht möglich"},
     ErrorText{EMFILE, "zu viele offene Dateien"},
     ErrorText{ENFILE, "zu viele offene Dateien"},
     ErrorText{ENOMEM, "zu wenig Arbeitsspeicher"},
 #ifdef ESTALE
     ErrorText{ESTALE, "Netzlaufwerk nicht mehr erreichbar"},
 #endif
-    ErrorText{ETIMEDOUT,
-              "Zeit\xFC"
-              "berschreitung"},
+    ErrorText{ETIMEDOUT, "Zeitüberschreitung"},
     ErrorText{EPIPE, "Gegenstelle hat geschlossen"},
-    ErrorText{EBADF,
-              "Datei ist nicht ge\xF6"
-              "ffnet"},
+    ErrorText{EBADF, "Datei ist nicht geöffnet"},
     ErrorText{EFAULT, "interner Fehler"},
 };
 
@@ -127,7 +120,7 @@ constexpr std::array ErrorTexts{
 
 std::string ErrorReason(int errorNumber) {
   for (const ErrorText& entry : ErrorTexts) {
-    if (entry.errorNumber == errorNumber) return std::string(entry.text);
+    if (entry.errorNumber == errorNumber) return Utf8ToCp1252(entry.text);
   }
   return "Systemfehler " + std::to_string(errorNumber);
 }

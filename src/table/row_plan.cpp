@@ -21,16 +21,14 @@ bool StartsWithNoCase(std::string_view text, std::string_view word) {
 
 constexpr std::int64_t NoInt32Value = std::int64_t{1} << 31;
 
-// Windows-1252 bytes: these texts go straight into the window and the message box.
+// Written as UTF-8, as every text of the program; a plan's reason holds them as Windows-1252.
 constexpr const char* FewFields = "weniger als neun Felder";
 constexpr const char* BadChannel = "Kanalnummer ist keine ganze Zahl von 1 bis 210";
-constexpr const char* BadFrequency =
-    "Frequenz au\xDF"
-    "erhalb 10000 bis 47000000";
-constexpr const char* BadDuplex = "Duplex-Zahl zu gro\xDF";
+constexpr const char* BadFrequency = "Frequenz außerhalb 10000 bis 47000000";
+constexpr const char* BadDuplex = "Duplex-Zahl zu groß";
 constexpr const char* UnknownMode = "Mod unbekannt: ";
 constexpr const char* LineTooLong = "Zeile zu lang";
-constexpr const char* KeepChannelOne = "Kanal 1 kann nicht gel\xF6scht werden";
+constexpr const char* KeepChannelOne = "Kanal 1 kann nicht gelöscht werden";
 
 // The first channel is never cleared: these radios are known to need one memory in use.
 constexpr int ProtectedChannel = 1;
@@ -119,9 +117,10 @@ std::optional<std::int32_t> ReadFieldNumber(std::string_view text) {
 
 RowPlan PlanRow(std::string_view line, char& fieldSeparator, bool lineTooLong) {
   RowPlan plan;
-  auto refuse = [&](std::string reason) {
+  // The reason's own words, then the field's text as the line held it.
+  auto refuse = [&](std::string_view words, std::string_view field = {}) {
     plan.action = RowAction::Refuse;
-    plan.reason = std::move(reason);
+    plan.reason = Utf8ToCp1252(words) + std::string(field);
     return plan;
   };
   if (lineTooLong) return refuse(LineTooLong);
@@ -141,11 +140,11 @@ RowPlan PlanRow(std::string_view line, char& fieldSeparator, bool lineTooLong) {
   }
 
   const std::optional<ModeChoice> mode = ModeOf(row[Column::Mode]);
-  if (!mode) return refuse(UnknownMode + row[Column::Mode]);
+  if (!mode) return refuse(UnknownMode, row[Column::Mode]);
   std::optional<ModeChoice> splitMode;
   if (!row[Column::SplitMode].empty()) {
     splitMode = ModeOf(row[Column::SplitMode]);
-    if (!splitMode) return refuse(UnknownMode + row[Column::SplitMode]);
+    if (!splitMode) return refuse(UnknownMode, row[Column::SplitMode]);
   }
   const std::optional<std::int32_t> frequency = ReadFieldNumber(row[Column::Frequency]);
   if (!frequency || !FrequencyLimits.Contains(*frequency)) return refuse(BadFrequency);

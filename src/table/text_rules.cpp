@@ -9,17 +9,17 @@ namespace kanalkit {
 namespace {
 
 struct Spelling {
-  char letter;  // Windows-1252
+  char32_t letter;
   std::string_view text;
 };
 constexpr std::array<Spelling, 7> GermanSpellings{{
-    {'\xE4', "ae"},
-    {'\xF6', "oe"},
-    {'\xFC', "ue"},
-    {'\xC4', "AE"},
-    {'\xD6', "OE"},
-    {'\xDC', "UE"},
-    {'\xDF', "ss"},
+    {U'ä', "ae"},
+    {U'ö', "oe"},
+    {U'ü', "ue"},
+    {U'Ä', "AE"},
+    {U'Ö', "OE"},
+    {U'Ü', "UE"},
+    {U'ß', "ss"},
 }};
 static_assert(GermanSpellings.size() == 7);
 
@@ -45,7 +45,7 @@ std::string RadioNameOf(std::string_view field) {
   for (char c : field) {
     const Spelling* spelling = nullptr;
     for (const Spelling& s : GermanSpellings) {
-      if (s.letter == c) spelling = &s;
+      if (s.letter == Cp1252ToUnicode(static_cast<unsigned char>(c))) spelling = &s;
     }
     if (spelling == nullptr) {
       name += c;

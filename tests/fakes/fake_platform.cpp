@@ -17,6 +17,11 @@ std::string Waited(std::chrono::milliseconds time) {
 
 void FakeClock::Sleep(std::chrono::milliseconds time) {
   now += time.count();
+  if (lateMaxMs_ > 0) {
+    lateSeed_ = lateSeed_ * 1664525u + 1013904223u;
+    now +=
+        static_cast<std::int64_t>((lateSeed_ >> 16) % static_cast<std::uint32_t>(lateMaxMs_ + 1));
+  }
   waited += time.count();
   if (transcript_ != nullptr) transcript_->Note(Waited(time));
 }
@@ -206,6 +211,11 @@ void FakeRadio::WaitForInput(std::int32_t ms) {
 void FakeProcess::Exit(int code) {
   if (transcript_ != nullptr) transcript_->Note("exit " + std::to_string(code));
   throw ProgramEnded{code};
+}
+
+void Apply(FakeSet& fakes, const LineHabits& habits, std::uint32_t seed) {
+  fakes.clock.SleepLate(habits.sleepLateMs, seed);
+  fakes.radio.latencyMs = habits.latencyMs;
 }
 
 void PutChannel(FakeRadio& radio, int n, const std::array<std::uint8_t, 28>& record) {

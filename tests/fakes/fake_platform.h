@@ -29,16 +29,24 @@ std::string Waited(std::chrono::milliseconds time);
 class FakeClock : public Clock {
  public:
   explicit FakeClock(Transcript* transcript = nullptr) : transcript_(transcript) {}
-  // Advances virtual time at once and notes "wait N".
+  // Advances virtual time at once (and lateMaxMs further, see there) and notes "wait N".
   void Sleep(std::chrono::milliseconds time) override;
   std::chrono::milliseconds Now() override { return std::chrono::milliseconds(now + offset); }
+  // From now on every sleep ends late by 0 to maxMs ms, drawn from the seed, as a real
+  // system's sleeps do; 0: sleeps end exactly.
+  void SleepLate(int maxMs, std::uint32_t seed) {
+    lateMaxMs_ = maxMs;
+    lateSeed_ = seed;
+  }
 
   std::int64_t now = 0;     // virtual milliseconds
   std::int64_t offset = 0;  // shifts Now, e.g. past where a 32-bit count would wrap
-  std::int64_t waited = 0;  // sum of all Sleep() calls in ms
+  std::int64_t waited = 0;  // sum of all Sleep() calls in ms, as they were asked for
 
  private:
   Transcript* transcript_;
+  int lateMaxMs_ = 0;
+  std::uint32_t lateSeed_ = 0;
 };
 
 class FakeWindow : public Window {
@@ -169,6 +177,20 @@ class FakeRadio : public SerialDevice {
   std::uint32_t noise_ = 857;
 };
 
+// How a real line behaves, for the frame-by-frame tests: each runs under every one of these, so
+// that a pace or a reply rule that only holds for exact sleeps and a quick radio shows.
+struct LineHabits {
+  const char* what;
+  int sleepLateMs;  // every sleep ends late by up to this much (seeded)
+  int latencyMs;    // the radio answers this long after a command
+};
+inline constexpr std::array<LineHabits, 3> StandardHabits{{
+    {"exact sleeps, radio in 5 ms", 0, 5},
+    {"sleeps up to 2 ms late, radio in 5 ms", 2, 5},
+    // About what an FT-857 needs per command.
+    {"sleeps up to 2 ms late, radio in 60 ms", 2, 60},
+}};
+
 struct ProgramEnded {
   int code;
 };
@@ -217,6 +239,9 @@ struct FakeSet {
   FakeProcess process{&transcript};
   FakeTermination termination;
 };
+
+// Gives the clock and the radio of the set these habits; the seed draws the late sleeps.
+void Apply(FakeSet& fakes, const LineHabits& habits, std::uint32_t seed = 857);
 
 // Stores a record where the radio keeps it (record byte i at the read address of byte i + 1)
 // and marks the channel in use.

@@ -269,6 +269,31 @@ TEST_F(CatLinkTest, FastModeSendsAfterTheAnswerAndTheGuardGap) {
   EXPECT_EQ(clock.now - before, FastGuardGap.count() + ReplyTimeout.count() + 1);
 }
 
+// On a line like a real one the next command goes as soon as the pace lets it: normal mode
+// after the pause or the answer, whichever is later; fast mode after the answer and its guard.
+TEST_F(CatLinkTest, PaceUnderEachStandardHabit) {
+  for (bool fast : {false, true}) {
+    for (const fakes::LineHabits& habits : fakes::StandardHabits) {
+      SCOPED_TRACE(std::string(habits.what) + (fast ? ", fast" : ""));
+      Fresh();
+      fakes::Apply(fakes, habits);
+      CatLink& cat = OpenLink(fast);
+      for (int i = 0; i < 20; ++i) ASSERT_EQ(cat.ReadEeprom(0x0100).status, LinkStatus::Ok);
+      const std::int64_t latency = habits.latencyMs, late = habits.sleepLateMs;
+      const std::int64_t least = fast ? latency : std::max(Pause, latency);
+      const std::int64_t most =
+          fast ? latency + FastGuardGap.count() + late : std::max(Pause + late, latency);
+      // The first answer of a fast session is watched longer.
+      for (std::size_t i = 2; i < radio.frameTimes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::int64_t spacing = radio.frameTimes[i] - radio.frameTimes[i - 1];
+        EXPECT_GE(spacing, least);
+        EXPECT_LE(spacing, most);
+      }
+    }
+  }
+}
+
 TEST_F(CatLinkTest, OpenNamesClosesOpensAndConfiguresThePort) {
   CatLink cat(radio, clock, nullptr);
   EXPECT_EQ(cat.Open({ComPort(5), CatSpeed::Baud38400}).status, OpenStatus::Ok);
@@ -323,7 +348,7 @@ TEST_F(CatLinkTest, CloseWithNoPortOnlyWaits) {
 }
 
 TEST_F(CatLinkTest, ATerminationSignalEndsWaitsAndExchanges) {
-  // With a termination flag, long waits run in slices so that a signal ends them soon.
+  // A signal that came during a wait ends what follows it.
   CatLink& cat = OpenLink(false, true);
   EXPECT_EQ(clock.now, milliseconds(SelectPortWait + 2 * ClosePortWait).count());
   fakes.termination.pending = 15;

@@ -44,21 +44,25 @@ struct Fault {
   // One bad exchange is retried and the transfer finishes; a line that is always bad ends it;
   // a late byte on every answer may do either, as the retries fall.
   enum { Finishes, Ends, Either } expect = Finishes;
-  int latencyMs = 5;  // how long the radio takes to answer
+  int latencyMs = 0;  // how long the radio takes to answer; 0: as the line's habits say
 };
 
-// Answers come 5 ms after a command; normal mode reads them after its 55 ms pause, fast mode
-// sends the next command after its guard.
-std::vector<Fault> Faults(bool fast, bool upload) {
-  const int next = fast ? 12 : 57;  // after the exchange returned, during the next one
+// Stray bytes placed around answers that come `latency` ms after a command; normal mode reads
+// them after its 55 ms pause or as they come, fast mode sends the next command after its guard.
+std::vector<Fault> Faults(bool fast, bool upload, int latency) {
+  const int pause = fast ? 0 : 55;
+  // After the answer, within the exchange; after the exchange returned, during the next one.
+  const int after = latency < pause ? 30 : latency + 1;
+  const int next = std::max(pause, latency) + (fast ? 7 : 2);
   std::vector<Fault> faults;
   for (int frame : {1, 2, 3, 4, 15, 16}) {
     faults.push_back({"stray before the answer", frame, 2});
-    faults.push_back({"stray after the answer", frame, fast ? 6 : 30});
+    faults.push_back({"stray after the answer", frame, after});
     faults.push_back({"stray after the exchange, before the next answer", frame, next});
   }
-  faults.push_back({"stray between the two bytes of an answer", 2, 10, RadioFault::Split, 20});
-  if (upload) faults.push_back({"stray after a write's answer", 3, fast ? 6 : 30});
+  faults.push_back(
+      {"stray between the two bytes of an answer", 2, latency + 5, RadioFault::Split, 20});
+  if (upload) faults.push_back({"stray after a write's answer", 3, after});
   // A radio slower than the fast mode's guard and the normal mode's pause: a stray byte ahead
   // of a one-byte answer looks like the whole answer, and the radio's own comes later.
   for (int frame : {1, 2, 3, 4, 15}) {
@@ -82,7 +86,7 @@ class LinkFaultsTest : public fakes::FakesTest {
     radio.fault = f.fault;
     radio.splitMs = f.splitMs;
     radio.lateTailMs = f.lateTailMs;
-    radio.latencyMs = f.latencyMs;
+    if (f.latencyMs > 0) radio.latencyMs = f.latencyMs;
   }
   CatLink& OpenLink(bool fast) {
     link.emplace(radio, clock, nullptr);
@@ -126,49 +130,52 @@ TEST_F(LinkFaultsTest, StrayAndLateBytesNeverReachTheTableOrTheRadio) {
       "P; ;210;AM ;12000000;        ;   ;        ; \r\n";
   const Image uploadStart = Noise(4711);
 
-  for (bool fast : {false, true}) {
-    Fresh();
-    radio.memory = readImage;
-    ASSERT_EQ(Readout(fast).end, TransferEnd::Done);
-    const std::vector<std::string> rightTable = Lines(fakes::ReadFile("KANALKIT.CSV"));
-    Fresh();
-    radio.memory = uploadStart;
-    ASSERT_EQ(Upload(table, fast).end, TransferEnd::Done);
-    const Image rightImage = radio.memory;
+  for (const fakes::LineHabits& habits : fakes::StandardHabits) {
+    for (bool fast : {false, true}) {
+      Fresh();
+      radio.memory = readImage;
+      ASSERT_EQ(Readout(fast).end, TransferEnd::Done);
+      const std::vector<std::string> rightTable = Lines(fakes::ReadFile("KANALKIT.CSV"));
+      Fresh();
+      radio.memory = uploadStart;
+      ASSERT_EQ(Upload(table, fast).end, TransferEnd::Done);
+      const Image rightImage = radio.memory;
 
-    for (bool upload : {false, true}) {
-      for (const Fault& f : Faults(fast, upload)) {
-        SCOPED_TRACE(std::string(upload ? "upload, " : "readout, ") + f.what + ", frame " +
-                     std::to_string(f.strayFrame) + (fast ? ", fast" : ""));
-        Fresh();
-        radio.memory = upload ? uploadStart : readImage;
-        Apply(f);
-        const TransferOutcome outcome = upload ? Upload(table, fast) : Readout(fast);
-        if (f.expect != Fault::Either) {
-          EXPECT_EQ(outcome.end,
-                    f.expect == Fault::Finishes ? TransferEnd::Done : TransferEnd::NoAnswer);
-        }
-        if (outcome.end != TransferEnd::Done) {
-          EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
-          EXPECT_EQ(outcome.portLabel, "COM1");
-        }
-        if (upload) {
-          if (outcome.end == TransferEnd::Done) {
-            EXPECT_TRUE(radio.memory == rightImage);
+      for (bool upload : {false, true}) {
+        for (const Fault& f : Faults(fast, upload, habits.latencyMs)) {
+          SCOPED_TRACE(std::string(upload ? "upload, " : "readout, ") + f.what + ", frame " +
+                       std::to_string(f.strayFrame) + (fast ? ", fast, " : ", ") + habits.what);
+          Fresh();
+          fakes::Apply(fakes, habits);
+          radio.memory = upload ? uploadStart : readImage;
+          Apply(f);
+          const TransferOutcome outcome = upload ? Upload(table, fast) : Readout(fast);
+          if (f.expect != Fault::Either) {
+            EXPECT_EQ(outcome.end,
+                      f.expect == Fault::Finishes ? TransferEnd::Done : TransferEnd::NoAnswer);
           }
-          for (std::size_t a = 0; a < radio.memory.size(); ++a) {
-            if (radio.memory[a] != uploadStart[a] && radio.memory[a] != rightImage[a]) {
-              ADD_FAILURE() << "a wrong byte at " << a;
-              break;
+          if (outcome.end != TransferEnd::Done) {
+            EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
+            EXPECT_EQ(outcome.portLabel, "COM1");
+          }
+          if (upload) {
+            if (outcome.end == TransferEnd::Done) {
+              EXPECT_TRUE(radio.memory == rightImage);
             }
+            for (std::size_t a = 0; a < radio.memory.size(); ++a) {
+              if (radio.memory[a] != uploadStart[a] && radio.memory[a] != rightImage[a]) {
+                ADD_FAILURE() << "a wrong byte at " << a;
+                break;
+              }
+            }
+          } else {
+            const std::vector<std::string> lines = Lines(fakes::ReadFile("KANALKIT.CSV"));
+            if (outcome.end == TransferEnd::Done) {
+              EXPECT_EQ(lines, rightTable);
+            }
+            ASSERT_LE(lines.size(), rightTable.size());
+            for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], rightTable[i]);
           }
-        } else {
-          const std::vector<std::string> lines = Lines(fakes::ReadFile("KANALKIT.CSV"));
-          if (outcome.end == TransferEnd::Done) {
-            EXPECT_EQ(lines, rightTable);
-          }
-          ASSERT_LE(lines.size(), rightTable.size());
-          for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], rightTable[i]);
         }
       }
     }

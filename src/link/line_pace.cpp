@@ -1,0 +1,48 @@
+#include "link/line_pace.h"
+
+#include <algorithm>
+
+namespace kanalkit {
+
+using std::chrono::milliseconds;
+
+void LinePace::Answered(const ExchangeTiming& timing) {
+  const milliseconds taken = timing.firstByte - timing.sent;
+  // An answer that was waiting at the first look came within the pause, however late a sleep
+  // made that look: the late end of a sleep is no slowness of the radio.
+  const milliseconds latency = timing.awaited ? taken : std::min(taken, rules_.pause);
+  const milliseconds earliest = timing.awaited ? taken : milliseconds(0);
+  seen_[answers_++ % Remembered] = {latency, earliest, timing.lastByte - timing.firstByte};
+
+  milliseconds slowest{0};
+  milliseconds widest{0};
+  milliseconds fastest = milliseconds::max();
+  for (std::size_t i = 0; i < std::min(answers_, Remembered); ++i) {
+    slowest = std::max(slowest, seen_[i].latency);
+    fastest = std::min(fastest, seen_[i].earliest);
+    widest = std::max(widest, seen_[i].gap);
+  }
+  // Bytes of one answer further apart than the guard were sent apart by the radio, not
+  // delivered apart by the driver. Then a stray byte ahead of an answer would push the answer's
+  // last byte that much later: the line stays quiet that long after each answer.
+  const bool split = widest > rules_.guard;
+  // Stray bytes ahead of a radio slower than the pause can look like its whole answer, and
+  // the radio's own comes later: the line is watched until that is due, as late as the
+  // slowest of the last answers. Nothing yet tells how slow the radio is at the first answer
+  // of a fast session, which no pause went before.
+  const milliseconds expected =
+      rules_.fast && answers_ == 1 ? rules_.pause + rules_.replyTimeout : slowest;
+  dataAnswer_ = timing.carriesData;
+  watching_ = rules_.fast || split || timing.awaited || timing.lastByte > timing.firstByte ||
+              expected > rules_.pause;
+  if (!watching_) return;
+  quietUntil_ =
+      std::max(timing.lastByte + (split ? widest : milliseconds(0)), timing.sent + expected) +
+      rules_.guard;
+  // None of the last answers came sooner than fastest after its command: a command sent that
+  // long, less the guard, before the watch ends cannot have its answer's first byte in it.
+  const milliseconds overlap = std::max(milliseconds(0), fastest - rules_.guard);
+  nextCommandAt_ = std::max(timing.lastByte, quietUntil_ - overlap);
+}
+
+}  // namespace kanalkit

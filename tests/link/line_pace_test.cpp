@@ -1,0 +1,110 @@
+#include "link/line_pace.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kanalkit {
+namespace {
+
+using std::chrono::milliseconds;
+
+constexpr PaceRules Normal{false, milliseconds(55), milliseconds(5), milliseconds(1500)};
+constexpr PaceRules Fast{true, milliseconds(0), milliseconds(5), milliseconds(1500)};
+
+struct T {
+  int sent, first, last;
+  bool awaited;
+  bool write = false;  // the answer to a write, which carries no memory bytes
+};
+
+// n answers like t, one every `every` ms from `from` on.
+std::vector<T> Repeat(T t, int n, int from, int every) {
+  std::vector<T> timings;
+  for (int i = 0; i < n; ++i) {
+    const int at = from + i * every;
+    timings.push_back({at, at + t.first, at + t.last, t.awaited, t.write});
+  }
+  return timings;
+}
+
+std::vector<T> Then(std::vector<T> first, const std::vector<T>& second) {
+  first.insert(first.end(), second.begin(), second.end());
+  return first;
+}
+
+// What the rule says after the last of a run of exchanges; -1: the line is not watched. The
+// next command is a read; a write never goes before the watch of a read's answer has ended.
+TEST(LinePaceTest, QuietAndNextCommandAfterEachRunOfAnswers) {
+  struct Case {
+    const char* what;
+    PaceRules rules;
+    std::vector<T> timings;
+    int quietUntil, nextCommandAt;
+  } const cases[] = {
+      {"normal: whole at a look a late sleep made", Normal, {{0, 57, 57, false}}, -1, -1},
+      {"normal: whole at the first look", Normal, {{0, 55, 55, false}}, -1, -1},
+      // The next command may go at once: the radio takes 60 ms, the watch ends after 5.
+      {"normal: a radio slower than the pause", Normal, {{0, 60, 60, true}}, 65, 60},
+      {"normal: slower than the pause once, after answers within it",
+       Normal,
+       {{0, 55, 55, false}, {100, 160, 160, true}},
+       165,
+       165},
+      {"normal: the second byte a little later", Normal, {{0, 55, 56, false}}, 61, 61},
+      {"normal: the second byte 100 ms later", Normal, {{0, 55, 155, false}}, 260, 260},
+      {"normal: a split answer is remembered",
+       Normal,
+       {{0, 55, 155, false}, {200, 255, 255, false}},
+       360,
+       360},
+      {"fast: the first answer is watched as long as any may take",
+       Fast,
+       {{0, 5, 5, true}},
+       1505,
+       1505},
+      {"fast: then for the guard", Fast, {{0, 5, 5, true}, {1505, 1510, 1510, true}}, 1515, 1515},
+      {"fast: a radio in 60 ms may get the next command before the guard ends",
+       Fast,
+       {{0, 60, 60, true}, {1450, 1510, 1510, true}},
+       1515,
+       1510},
+      {"fast: a write after a write's answer may go before the guard ends",
+       Fast,
+       {{0, 60, 60, true, true}, {1450, 1510, 1510, true, true}},
+       1515,
+       1510},
+      {"fast: an answer sooner than the slowest is watched until that one's time",
+       Fast,
+       {{0, 5, 5, true}, {1505, 1565, 1565, true}, {1570, 1575, 1575, true}},
+       1570 + 60 + 5,
+       1570 + 60 + 5},
+      // What a slow spell shows ages out after sixteen answers.
+      {"normal: a slow answer fifteen answers ago", Normal,
+       Then({{0, 300, 300, true}}, Repeat({0, 55, 55, false}, 15, 400, 55)),
+       400 + 14 * 55 + 300 + 5, 400 + 14 * 55 + 300 + 5},
+      {"normal: a slow answer sixteen answers ago", Normal,
+       Then({{0, 300, 300, true}}, Repeat({0, 55, 55, false}, 16, 400, 55)), -1, -1},
+      {"normal: a split answer sixteen answers ago", Normal,
+       Then({{0, 55, 355, false}}, Repeat({0, 55, 55, false}, 16, 400, 55)), -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinePace pace(c.rules);
+    for (const T& t : c.timings) {
+      pace.Answered(
+          {milliseconds(t.sent), milliseconds(t.first), milliseconds(t.last), t.awaited, !t.write});
+    }
+    const bool afterWrite = c.timings.back().write;
+    EXPECT_EQ(pace.Watching(), c.quietUntil >= 0);
+    if (!pace.Watching()) continue;
+    EXPECT_EQ(pace.QuietUntil(), milliseconds(c.quietUntil));
+    EXPECT_EQ(pace.NextCommandAt(false), milliseconds(c.nextCommandAt));
+    EXPECT_EQ(pace.NextCommandAt(true), milliseconds(afterWrite ? c.nextCommandAt : c.quietUntil));
+    pace.Quiet();
+    EXPECT_FALSE(pace.Watching());
+  }
+}
+
+}  // namespace
+}  // namespace kanalkit
