@@ -158,11 +158,11 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
     };
     std::string csv;
     for (const std::string& field : fields) csv += (csv.empty() ? "" : ",") + CsvField(field);
-    auto [it, fresh] = rows.try_emplace(plan.channel, Converted{number, csv, {}});
+    auto [it, fresh] = rows.try_emplace(plan.channel, Converted{number, csv});
     if (!fresh) {
       lines.Warn(number, "Kanal " + std::to_string(plan.channel) + " auch in Zeile " +
                              std::to_string(it->second.line) + ": diese spätere Zeile gilt");
-      it->second = Converted{number, csv, {}};
+      it->second = Converted{number, csv};
     }
   }
   int extra = 0;
