@@ -20,11 +20,17 @@ LinkStatus CatLink::Wait(milliseconds time) {
 
 void CatLink::SetFast(bool fast) {
   fast_ = fast;
-  pace_ = LinePace(Rules());
+  pace_.SetRules(Rules());
+}
+
+void CatLink::SetFirstAnswerWatched(bool watched) {
+  firstAnswerWatched_ = watched;
+  pace_.SetRules(Rules());
 }
 
 PaceRules CatLink::Rules() const {
-  return {fast_, fast_ ? milliseconds(0) : milliseconds(PauseAfterCommand), Guard(), ReplyTimeout};
+  return {fast_, fast_ ? milliseconds(0) : milliseconds(PauseAfterCommand), Guard(), ReplyTimeout,
+          firstAnswerWatched_};
 }
 
 std::string CatLink::PortLabel() const { return port_.Label(); }

@@ -68,6 +68,10 @@ class CatLink {
 
   // Fast mode: the next command goes out as soon as the answer is whole, after FastGuardGap.
   void SetFast(bool fast);
+  // Fast mode: the first answer after the port opened is watched for as long as any answer
+  // may take, since nothing yet tells how slow the radio is (on unless switched off). A caller
+  // whose checks catch an answer taken from stray bytes switches it off.
+  void SetFirstAnswerWatched(bool watched);
   bool Fast() const { return fast_; }
 
   // Names the port and waits for the driver to let go of an old handle.
@@ -116,6 +120,7 @@ class CatLink {
   CatSpeed speed_ = CatSpeed::Baud4800;
   bool portOpen_ = false;  // opened and configured by this link
   bool fast_ = false;
+  bool firstAnswerWatched_ = true;
   bool answered_ = false;  // an exchange since the port opened or the line was cleaned
   LinePace pace_{PaceRules{}};
   long exchanges_ = 0;

@@ -29,9 +29,10 @@ void LinePace::Answered(const ExchangeTiming& timing) {
   // Stray bytes ahead of a radio slower than the pause can look like its whole answer, and
   // the radio's own comes later: the line is watched until that is due, as late as the
   // slowest of the last answers. Nothing yet tells how slow the radio is at the first answer
-  // of a fast session, which no pause went before.
-  const milliseconds expected =
-      rules_.fast && answers_ == 1 ? rules_.pause + rules_.replyTimeout : slowest;
+  // of a fast session, which no pause went before (unless the caller checks the answers
+  // against each other and has no need for this watch).
+  const bool firstOfFast = rules_.fast && rules_.watchFirstAnswer && answers_ == 1;
+  const milliseconds expected = firstOfFast ? rules_.pause + rules_.replyTimeout : slowest;
   dataAnswer_ = timing.carriesData;
   watching_ = rules_.fast || split || timing.awaited || timing.lastByte > timing.firstByte ||
               expected > rules_.pause;

@@ -29,11 +29,15 @@ struct PaceRules {
   std::chrono::milliseconds guard{0};
   // From the end of the pause, the longest an answer may take.
   std::chrono::milliseconds replyTimeout{0};
+  // Fast mode: the first answer is watched as long as any answer may take.
+  bool watchFirstAnswer = true;
 };
 
 class LinePace {
  public:
   explicit LinePace(PaceRules rules) : rules_(rules) {}
+  // New rules for the answers to come; what the last answers showed stays.
+  void SetRules(PaceRules rules) { rules_ = rules; }
 
   void Answered(const ExchangeTiming& timing);
   // The line was found quiet up to QuietUntil, or was cleaned: nothing more is watched.

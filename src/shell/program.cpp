@@ -47,9 +47,13 @@ std::string FinishedText(bool readout, const TransferOutcome& outcome) {
   return text;
 }
 
-std::string BackupNote() {
-  if (!FileExists(TableBackupName)) return {};
-  return Utf8ToCp1252("\nDie vorige Tabelle ist in ") + TableBackupName + ".";
+// Where the earlier tables are, after a readout.
+std::string BackupNote(const TableFile& table) {
+  std::string note;
+  if (FileExists(TableBackupName))
+    note = Utf8ToCp1252("\nDie vorige Tabelle ist in ") + TableBackupName + ".";
+  if (const std::string moved = table.MovedNote(); !moved.empty()) note += "\n" + moved;
+  return note;
 }
 
 std::string OpenProblemText(const SerialOpenFailure& failure) {
@@ -284,7 +288,7 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       std::string text = what + " wurde abgebrochen";
       text += outcome.channel > 0 ? " nach Kanal " + std::to_string(outcome.channel) + "."
                                   : ", bevor ein Kanal fertig war.";
-      if (readout) text += BackupNote();
+      if (readout) text += BackupNote(table_);
       window_.ShowMessage(text, MessageIcon::Warning);
       if (outcome.refused.empty()) EndProgram(ExitDone);
       break;
@@ -296,7 +300,7 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       std::string text = line + "\n";
       if (readout) {
         text += std::string(TableFileName) + Utf8ToCp1252(" enthält ") +
-                Channels(outcome.channelsDone) + "." + BackupNote();
+                Channels(outcome.channelsDone) + "." + BackupNote(table_);
       } else {
         text += Utf8ToCp1252("Das Funkgerät antwortete nicht mehr, als Kanal ") +
                 std::to_string(outcome.channel) +
@@ -336,7 +340,7 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
   }
   if (outcome.end != TransferEnd::Done) EndProgram(ExitIncomplete);
   std::string finished = FinishedText(readout, outcome);
-  if (readout) finished += BackupNote();
+  if (readout) finished += BackupNote(table_);
   if (outcome.overriddenRows > 0) {
     finished += "\n" + Counted(static_cast<int>(outcome.overriddenRows), "Zeile", "Zeilen") +
                 Utf8ToCp1252(" nicht gesendet, eine spätere Zeile schreibt ihren Kanal:");

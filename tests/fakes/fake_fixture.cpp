@@ -5,6 +5,7 @@
 namespace kanalkit::fakes {
 
 void FakesTest::SetUp() {
+  link.reset();
   fakes.Reset();
   if (previousDir_.empty()) previousDir_ = std::filesystem::current_path();
   std::random_device seed;
@@ -25,6 +26,17 @@ void FakesTest::TearDown() {
 void FakesTest::Fresh() {
   TearDown();
   SetUp();
+}
+
+CatLink& FakesTest::OpenLink(LinkSetup setup) {
+  link.emplace(radio, clock, setup.withTermination ? &fakes.termination : nullptr);
+  link->SetFast(setup.fast);
+  EXPECT_EQ(link->Open({ComPort(1), setup.speed}).status, OpenStatus::Ok);
+  radio.frames.clear();
+  radio.frameTimes.clear();
+  Transcript().clear();
+  linkOpenedAt = clock.now;
+  return *link;
 }
 
 bool FakesTest::EndsProgram(const std::function<void()>& action, int expectedCode) {

@@ -5,11 +5,20 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "fakes/fake_platform.h"
+#include "link/cat_link.h"
 
 namespace kanalkit::fakes {
+
+// How a test's link is opened: on COM1 at this speed, in this mode.
+struct LinkSetup {
+  CatSpeed speed = CatSpeed::Baud9600;
+  bool fast = false;
+  bool withTermination = false;  // the link sees the fakes' termination flag
+};
 
 class FakesTest : public ::testing::Test {
  protected:
@@ -23,12 +32,20 @@ class FakesTest : public ::testing::Test {
 
   std::vector<std::string>& Transcript() { return fakes.transcript.entries; }
 
+  // The link as the shell opens it; the frames, their times and the transcript start after
+  // the opening, and so does Elapsed.
+  CatLink& OpenLink(LinkSetup setup = {});
+  // Virtual time since the link was opened.
+  std::int64_t Elapsed() const { return clock.now - linkOpenedAt; }
+
   std::filesystem::path workDir;
   FakeSet fakes;
   FakeClock& clock = fakes.clock;
   FakeWindow& window = fakes.window;
   FakeRadio& radio = fakes.radio;
   FakeProcess& process = fakes.process;
+  std::optional<CatLink> link;  // OpenLink's
+  std::int64_t linkOpenedAt = 0;
 
  private:
   std::filesystem::path previousDir_;

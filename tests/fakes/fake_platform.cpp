@@ -17,11 +17,7 @@ std::string Waited(std::chrono::milliseconds time) {
 
 void FakeClock::Sleep(std::chrono::milliseconds time) {
   now += time.count();
-  if (lateMaxMs_ > 0) {
-    lateSeed_ = lateSeed_ * 1664525u + 1013904223u;
-    now +=
-        static_cast<std::int64_t>((lateSeed_ >> 16) % static_cast<std::uint32_t>(lateMaxMs_ + 1));
-  }
+  if (lateMaxMs_ > 0) now += late_.Below(static_cast<std::uint32_t>(lateMaxMs_ + 1));
   waited += time.count();
   if (transcript_ != nullptr) transcript_->Note(Waited(time));
 }
@@ -143,10 +139,7 @@ void FakeRadio::Answer(const CommandFrame& frame) {
   const int a = frame[0] * 256 + frame[1];
   const std::int64_t at = clock_->now + latencyMs;
   auto stored = [&](int offset) -> std::uint8_t {
-    if (fault == RadioFault::Garbage) {
-      noise_ = noise_ * 1664525u + 1013904223u;
-      return static_cast<std::uint8_t>(noise_ >> 24);
-    }
+    if (fault == RadioFault::Garbage) return noise_.Byte();
     return memory[static_cast<std::size_t>((a + offset) & 0xFFFF)];
   };
   std::int64_t last = at;

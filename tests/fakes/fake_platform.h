@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "link/cat_command.h"
@@ -21,6 +22,29 @@ namespace kanalkit::fakes {
 struct Transcript {
   std::vector<std::string> entries;
   void Note(std::string entry) { entries.push_back(std::move(entry)); }
+};
+
+// Seeded noise: the same bytes for the same seed on every system.
+class Noise {
+ public:
+  explicit Noise(std::uint32_t seed) : state_(seed) {}
+  std::uint8_t Byte() {
+    Step();
+    return static_cast<std::uint8_t>(state_ >> 24);
+  }
+  // 0 to n - 1.
+  std::uint32_t Below(std::uint32_t n) {
+    Step();
+    return (state_ >> 16) % n;
+  }
+  template <typename Bytes>
+  void Fill(Bytes& bytes) {
+    for (auto& byte : bytes) byte = static_cast<std::remove_reference_t<decltype(byte)>>(Byte());
+  }
+
+ private:
+  void Step() { state_ = state_ * 1664525u + 1013904223u; }
+  std::uint32_t state_;
 };
 
 // The transcript entry of a wait of this length, e.g. Waited(ShowPortWait) == "wait 990".
@@ -36,7 +60,7 @@ class FakeClock : public Clock {
   // system's sleeps do; 0: sleeps end exactly.
   void SleepLate(int maxMs, std::uint32_t seed) {
     lateMaxMs_ = maxMs;
-    lateSeed_ = seed;
+    late_ = Noise(seed);
   }
 
   std::int64_t now = 0;     // virtual milliseconds
@@ -46,7 +70,7 @@ class FakeClock : public Clock {
  private:
   Transcript* transcript_;
   int lateMaxMs_ = 0;
-  std::uint32_t lateSeed_ = 0;
+  Noise late_{0};
 };
 
 class FakeWindow : public Window {
@@ -174,7 +198,7 @@ class FakeRadio : public SerialDevice {
   void MixInStray();
   std::deque<std::pair<std::int64_t, std::uint8_t>> queue_;
   std::deque<std::pair<std::int64_t, std::uint8_t>> stray_;  // noise not yet on the line
-  std::uint32_t noise_ = 857;
+  Noise noise_{857};
 };
 
 // How a real line behaves, for the frame-by-frame tests: each runs under every one of these, so

@@ -39,26 +39,15 @@ class CatLinkTest : public fakes::FakesTest {
     radio.memory[0x0200] = 0xA1;
     radio.memory[0x0201] = 0xA2;
   }
-  // A link on the open port COM1, with the transcript, the frames and the clock's start taken
-  // after the opening.
-  CatLink& OpenLink(bool fast = false, bool withTermination = false) {
-    link.emplace(radio, clock, withTermination ? &fakes.termination : nullptr);
-    link->SetFast(fast);
-    EXPECT_EQ(link->Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
-    Transcript().clear();
-    start = clock.now;
-    return *link;
-  }
-  std::int64_t Elapsed() const { return clock.now - start; }
-
-  std::optional<CatLink> link;
-  std::int64_t start = 0;
 };
 
 // The reply rule: a read's answer is two bytes, a write's one; the link waits for the whole
 // answer up to the deadline. A byte beyond the whole answer fails the exchange; one that comes
 // after the exchange returned and before the next command fails that next command unsent.
 TEST_F(CatLinkTest, ReplyRule) {
+  using enum LinkStatus;
+  using enum RadioFault;
+  constexpr std::array<std::uint8_t, 2> Right{0x12, 0x34};
   struct Case {
     const char* what;
     RadioFault fault;
@@ -66,90 +55,18 @@ TEST_F(CatLinkTest, ReplyRule) {
     LinkStatus status;
     std::array<std::uint8_t, 2> bytes;  // when Ok
     std::int64_t returnsAt;             // after the write
-    std::int64_t idleBeforeNext;        // time the caller spends before the next command
+    std::int64_t idleBeforeNext;        // time the caller spends before the next command; -1: none
     LinkStatus next;                    // what the next command gets
   } const cases[] = {
-      {"two bytes at once",
-       RadioFault::None,
-       0,
-       0,
-       LinkStatus::Ok,
-       {0x12, 0x34},
-       Pause,
-       0,
-       LinkStatus::Ok},
-      {"split inside the pause",
-       RadioFault::Split,
-       20,
-       0,
-       LinkStatus::Ok,
-       {0x12, 0x34},
-       Pause,
-       0,
-       LinkStatus::Ok},
-      {"split past the pause",
-       RadioFault::Split,
-       100,
-       0,
-       LinkStatus::Ok,
-       {0x12, 0x34},
-       5 + 100,
-       0,
-       LinkStatus::Ok},
-      {"split past the deadline",
-       RadioFault::Split,
-       1600,
-       0,
-       LinkStatus::NoAnswer,
-       {},
-       Deadline + 1,
-       -1,
-       LinkStatus::Ok},
-      {"one byte to a read",
-       RadioFault::OneByte,
-       0,
-       0,
-       LinkStatus::NoAnswer,
-       {},
-       Deadline + 1,
-       0,
-       LinkStatus::Ok},
-      {"three bytes",
-       RadioFault::ThreeBytes,
-       0,
-       0,
-       LinkStatus::ExtraBytes,
-       {},
-       Pause,
-       0,
-       LinkStatus::Ok},
-      {"a late byte within the pause",
-       RadioFault::LateByte,
-       0,
-       2,
-       LinkStatus::ExtraBytes,
-       {},
-       Pause,
-       0,
-       LinkStatus::Ok},
-      {"a late byte before the next command",
-       RadioFault::LateByte,
-       0,
-       60,
-       LinkStatus::Ok,
-       {0x12, 0x34},
-       Pause,
-       20,
-       LinkStatus::StrayBefore},
-      {"silent",
-       RadioFault::Silent,
-       0,
-       0,
-       LinkStatus::NoAnswer,
-       {},
-       Deadline + 1,
-       0,
-       LinkStatus::Ok},
+      {"two bytes at once", None, 0, 0, Ok, Right, Pause, 0, Ok},
+      {"split inside the pause", Split, 20, 0, Ok, Right, Pause, 0, Ok},
+      {"split past the pause", Split, 100, 0, Ok, Right, 5 + 100, 0, Ok},
+      {"split past the deadline", Split, 1600, 0, NoAnswer, {}, Deadline + 1, -1, Ok},
+      {"one byte to a read", OneByte, 0, 0, NoAnswer, {}, Deadline + 1, 0, Ok},
+      {"three bytes", ThreeBytes, 0, 0, ExtraBytes, {}, Pause, 0, Ok},
+      {"a late byte within the pause", LateByte, 0, 2, ExtraBytes, {}, Pause, 0, Ok},
+      {"a late byte before the next command", LateByte, 0, 60, Ok, Right, Pause, 20, StrayBefore},
+      {"silent", Silent, 0, 0, NoAnswer, {}, Deadline + 1, 0, Ok},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,7 +77,7 @@ TEST_F(CatLinkTest, ReplyRule) {
     radio.lateMs = c.lateMs;
     const ReadResult first = cat.ReadEeprom(0x0100);
     EXPECT_EQ(first.status, c.status);
-    if (c.status == LinkStatus::Ok) {
+    if (c.status == Ok) {
       EXPECT_EQ(first.bytes, c.bytes);
     }
     EXPECT_EQ(Elapsed(), c.returnsAt);
@@ -212,7 +129,7 @@ TEST_F(CatLinkTest, CommandIsOneFrameThenThePauseCountedFromTheWrite) {
   radio.writeTakesMs = 20;
   EXPECT_EQ(cat.ReadEeprom(1294).status, LinkStatus::Ok);
   EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(PauseAfterCommand - milliseconds(20))});
-  EXPECT_EQ(radio.frameTimes, (std::vector<std::int64_t>{start, start + Pause + 20}));
+  EXPECT_EQ(radio.frameTimes, (std::vector<std::int64_t>{linkOpenedAt, linkOpenedAt + Pause + 20}));
 }
 
 TEST_F(CatLinkTest, SilentRadioIsNoAnswerJustAfterTheDeadline) {
@@ -242,7 +159,7 @@ TEST_F(CatLinkTest, ByteArrivingAfterTheDeadlineIsATimeOut) {
 }
 
 TEST_F(CatLinkTest, FastModeSendsAfterTheAnswerAndTheGuardGap) {
-  CatLink& cat = OpenLink(true);
+  CatLink& cat = OpenLink({.fast = true});
   for (int i = 0; i < 3; ++i) {
     const ReadResult result = cat.ReadEeprom(0x0100);
     EXPECT_EQ(result.status, LinkStatus::Ok);
@@ -253,8 +170,8 @@ TEST_F(CatLinkTest, FastModeSendsAfterTheAnswerAndTheGuardGap) {
   // radio's answer would show then.
   const std::int64_t step = radio.latencyMs + FastGuardGap.count();
   const std::int64_t first = ReplyTimeout.count() + FastGuardGap.count();
-  EXPECT_EQ(radio.frameTimes,
-            (std::vector<std::int64_t>{start, start + first, start + first + step}));
+  EXPECT_EQ(radio.frameTimes, (std::vector<std::int64_t>{linkOpenedAt, linkOpenedAt + first,
+                                                         linkOpenedAt + first + step}));
   EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(milliseconds(first - radio.latencyMs)),
                                                     Waited(FastGuardGap)}));
 
@@ -277,7 +194,7 @@ TEST_F(CatLinkTest, PaceUnderEachStandardHabit) {
       SCOPED_TRACE(std::string(habits.what) + (fast ? ", fast" : ""));
       Fresh();
       fakes::Apply(fakes, habits);
-      CatLink& cat = OpenLink(fast);
+      CatLink& cat = OpenLink({.fast = fast});
       for (int i = 0; i < 20; ++i) ASSERT_EQ(cat.ReadEeprom(0x0100).status, LinkStatus::Ok);
       const std::int64_t latency = habits.latencyMs, late = habits.sleepLateMs;
       const std::int64_t least = fast ? latency : std::max(Pause, latency);
@@ -349,7 +266,7 @@ TEST_F(CatLinkTest, CloseWithNoPortOnlyWaits) {
 
 TEST_F(CatLinkTest, ATerminationSignalEndsWaitsAndExchanges) {
   // A signal that came during a wait ends what follows it.
-  CatLink& cat = OpenLink(false, true);
+  CatLink& cat = OpenLink({.withTermination = true});
   EXPECT_EQ(clock.now, milliseconds(SelectPortWait + 2 * ClosePortWait).count());
   fakes.termination.pending = 15;
   EXPECT_TRUE(cat.Interrupted());

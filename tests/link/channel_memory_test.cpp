@@ -25,11 +25,7 @@ std::vector<Frame> Then(std::vector<Frame> first, const std::vector<Frame>& seco
 class ChannelMemoryTest : public fakes::FakesTest {
  protected:
   ChannelMemory& Open(bool fast) {
-    link.emplace(radio, clock, nullptr);
-    link->SetFast(fast);
-    EXPECT_EQ(link->Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
-    memory.emplace(*link);
-    radio.frames.clear();
+    memory.emplace(OpenLink({.fast = fast}));
     return *memory;
   }
   std::vector<Frame> Frames() const {
@@ -37,7 +33,6 @@ class ChannelMemoryTest : public fakes::FakesTest {
     for (const CommandFrame& f : radio.frames) frames.push_back({f[0] * 256 + f[1], f[4]});
     return frames;
   }
-  std::optional<CatLink> link;
   std::optional<ChannelMemory> memory;
 };
 

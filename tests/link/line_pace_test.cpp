@@ -11,6 +11,8 @@ using std::chrono::milliseconds;
 
 constexpr PaceRules Normal{false, milliseconds(55), milliseconds(5), milliseconds(1500)};
 constexpr PaceRules Fast{true, milliseconds(0), milliseconds(5), milliseconds(1500)};
+constexpr PaceRules FastUnwatched{true, milliseconds(0), milliseconds(5), milliseconds(1500),
+                                  false};
 
 struct T {
   int sent, first, last;
@@ -63,6 +65,7 @@ TEST(LinePaceTest, QuietAndNextCommandAfterEachRunOfAnswers) {
        {{0, 5, 5, true}},
        1505,
        1505},
+      {"fast: the first answer, its watch switched off", FastUnwatched, {{0, 5, 5, true}}, 10, 10},
       {"fast: then for the guard", Fast, {{0, 5, 5, true}, {1505, 1510, 1510, true}}, 1515, 1515},
       {"fast: a radio in 60 ms may get the next command before the guard ends",
        Fast,

@@ -83,11 +83,10 @@ class QuietView : public TransferView {
 TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
   // Two channels in use, one at each end of the map.
   std::vector<char> image(65536, 0);
-  std::uint32_t x = 857;
+  fakes::Noise noise(857);
   for (int n : {1, 210}) {
     for (int i = 0; i < RecordLength; ++i) {
-      x = x * 1664525u + 1013904223u;
-      image[RecordByteAt(n, i).Value()] = static_cast<char>(x >> 24);
+      image[RecordByteAt(n, i).Value()] = static_cast<char>(noise.Byte());
     }
     image[UsedBitAt(n).Value()] |= static_cast<char>(1 << ChannelUsedLocation(n).bit);
   }

@@ -16,10 +16,7 @@ using Image = std::array<std::uint8_t, 65536>;
 
 Image Noise(std::uint32_t seed) {
   Image image{};
-  for (std::uint8_t& byte : image) {
-    seed = seed * 1664525u + 1013904223u;
-    byte = static_cast<std::uint8_t>(seed >> 24);
-  }
+  fakes::Noise(seed).Fill(image);
   return image;
 }
 
@@ -88,15 +85,8 @@ class LinkFaultsTest : public fakes::FakesTest {
     radio.lateTailMs = f.lateTailMs;
     if (f.latencyMs > 0) radio.latencyMs = f.latencyMs;
   }
-  CatLink& OpenLink(bool fast) {
-    link.emplace(radio, clock, nullptr);
-    link->SetFast(fast);
-    EXPECT_EQ(link->Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
-    radio.frames.clear();
-    return *link;
-  }
   TransferOutcome Readout(bool fast) {
-    CatLink& cat = OpenLink(fast);
+    CatLink& cat = OpenLink({.fast = fast});
     TableFile table;
     EXPECT_EQ(table.Create(), "");
     WindowView view(window);
@@ -106,13 +96,12 @@ class LinkFaultsTest : public fakes::FakesTest {
   }
   TransferOutcome Upload(const std::string& table, bool fast) {
     fakes::WriteFile("FT_TEST.CSV", table);
-    CatLink& cat = OpenLink(fast);
+    CatLink& cat = OpenLink({.fast = fast});
     InputFile file;
     EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
     WindowView view(window);
     return SendAllChannels(cat, file, SurveyTableFile("FT_TEST.CSV"), view);
   }
-  std::optional<CatLink> link;
 };
 
 TEST_F(LinkFaultsTest, StrayAndLateBytesNeverReachTheTableOrTheRadio) {

@@ -16,11 +16,7 @@ class ReadoutTest : public fakes::FakesTest {
   // A readout into a new KANALKIT.CSV over a link opened on COM1, as the shell runs it; the
   // frames and the transcript start after the opening.
   TransferOutcome Readout(bool fast = false) {
-    CatLink link(radio, clock, nullptr);
-    link.SetFast(fast);
-    EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
-    radio.frames.clear();
-    Transcript().clear();
+    CatLink& link = OpenLink({.fast = fast});
     TableFile table;
     EXPECT_EQ(table.Create(), "");
     WindowView view(window);
@@ -60,13 +56,10 @@ class ReadoutTest : public fakes::FakesTest {
   }
   // A few channels of every kind, at both ends of the map and of the records.
   void PutSmallImage() {
-    std::uint32_t x = 857;
+    fakes::Noise noise(857);
     for (int n : {1, 2, 8, 9, 100, 200, 201, 209, 210}) {
       ChannelRecord record{};
-      for (std::uint8_t& byte : record) {
-        x = x * 1664525u + 1013904223u;
-        byte = static_cast<std::uint8_t>(x >> 24);
-      }
+      noise.Fill(record);
       StoreBig32(record, record_field::Frequency, 14400000 + 1250u * static_cast<std::uint32_t>(n));
       PutChannel(n, record);
     }

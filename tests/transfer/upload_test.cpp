@@ -36,11 +36,7 @@ class UploadTest : public fakes::FakesTest {
   TransferOutcome Upload(const std::string& table, bool fast = false,
                          SendRule rule = SendRule::WriteEveryRow) {
     fakes::WriteFile("FT_TEST.CSV", table);
-    CatLink link(radio, clock, nullptr);
-    link.SetFast(fast);
-    EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
-    radio.frames.clear();
-    Transcript().clear();
+    CatLink& link = OpenLink({.fast = fast});
     InputFile file;
     EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
     WindowView view(window);
@@ -122,11 +118,7 @@ TEST_F(UploadTest, RowsClearTheBitWriteTheRecordPairsAndSetTheBit) {
 
 TEST_F(UploadTest, BothModesLeaveTheSameImage) {
   std::array<std::uint8_t, 65536> start{};
-  std::uint32_t x = 857;
-  for (std::uint8_t& byte : start) {
-    x = x * 1664525u + 1013904223u;
-    byte = static_cast<std::uint8_t>(x >> 24);
-  }
+  fakes::Noise(857).Fill(start);
   const std::string table = std::string(Header) + RowFor(1) + RowFor(2, ";;;;;") +
                             RowFor(9, "USB; 1420000; 1423000;USB;DL0ABC  ;*") +
                             RowFor(200, "AM ;12000000;;;;") + RowFor(209, ";;;;;") +

@@ -130,9 +130,10 @@ int QtSerialDevice::ReadByte(unsigned char& byte) {
 }
 
 void QtSerialDevice::WaitForInput(int32_t ms) {
-  if (beforeWait_) beforeWait_();
   using Steady = std::chrono::steady_clock;
+  // Drawing takes its time out of the wait, not on top of it.
   const auto end = Steady::now() + std::chrono::milliseconds(ms);
+  if (beforeWait_) beforeWait_();
   for (;;) {
     if (port_.isOpen() && port_.bytesAvailable() > 0) return;
     if (termination_ != nullptr && termination_->Pending() != 0) return;

@@ -11,9 +11,10 @@
 namespace kanalkit {
 
 void SystemClock::Sleep(std::chrono::milliseconds time) {
-  if (beforeSleep_) beforeSleep_();
-  // Sleeping until a fixed end point keeps an early wake-up from shortening the pause.
+  // Sleeping until a fixed end point keeps an early wake-up from shortening the pause; fixed
+  // before the window draws, so that drawing takes its time out of the sleep, not on top.
   const auto end = std::chrono::steady_clock::now() + time;
+  if (beforeSleep_) beforeSleep_();
   if (termination_ != nullptr) {
     termination_->SleepUntil(end);
     return;
