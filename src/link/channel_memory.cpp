@@ -10,6 +10,12 @@ namespace {
 constexpr std::array<int, 11> RecordPairs = {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26};
 static_assert(RecordPairs.size() * 2 == RecordLength - record_field::ToneCodesLength);
 
+// Fast mode: the reads of the cross-check after a run of pair reads.
+constexpr int FastCheckReads = 2;
+constexpr int MapPairs = (UsedMapLength + 1) / 2;
+static_assert(RecordLength / 2 + FastCheckReads <= RecordLength &&
+              MapPairs + FastCheckReads <= RecordLength);
+
 MemoryStatus FromLink(LinkStatus status) {
   switch (status) {
     case LinkStatus::Ok:
@@ -74,6 +80,7 @@ ReadResult ChannelMemory::ReadBoth(EepromAddress storedAt) {
 std::optional<ReadResult> ChannelMemory::Write(EepromAddress storedAt, std::uint8_t d1,
                                                std::uint8_t d2) {
   if (!IsChannelMemoryWrite(storedAt.Value())) return std::nullopt;
+  map_.reset();
   ReadResult result;
   result.status = link_.WriteEeprom(storedAt.Value(), d1, d2);
   return result;
@@ -129,26 +136,82 @@ MemoryStatus ChannelMemory::ReadUsedMapByte(int q, std::uint8_t& byte) {
     if (status == MemoryStatus::Ok) byte = results_[0][1];
     return status;
   }
-  if (q % 2 == 1 && pairedMapByte_) {
-    byte = *pairedMapByte_;
-    pairedMapByte_.reset();
-    return MemoryStatus::Ok;
+  if (!link_.IsOpen()) return MemoryStatus::Refused;
+  if (!map_) {
+    // Pair i holds map bytes 2i and 2i + 1; after the last map byte comes the byte past the map.
+    const MemoryStatus status =
+        ReadPairsChecked(MapPairs, [](int i) { return UsedMapByteAt(2 * i); }, {});
+    if (status != MemoryStatus::Ok) return status;
+    map_.emplace();
+    for (std::size_t i = 0; i < map_->size(); ++i) (*map_)[i] = results_[i / 2][i % 2];
   }
-  // Both bytes of one read: map byte q and the next (after the last, the byte past the map).
-  pairedMapByte_.reset();
-  const MemoryStatus status = Run(
-      1, [&](int) { return ReadBoth(UsedMapByteAt(q)); }, 0);
-  if (status != MemoryStatus::Ok) return status;
-  byte = results_[0][0];
-  pairedMapByte_ = results_[0][1];
-  return status;
+  byte = (*map_)[static_cast<std::size_t>(q)];
+  return MemoryStatus::Ok;
+}
+
+MemoryStatus ChannelMemory::ReadPairsChecked(int pairs, const PairAt& pairAt,
+                                             const AfterExchange& after) {
+  const int steps = pairs + FastCheckReads;
+  const int last = pairs - 1;
+  // Passed, failed a check (worth one more try), or ended by the link or the caller.
+  enum class Try { Passed, Suspect, Ended };
+  MemoryStatus ended = MemoryStatus::Ok;
+  auto attempt = [&]() {
+    int other = 0;  // the pair the second check read asks for again
+    for (int step = 0; step < steps; ++step) {
+      int pair = step;
+      if (step == pairs) pair = last;
+      if (step == pairs + 1) {
+        // The first pair that held other bytes than the last; when all held the same, any.
+        while (other < last && results_[static_cast<std::size_t>(other)] ==
+                                   results_[static_cast<std::size_t>(last)]) {
+          ++other;
+        }
+        if (other == last) other = 0;
+        pair = other;
+      }
+      const ReadResult result = ReadBoth(pairAt(pair));
+      if (result.status == LinkStatus::ExtraBytes || result.status == LinkStatus::StrayBefore)
+        return Try::Suspect;
+      if (result.status != LinkStatus::Ok) {
+        ended = FromLink(result.status);
+        return Try::Ended;
+      }
+      if (step < pairs) {
+        results_[static_cast<std::size_t>(step)] = result.bytes;
+      } else if (result.bytes != results_[static_cast<std::size_t>(pair)]) {
+        return Try::Suspect;
+      }
+      if (step == steps - 1 && !link_.Settle()) return Try::Suspect;
+      if (after && !after(steps - step - 1)) {
+        ended = MemoryStatus::Stopped;
+        return Try::Ended;
+      }
+    }
+    return Try::Passed;
+  };
+  for (int tries = 1;; ++tries) {
+    switch (attempt()) {
+      case Try::Passed:
+        return MemoryStatus::Ok;
+      case Try::Ended:
+        return ended;
+      case Try::Suspect:
+        break;
+    }
+    if (tries == 2) return MemoryStatus::Garbled;
+    // A radio slower than the line was watched may still owe answers to the run's commands;
+    // each comes within the time-out.
+    if (link_.CleanLine(ReplyTimeout + link_.Guard()) != LinkStatus::Ok)
+      return MemoryStatus::Interrupted;
+  }
 }
 
 MemoryStatus ChannelMemory::ReadChannel(int n, ChannelRecord& record, const AfterExchange& after) {
   if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
   if (link_.Fast()) {
-    const MemoryStatus status = Run(
-        RecordLength / 2, [&](int step) { return ReadBoth(RecordByteAt(n, 2 * step)); }, 0, after);
+    const MemoryStatus status = ReadPairsChecked(
+        RecordLength / 2, [n](int pair) { return RecordByteAt(n, 2 * pair); }, after);
     if (status != MemoryStatus::Ok) return status;
     for (std::size_t i = 0; i < RecordLength / 2; ++i) {
       record[2 * i] = results_[i][0];
@@ -302,10 +365,12 @@ WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image,
   return status;
 }
 
-int ChannelMemory::RecordReadCost() const { return link_.Fast() ? RecordLength / 2 : RecordLength; }
+int ChannelMemory::RecordReadCost() const {
+  return link_.Fast() ? RecordLength / 2 + FastCheckReads : RecordLength;
+}
 
 int ChannelMemory::MapReadCost() const {
-  return link_.Fast() ? (UsedMapLength + 1) / 2 : UsedMapLength;
+  return link_.Fast() ? MapPairs + FastCheckReads : UsedMapLength;
 }
 
 int ChannelMemory::ClearCost(int n) const {

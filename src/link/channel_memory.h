@@ -42,8 +42,9 @@ class ChannelMemory {
  public:
   explicit ChannelMemory(CatLink& link) : link_(link) {}
 
-  // Map byte q (0 to 26) of the channel-used map. Fast mode reads two map bytes at once and
-  // answers the odd one of a pair without an exchange. byte is set only when the read passed.
+  // Map byte q (0 to 26) of the channel-used map. Fast mode reads the whole map at the first
+  // call, two map bytes a read and cross-checked, and answers from it until a write. byte is
+  // set only when the read passed.
   MemoryStatus ReadUsedMapByte(int q, std::uint8_t& byte);
 
   // Called after every exchange of a record read that passed, with the exchanges still to
@@ -89,6 +90,15 @@ class ChannelMemory {
   // second answer byte of one is the first of the next, and the two must agree.
   MemoryStatus Run(int steps, const Send& send, int overlappingReads,
                    const AfterExchange& after = {});
+  // Fast mode: the pairs stored at pairAt(0) to pairAt(pairs - 1), both bytes of each read,
+  // then the cross-check (FastCheckReads more reads); the pairs land in results_. Consecutive
+  // pair reads share no byte, so a whole answer taken from noise would shift every later one
+  // unseen: the check reads the last pair again, then a pair that held other bytes. On a
+  // shifted line the second of them gets the first one's answer, which cannot match; on a
+  // true line both match. A run that fails any check is read again whole, once, after the
+  // line was quiet as long as an answer may take; a second failure ends with Garbled.
+  using PairAt = std::function<EepromAddress(int pair)>;
+  MemoryStatus ReadPairsChecked(int pairs, const PairAt& pairAt, const AfterExchange& after);
   ReadResult ReadSecond(EepromAddress storedAt);
   ReadResult ReadBoth(EepromAddress storedAt);
   std::optional<ReadResult> Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2);
@@ -101,7 +111,8 @@ class ChannelMemory {
 
   CatLink& link_;
   std::array<std::array<std::uint8_t, 2>, RecordLength> results_{};
-  std::optional<std::uint8_t> pairedMapByte_;  // fast mode: the second byte of the last map read
+  // Fast mode: the whole map as read and checked; dropped by every write.
+  std::optional<std::array<std::uint8_t, UsedMapLength>> map_;
 };
 
 // Where the map pair of channel n is stored: the first of its two bytes, and which of them

@@ -165,6 +165,9 @@ class FakeRadio : public SerialDevice {
   RadioFault fault = RadioFault::None;
   int silentFromFrame = 0;  // frames from this number on (1-based) get no answer; 0: never
   int latencyMs = 5;
+  // Frames from this number on (1-based) are answered after laterLatencyMs instead; 0: never.
+  int slowerFromFrame = 0;
+  int laterLatencyMs = 0;
   int splitMs = 100;     // RadioFault::Split
   int lateMs = 2;        // RadioFault::LateByte
   int writeTakesMs = 0;  // how long Write blocks, in virtual time
@@ -173,6 +176,7 @@ class FakeRadio : public SerialDevice {
   int strayFrame = 0;
   int strayMs = 0;
   std::uint8_t strayByte = 0x5A;
+  int strayCount = 1;  // stray bytes that come at once
   // Every read gets the byte after its two, lateTailMs after them; negative: never.
   int lateTailMs = -1;
   bool openFails = false;

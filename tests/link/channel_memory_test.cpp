@@ -39,9 +39,15 @@ class ChannelMemoryTest : public fakes::FakesTest {
 // Which addresses each operation sends, in normal and in fast mode. A read answers the byte at
 // its address and the one after: normal mode keeps the second, fast mode both.
 TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
-  std::vector<Frame> record1Normal, record1Fast;
+  // Fast mode reads in pairs and then checks: the last pair once more, then a pair that held
+  // other bytes (on this radio of zeros, the first).
+  std::vector<Frame> record1Normal, record1Fast, mapFast;
   for (int i = 0; i < 28; ++i) record1Normal.push_back({1348 + i, 0xBB});
   for (int i = 0; i < 28; i += 2) record1Fast.push_back({1349 + i, 0xBB});
+  record1Fast = Then(record1Fast, Reads({1375, 1349}));
+  // The whole map at the first map byte asked for, whichever it is.
+  for (int q = 0; q < 27; q += 2) mapFast.push_back({1295 + q, 0xBB});
+  mapFast = Then(mapFast, Reads({1321, 1295}));
   // Channel 9: the map pair cleared, the record pairs (never bytes 6 to 11), the pair set.
   std::vector<Frame> writes9 = {{1296, 0xBC}};
   for (int k : {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26}) writes9.push_back({1573 + k, 0xBC});
@@ -59,13 +65,13 @@ TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
          return m.ReadUsedMapByte(0, byte) == MemoryStatus::Ok &&
                 m.ReadUsedMapByte(1, byte) == MemoryStatus::Ok;
        },
-       Reads({1294, 1295}), Reads({1295}), nullptr},
+       Reads({1294, 1295}), mapFast, nullptr},
       {"the last map byte",
        [](ChannelMemory& m) {
          std::uint8_t byte = 0;
          return m.ReadUsedMapByte(26, byte) == MemoryStatus::Ok;
        },
-       Reads({1320}), Reads({1321}), nullptr},
+       Reads({1320}), mapFast, nullptr},
       {"channel 1's record",
        [](ChannelMemory& m) {
          ChannelRecord record{};
@@ -175,6 +181,55 @@ TEST_F(ChannelMemoryTest, GuardsRefuseAndSendNothing) {
     EXPECT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::Refused);
     EXPECT_TRUE(radio.frames.empty());
   }
+}
+
+// Fast mode's cross-check after a record's pairs: the last pair again, then the first pair that
+// held other bytes. A shifted line cannot pass both: the record is read again whole after the
+// line was cleaned, and a line that fails twice ends with Garbled.
+TEST_F(ChannelMemoryTest, FastCrossCheckCatchesShiftedAnswers) {
+  ChannelRecord stored{};
+  stored.fill(0x20);  // pairs 0 and 13 alike, pair 1 not
+  stored[2] = 0x01;
+  stored[3] = 0x02;
+  std::vector<Frame> pairs;
+  for (int i = 0; i < 28; i += 2) pairs.push_back({1349 + i, 0xBB});
+  const std::vector<Frame> checked = Then(pairs, Reads({1375, 1351}));
+
+  Fresh();
+  fakes::PutChannel(radio, 1, stored);
+  ChannelRecord record{};
+  EXPECT_EQ(Open(true).ReadChannel(1, record), MemoryStatus::Ok);
+  EXPECT_EQ(record, stored);
+  EXPECT_EQ(Frames(), checked);
+
+  // From the 5th frame on the radio answers after 120 ms, and two noise bytes come 30 ms after
+  // that frame: they pass for its answer, and each later answer for the one before.
+  Fresh();
+  fakes::PutChannel(radio, 1, stored);
+  radio.slowerFromFrame = 5;
+  radio.laterLatencyMs = 120;
+  radio.strayFrame = 5;
+  radio.strayMs = 30;
+  radio.strayCount = 2;
+  record = {};
+  EXPECT_EQ(Open(true).ReadChannel(1, record), MemoryStatus::Ok);
+  EXPECT_EQ(record, stored);
+  const std::vector<Frame> frames = Frames();
+  ASSERT_GT(frames.size(), checked.size());
+  EXPECT_EQ(
+      std::vector<Frame>(frames.end() - static_cast<std::ptrdiff_t>(checked.size()), frames.end()),
+      checked)
+      << "read again whole";
+
+  // Noise of the right length on every answer: the record and the map fail twice.
+  Fresh();
+  radio.fault = fakes::RadioFault::Garbage;
+  ChannelMemory& m = Open(true);
+  EXPECT_EQ(m.ReadChannel(1, record), MemoryStatus::Garbled);
+  // Each try ends at the first check read that disagrees.
+  EXPECT_EQ(radio.frames.size(), 2 * (checked.size() - 1));
+  std::uint8_t byte = 0;
+  EXPECT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::Garbled);
 }
 
 // A read that fails hands back nothing: what the caller holds stays as it was.

@@ -399,6 +399,14 @@ TEST(RadioSim, StrayAndLateBytes) {
        {0x00, 0xEE},
        1,
        0},
+      // Noise 30 ms after frame 2 arrived, well before its answer: frame 2 and later are
+      // answered after 150 ms. The noise holds up nothing; the slow answer follows it.
+      {"slower from frame 2, noise after it",
+       {"--latency-ms", "5", "--latency-from", "2:150", "--noise-after", "2:30:00FF"},
+       {ReadFrame(0x0544), ReadFrame(0x0544), writeFrame},
+       {a, b, 0x00, 0xFF, a, b, 0x00},
+       4,
+       120},
       {"late tail",
        {"--late-tail-ms", "120"},
        {ReadFrame(0x0544), writeFrame},
@@ -457,6 +465,12 @@ TEST(RadioSim, RefusesFaultOptionsThatDoNotFit) {
       {"--late-tail-ms", "x"},
       {"--late-tail-ms", "5", "--three-bytes"},
       {"--one-byte", "--late-tail-ms", "5"},
+      {"--latency-from", "0:5"},
+      {"--latency-from", "3"},
+      {"--noise-after", "2:30"},
+      {"--noise-after", "2:30:0"},
+      {"--noise-after", "2:30:zz"},
+      {"--noise-after", "2::00"},
   };
   for (std::vector<std::string> args : refused) {
     args.insert(args.begin(), "kanalkit-radio-sim");

@@ -278,7 +278,8 @@ TEST_F(ProgramTest, FastModeIsChosenAtTheStartAndShownInTheStatus) {
   EXPECT_TRUE(program->link().Fast());
   radio.memory[UsedMapBase + 1] = 0xFF;
   EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
-  EXPECT_EQ(radio.frames.size(), 14u + 8u * 14u);
+  // The map and each record in pairs, each with its two cross-check reads.
+  EXPECT_EQ(radio.frames.size(), 16u + 8u * 16u);
   ASSERT_FALSE(window.statuses.empty());
   // The mode from the first status on; the measured time per command once the pace is known
   // (the fake radio answers within 5 ms, the guard is 5 ms).

@@ -22,6 +22,8 @@ enum OptionCode {
   OptStrayAfter,
   OptStrayMs,
   OptLateTail,
+  OptLatencyFrom,
+  OptNoiseAfter,
   OptLog,
   OptFrameTimes,
   OptLinkDir,
@@ -36,6 +38,34 @@ bool ParseNumber(const char* text, long lowest, long highest, long& value) {
   return ec == std::errc() && ptr == end && ptr != text && value >= lowest && value <= highest;
 }
 
+// "N:MS" (and ":HEX" when hex is given): a frame number, milliseconds and noise bytes.
+bool ParseFrameTime(const char* text, long& frame, int& ms, std::string* hex) {
+  const std::string value = text;
+  const std::size_t first = value.find(':');
+  const std::size_t second =
+      hex != nullptr && first != std::string::npos ? value.find(':', first + 1) : std::string::npos;
+  if (first == std::string::npos || (hex != nullptr && second == std::string::npos)) return false;
+  long number = 0;
+  const std::string msText =
+      value.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+  if (!ParseNumber(value.substr(0, first).c_str(), 1, 1L << 40, frame) ||
+      !ParseNumber(msText.c_str(), 0, 60000, number)) {
+    return false;
+  }
+  ms = static_cast<int>(number);
+  if (hex == nullptr) return true;
+  const std::string digits = value.substr(second + 1);
+  if (digits.empty() || digits.size() % 2 != 0 || digits.size() > 32) return false;
+  hex->clear();
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    unsigned byte = 0;
+    const auto [ptr, ec] = std::from_chars(digits.data() + i, digits.data() + i + 2, byte, 16);
+    if (ec != std::errc() || ptr != digits.data() + i + 2) return false;
+    *hex += static_cast<char>(byte);
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string SimUsage() {
@@ -46,6 +76,8 @@ std::string SimUsage() {
          "  --save FILE        save the image here on exit instead\n"
          "  --latency-ms N     wait N ms before each answer; frames that arrive meanwhile are\n"
          "                     answered in turn\n"
+         "  --latency-from N:MS\n"
+         "                     frames N and later (counted from 1) are answered after MS ms\n"
          "  --split-ms N       send the second byte of each read answer N ms after the first\n"
          "  --baud-pace        take frames and send answers at the line speed the port is set\n"
          "                     to: one byte per character time (11 bits at 8N2)\n"
@@ -59,6 +91,8 @@ std::string SimUsage() {
          "                     one stray byte (EE) after the answer to frame N (counted from 1)\n"
          "  --stray-ms MS      the stray byte MS ms after that answer's last byte (default 0)\n"
          "  --late-tail-ms MS  a late third byte (the byte at A+2) MS ms after every read answer\n"
+         "  --noise-after N:MS:HEX\n"
+         "                     the bytes HEX (e.g. 0000, up to 16) MS ms after frame N arrived\n"
          "  --log FILE         one line per frame: index, bytes, what was done\n"
          "  --frame-times FILE one line per frame: index, seconds on the monotonic clock\n"
          "                     (6 decimals) when it arrived, bytes\n"
@@ -84,6 +118,8 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
       {"stray-byte-after", required_argument, nullptr, OptStrayAfter},
       {"stray-ms", required_argument, nullptr, OptStrayMs},
       {"late-tail-ms", required_argument, nullptr, OptLateTail},
+      {"latency-from", required_argument, nullptr, OptLatencyFrom},
+      {"noise-after", required_argument, nullptr, OptNoiseAfter},
       {"log", required_argument, nullptr, OptLog},
       {"frame-times", required_argument, nullptr, OptFrameTimes},
       {"link-dir", required_argument, nullptr, OptLinkDir},
@@ -153,6 +189,18 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
           strayMsGiven = true;
         } else {
           options.lateTailMs = static_cast<int>(number);
+        }
+        break;
+      case OptLatencyFrom:
+        if (!ParseFrameTime(optarg, options.latencyFrom, options.laterLatencyMs, nullptr)) {
+          error = "--latency-from needs N:MS, a frame number of 1 or more and 0 to 60000 ms";
+          return false;
+        }
+        break;
+      case OptNoiseAfter:
+        if (!ParseFrameTime(optarg, options.noiseAfter, options.noiseMs, &options.noise)) {
+          error = "--noise-after needs N:MS:HEX, a frame number, 0 to 60000 ms and 1 to 16 bytes";
+          return false;
         }
         break;
       case OptOneByte:
