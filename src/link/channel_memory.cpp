@@ -149,6 +149,23 @@ MemoryStatus ChannelMemory::ReadUsedMapByte(int q, std::uint8_t& byte) {
   return MemoryStatus::Ok;
 }
 
+MemoryStatus ChannelMemory::ReadUsedMap(ChannelUsedMap& map) {
+  ChannelUsedMap read{};
+  if (link_.Fast()) {
+    for (int q = 0; q < UsedMapLength; ++q) {
+      const MemoryStatus status = ReadUsedMapByte(q, read[static_cast<std::size_t>(q)]);
+      if (status != MemoryStatus::Ok) return status;
+    }
+  } else {
+    const MemoryStatus status = Run(
+        UsedMapLength, [&](int q) { return ReadSecond(UsedMapByteAt(q)); }, UsedMapLength);
+    if (status != MemoryStatus::Ok) return status;
+    for (std::size_t q = 0; q < UsedMapLength; ++q) read[q] = results_[q][1];
+  }
+  map = read;
+  return MemoryStatus::Ok;
+}
+
 MemoryStatus ChannelMemory::ReadPairsChecked(int pairs, const PairAt& pairAt,
                                              const AfterExchange& after) {
   const int steps = pairs + FastCheckReads;
@@ -239,7 +256,8 @@ RecordBytes ChannelMemory::BytesToRead(RecordBytes wanted, RecordBytes known) co
 
 int ChannelMemory::ReadRecordBytesCost(RecordBytes wanted, RecordBytes known) const {
   const int bytes = static_cast<int>(BytesToRead(wanted, known).count());
-  return link_.Fast() ? bytes / 2 : bytes;
+  if (!link_.Fast()) return bytes;
+  return bytes == 0 ? 0 : bytes / 2 + FastCheckReads;
 }
 
 MemoryStatus ChannelMemory::ReadRecordBytes(int n, RecordBytes wanted, ChannelRecord& record,
@@ -247,33 +265,36 @@ MemoryStatus ChannelMemory::ReadRecordBytes(int n, RecordBytes wanted, ChannelRe
   if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
   const RecordBytes toRead = BytesToRead(wanted, known);
   ChannelRecord read = record;
-  // Each run of consecutive bytes (fast mode: of pairs) is one checked operation, so that
-  // normal mode compares the overlapping answers within it.
-  const int step = link_.Fast() ? 2 : 1;
-  for (int first = 0; first < RecordLength; first += step) {
-    if (!toRead[static_cast<std::size_t>(first)]) continue;
-    int count = 0;
-    while (first + count * step < RecordLength &&
-           toRead[static_cast<std::size_t>(first + count * step)])
-      ++count;
-    MemoryStatus status;
-    if (link_.Fast()) {
-      status = Run(
-          count, [&](int i) { return ReadBoth(RecordByteAt(n, first + 2 * i)); }, 0);
-      for (int i = 0; status == MemoryStatus::Ok && i < count; ++i) {
-        read[static_cast<std::size_t>(first + 2 * i)] = results_[static_cast<std::size_t>(i)][0];
-        read[static_cast<std::size_t>(first + 2 * i + 1)] =
-            results_[static_cast<std::size_t>(i)][1];
-      }
-    } else {
-      status = Run(
-          count, [&](int i) { return ReadSecond(RecordByteAt(n, first + i)); }, count);
-      for (int i = 0; status == MemoryStatus::Ok && i < count; ++i) {
-        read[static_cast<std::size_t>(first + i)] = results_[static_cast<std::size_t>(i)][1];
-      }
+  if (link_.Fast()) {
+    // All pairs at once, with the fast mode's cross-check after them.
+    std::vector<int> pairs;
+    for (int k = 0; k < RecordLength; k += 2) {
+      if (toRead[static_cast<std::size_t>(k)]) pairs.push_back(k);
     }
+    if (pairs.empty()) return MemoryStatus::Ok;
+    if (!link_.IsOpen()) return MemoryStatus::Refused;
+    const MemoryStatus status = ReadPairsChecked(
+        static_cast<int>(pairs.size()),
+        [&](int i) { return RecordByteAt(n, pairs[static_cast<std::size_t>(i)]); }, {});
     if (status != MemoryStatus::Ok) return status;
-    first += (count - 1) * step;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      read[static_cast<std::size_t>(pairs[i])] = results_[i][0];
+      read[static_cast<std::size_t>(pairs[i] + 1)] = results_[i][1];
+    }
+  } else {
+    // Each run of consecutive bytes is one operation whose overlapping answers are compared.
+    for (int first = 0; first < RecordLength; ++first) {
+      if (!toRead[static_cast<std::size_t>(first)]) continue;
+      int count = 0;
+      while (first + count < RecordLength && toRead[static_cast<std::size_t>(first + count)])
+        ++count;
+      const MemoryStatus status = Run(
+          count, [&](int i) { return ReadSecond(RecordByteAt(n, first + i)); }, count);
+      if (status != MemoryStatus::Ok) return status;
+      for (int i = 0; i < count; ++i)
+        read[static_cast<std::size_t>(first + i)] = results_[static_cast<std::size_t>(i)][1];
+      first += count - 1;
+    }
   }
   record = read;
   known |= toRead;

@@ -46,6 +46,9 @@ class ChannelMemory {
   // call, two map bytes a read and cross-checked, and answers from it until a write. byte is
   // set only when the read passed.
   MemoryStatus ReadUsedMapByte(int q, std::uint8_t& byte);
+  // The whole map; normal mode reads it as one run whose overlapping answers are compared.
+  // map is set only when the read passed.
+  MemoryStatus ReadUsedMap(ChannelUsedMap& map);
 
   // Called after every exchange of a record read that passed, with the exchanges still to
   // come; returning false stops the read (MemoryStatus::Stopped).

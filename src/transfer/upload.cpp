@@ -51,10 +51,8 @@ class ChannelSender {
     change = ChannelChange::Unchanged;
     if (!mapRead_) {
       // The whole used map, read once, when the first row is to be sent.
-      for (int q = 0; q < UsedMapLength; ++q) {
-        const MemoryStatus status = memory_.ReadUsedMapByte(q, map_[static_cast<std::size_t>(q)]);
-        if (status != MemoryStatus::Ok) return ReadFailed(status);
-      }
+      const MemoryStatus status = memory_.ReadUsedMap(map_);
+      if (status != MemoryStatus::Ok) return ReadFailed(status);
       mapRead_ = true;
     }
     if (plan.action == RowAction::Clear) {

@@ -96,7 +96,9 @@ TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
          for (int k : {12, 13, 14, 15, 20}) wanted.set(static_cast<std::size_t>(k));
          return m.ReadRecordBytes(1, wanted, record, known) == MemoryStatus::Ok;
        },
-       Reads({1361, 1362, 1363, 1368}), Reads({1361, 1363, 1369}),
+       // Fast mode: the three pairs, then its cross-check: the last again and, as all pairs
+       // held the same, the first.
+       Reads({1361, 1362, 1363, 1368}), Reads({1361, 1363, 1369, 1369, 1361}),
        [](const ChannelMemory& m) {
          RecordBytes known, wanted;
          known.set(12);

@@ -229,7 +229,7 @@ TEST_F(KeepUncarriedTest, ClearsCountAndReadsFailBeforeWriting) {
     Fresh();
     fakes::PutChannel(radio, Channel, Held());
     const auto before = radio.memory;
-    radio.silentFromFrame = (fast ? 14 : 27) + 2;  // the map, then a record read
+    radio.silentFromFrame = (fast ? 14 + 2 : 27) + 2;  // the map, then a record read
     outcome = Send("M; ;005;USB;14550000;      -R;   ;NEWNAME ; \r\n", fast);
     EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
     EXPECT_TRUE(outcome.channelUntouched);
