@@ -71,6 +71,9 @@ class ChannelMemory {
   // Marks channel n empty; its record bytes stay as they are. Channel 1 stays in use.
   // wasInUse, when given, tells from the map read whether the channel was marked in use.
   WriteStatus ClearChannel(int n, bool* wasInUse = nullptr);
+  // As WriteChannel, but every one of the 28 record bytes, the tone codes included: the
+  // restore of a record exactly as a readout read it.
+  WriteStatus RestoreChannel(int n, const ChannelRecord& record);
 
   // What the progress estimate needs: exchanges of one record read, of the whole map, and of
   // each write (the map reads included).
@@ -81,6 +84,7 @@ class ChannelMemory {
   // Exchanges of ReadRecordBytes and of WriteChannelChanges with these arguments.
   int ReadRecordBytesCost(RecordBytes wanted, RecordBytes known) const;
   int WriteChangesCost(int n, const ChannelRecord& held, const ChannelRecord& image) const;
+  int RestoreCost(int n) const;
 
  private:
   // One exchange of an operation; its answer bytes are kept in results_. No result: the
@@ -104,11 +108,14 @@ class ChannelMemory {
   MemoryStatus ReadPairsChecked(int pairs, const PairAt& pairAt, const AfterExchange& after);
   ReadResult ReadSecond(EepromAddress storedAt);
   ReadResult ReadBoth(EepromAddress storedAt);
-  std::optional<ReadResult> Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2);
+  // whole: a restore's write, which may store the tone codes too.
+  std::optional<ReadResult> Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2,
+                                  bool whole = false);
   // The map pair's reads, the clearing map write, and with a record its pairs (those that
-  // differ from held, when given) and the setting map write.
+  // differ from held, when given; whole: all 14 pairs of the record, not only those an upload
+  // writes) and the setting map write.
   WriteStatus WriteWithMap(int n, const ChannelRecord* image, const ChannelRecord* held,
-                           bool* wasInUse);
+                           bool* wasInUse, bool whole);
   // The bytes ReadRecordBytes sends for: each wanted byte not known, in fast mode its pair.
   RecordBytes BytesToRead(RecordBytes wanted, RecordBytes known) const;
 
@@ -129,5 +136,7 @@ MapWrite MapWriteOf(int n);
 // A write command stores two bytes, at its address and the one after: both must be bytes the
 // upload may change (the channel-used map and the record bytes of channels 1 to 210).
 bool IsChannelMemoryWrite(int address);
+// The same for a restore, whose writes may also store the tone codes (record bytes 6 to 11).
+bool IsChannelMemoryRestore(int address);
 
 }  // namespace kanalkit
