@@ -72,18 +72,29 @@ UploadProgress::UploadProgress(CatLink& link, const ChannelMemory& memory, Trans
       lastCount_(link.ExchangeCount()) {}
 
 void UploadProgress::AfterLine(long line, int channel, bool cleared) {
+  const long exchanges = link_.ExchangeCount() - lastCount_;
+  lastCount_ = link_.ExchangeCount();
   if (channel > 0) {
     Kind& kind = cleared ? cleared_ : written_;
     ++kind.rows;
-    kind.exchanges += link_.ExchangeCount() - lastCount_;
+    // The first row sent also carries what a send does once (the used map read before it):
+    // no part of the pace of a row.
+    if (firstSent_) {
+      ++kind.measured;
+      kind.exchanges += exchanges;
+    }
+    firstSent_ = true;
   }
-  lastCount_ = link_.ExchangeCount();
-  // Channel 1 is never marked empty, so a typical channel's costs stand for the rows to come.
   const long writesLeft = std::max(0L, survey_.writes - written_.rows);
   const long clearsLeft = std::max(0L, survey_.clears - cleared_.rows);
+  // Before a kind is measured, a row of it counts at the most it may cost (a write that reads
+  // the whole record first, a clear of a channel in use), and the time is said as an upper
+  // bound. Channel 1 is never marked empty, so a typical channel's costs stand for the rest.
   WorkLeft left;
-  left.exchanges = writesLeft * written_.PerRow(memory_.WriteCost(2)) +
+  left.exchanges = writesLeft * written_.PerRow(memory_.RecordReadCost() + memory_.WriteCost(2)) +
                    clearsLeft * cleared_.PerRow(memory_.ClearCost(2));
+  left.atMost =
+      (writesLeft > 0 && written_.measured == 0) || (clearsLeft > 0 && cleared_.measured == 0);
   std::string where = "Zeile " + std::to_string(line) + " von " + std::to_string(survey_.lines);
   if (channel > 0) where = "Kanal " + std::to_string(channel) + ", " + where;
   progress_.Show(where, left);

@@ -50,8 +50,8 @@ class Progress {
 std::optional<int> ChannelsInUseOf(const std::string& path);
 
 // The status of a send after each line of its table: the exchanges per row written and per row
-// cleared as measured so far (before the first of each kind, its cost by channel memory) for
-// the rows of each kind still to come, as the table's survey counted them.
+// cleared as measured so far for the rows of each kind still to come, as the table's survey
+// counted them; before a kind is measured, the most its rows may cost, as an upper bound.
 class UploadProgress {
  public:
   UploadProgress(CatLink& link, const ChannelMemory& memory, TransferView& view,
@@ -63,9 +63,10 @@ class UploadProgress {
 
  private:
   struct Kind {
-    long rows = 0;
+    long rows = 0;      // sent so far
+    long measured = 0;  // of them, the rows whose exchanges are counted
     long exchanges = 0;
-    double PerRow(int cost) const { return rows > 0 ? double(exchanges) / rows : cost; }
+    double PerRow(int most) const { return measured > 0 ? double(exchanges) / measured : most; }
   };
   const CatLink& link_;
   const ChannelMemory& memory_;
@@ -73,6 +74,7 @@ class UploadProgress {
   Progress progress_;
   long lastCount_;
   Kind written_, cleared_;
+  bool firstSent_ = false;
 };
 
 // "Schnellmodus (12 ms je Befehl)": the measured time per command, once there is one.

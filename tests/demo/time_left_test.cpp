@@ -80,14 +80,17 @@ void MakeFullRadio() {
   ASSERT_TRUE(sim::SaveImage(DemoImageName, *image, error)) << error;
 }
 
+// When the status line may say its time as an upper bound ("noch höchstens").
+enum class Bound { Never, Always, OnlyAtFirst };
+
 class TimeLeftTest : public fakes::FakesTest {
  protected:
   // Runs one menu action of a program on the demo radio and checks what the status line said
-  // at 10, 50 and 90 % of the transfer's time against the time that was really left: never
-  // below two thirds of it (to the second the line shows), and, when the radio's work can be
-  // known (tight), never above one and a half times it. An upper bound is said as such exactly
-  // when expected. The bar follows the same measure.
-  void Run(MenuAction action, bool fast, bool expectAtMost, bool tight) {
+  // at 10, 50 and 90 % of the transfer's time against the time that was really left, to the
+  // second the line shows: never below two thirds of it, and never above one and a half times
+  // it unless it says an upper bound that cannot be tight. Where the bound is tight the bar
+  // follows the time and never goes back.
+  void Run(MenuAction action, bool fast, Bound bound, bool tightBound = false) {
     TimedWindow timed(clock);
     DemoRadio demo(clock);
     Platform platform = fakes.Get();
@@ -103,6 +106,7 @@ class TimeLeftTest : public fakes::FakesTest {
     ASSERT_GE(shown.size(), 10u);
     ASSERT_EQ(shown.back().text, "");  // the end of the transfer
     const std::int64_t start = shown.front().ms, end = shown.back().ms;
+    const bool tight = bound == Bound::Never || tightBound;
     int lastPermille = 0;
     for (const auto& s : shown) {
       if (s.text.empty()) continue;
@@ -119,12 +123,17 @@ class TimeLeftTest : public fakes::FakesTest {
       while (i + 1 < shown.size() && shown[i + 1].ms <= at) ++i;
       const Said said = SaidIn(shown[i].text);
       const double real = double(end - shown[i].ms) / 1000.0;
-      SCOPED_TRACE(std::to_string(share) + ": \"" + shown[i].text + "\", " + std::to_string(real) +
+      SCOPED_TRACE(std::to_string(share) + ": \"" + shown[i].text + "\", bar " +
+                   std::to_string(shown[i].permille) + ", " + std::to_string(real) +
                    " s really left");
       ASSERT_GE(said.seconds, 0);
-      EXPECT_EQ(said.atMost, expectAtMost);
+      if (bound == Bound::Never || (bound == Bound::OnlyAtFirst && share > 0.1)) {
+        EXPECT_FALSE(said.atMost);
+      } else if (bound == Bound::Always) {
+        EXPECT_TRUE(said.atMost);
+      }
       EXPECT_GE(said.seconds + 0.5, real / 1.5);
-      if (tight) {
+      if (!said.atMost || tightBound) {
         EXPECT_LE(said.seconds - 0.5, real * 1.5);
         const double done = double(shown[i].ms - start) / double(end - start);
         EXPECT_NEAR(shown[i].permille / 1000.0, done, 0.15);
@@ -142,11 +151,11 @@ TEST_F(TimeLeftTest, AReadoutIsHonestFromTheStart) {
       {
         // No earlier table: every channel not yet mapped may be in use, which only a full radio is.
         SCOPED_TRACE("first readout");
-        Run(MenuAction::Read, fast, /*expectAtMost=*/true, /*tight=*/full);
+        Run(MenuAction::Read, fast, Bound::Always, /*tightBound=*/full);
       }
       {
         SCOPED_TRACE("with the first readout's table");
-        Run(MenuAction::Read, fast, false, true);
+        Run(MenuAction::Read, fast, Bound::Never);
       }
     }
   }
@@ -169,7 +178,8 @@ TEST_F(TimeLeftTest, ASendIsHonestFromTheStart) {
             program.OnMenuChoice(MenuSlotOf(MenuAction::Read, 0));
           },
           ExitDone));
-      Run(MenuAction::Send, fast, false, true);
+      // Until a row of each kind was measured, the rows to clear count as channels in use.
+      Run(MenuAction::Send, fast, full ? Bound::Never : Bound::OnlyAtFirst);
     }
   }
 }
