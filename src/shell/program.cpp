@@ -9,6 +9,7 @@
 #include "shell/menus.h"
 #include "shell/prepare_link.h"
 #include "table/table_format.h"
+#include "transfer/progress.h"
 #include "transfer/readout.h"
 #include "transfer/record_files.h"
 #include "transfer/restore.h"
@@ -39,6 +40,8 @@ std::string FinishedText(bool readout, const TransferOutcome& outcome) {
   }
   text += outcome.channelsWritten == 0 ? std::string("kein Kanal geschrieben")
                                        : Channels(outcome.channelsWritten) + " geschrieben";
+  if (outcome.channelsUnchanged > 0)
+    text += ", " + std::to_string(outcome.channelsUnchanged) + Utf8ToCp1252(" unverändert");
   if (outcome.channelsCleared > 0)
     text += ", " + std::to_string(outcome.channelsCleared) + Utf8ToCp1252(" gelöscht");
   const int refused = static_cast<int>(outcome.refused.size());
@@ -228,6 +231,8 @@ OpenResult Program::OpenLink() {
 void Program::Read() {
   const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
+  // The table of the readout before, which Create makes the backup, guesses the work to come.
+  const std::optional<int> earlierInUse = ChannelsInUseOf(TableFileName);
   if (const std::string problem = table_.Create(); !problem.empty()) {
     window_.ShowMessage(problem, MessageIcon::Stop);
     EndProgram(ExitIncomplete);
@@ -235,7 +240,7 @@ void Program::Read() {
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = ReadAllChannels(link_, table_, view_, &read_);
+    outcome = ReadAllChannels(link_, table_, view_, &read_, earlierInUse);
   }
   readoutComplete_ = outcome.end == TransferEnd::Done;
   EndTransfer(true, outcome);
@@ -267,7 +272,9 @@ void Program::Send() {
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = SendAllChannels(link_, file, survey, view_);
+    outcome =
+        SendAllChannels(link_, file, survey, view_,
+                        options_.writeEveryRow ? SendRule::WriteEveryRow : SendRule::KeepUncarried);
   }
   file.Close();
   EndTransfer(false, outcome);
@@ -339,10 +346,12 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       } else {
         text += Utf8ToCp1252("Das Funkgerät antwortete nicht mehr, als Kanal ") +
                 std::to_string(outcome.channel) +
-                Utf8ToCp1252(restore ? " geschrieben wurde; er ist jetzt vielleicht leer. Stellen "
-                                       "Sie die Speicherdatei noch einmal wieder her."
-                                     : " geschrieben wurde; er ist jetzt vielleicht leer. Senden "
-                                       "Sie die Tabelle noch einmal.");
+                Utf8ToCp1252(std::string(outcome.channelUntouched
+                                             ? " gelesen wurde; er ist unverändert."
+                                             : " geschrieben wurde; er ist jetzt "
+                                               "vielleicht leer.") +
+                             (restore ? " Stellen Sie die Speicherdatei noch einmal wieder her."
+                                      : " Senden Sie die Tabelle noch einmal."));
       }
       window_.ShowMessage(text, MessageIcon::Stop);
       EndProgram(ExitIncomplete);
