@@ -192,5 +192,8 @@ constexpr EepromAddress UsedBitAt(int n) { return UsedMapByteAt(ChannelUsedLocat
 // record byte of channels 1 to 210 other than the tone codes (bytes 6 to 11), which it never
 // writes. A write command stores two bytes, and both must pass.
 bool IsUploadStore(int storedAt);
+// True when a restore of the readout's record file may store a byte here: one of the 27 map
+// bytes, or any record byte of channels 1 to 210, the tone codes included.
+bool IsRestoreStore(int storedAt);
 
 }  // namespace kanalkit

@@ -9,6 +9,10 @@ namespace {
 // Record bytes sent in pairs, in this order; the tone codes (bytes 6 to 11) are never sent.
 constexpr std::array<int, 11> RecordPairs = {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26};
 static_assert(RecordPairs.size() * 2 == RecordLength - record_field::ToneCodesLength);
+// A restore sends every pair, in order.
+constexpr std::array<int, 14> WholeRecordPairs = {0,  2,  4,  6,  8,  10, 12,
+                                                  14, 16, 18, 20, 22, 24, 26};
+static_assert(WholeRecordPairs.size() * 2 == RecordLength);
 
 // Fast mode: the reads of the cross-check after a run of pair reads.
 constexpr int FastCheckReads = 2;
@@ -64,6 +68,10 @@ bool IsChannelMemoryWrite(int address) {
   return IsUploadStore(address) && IsUploadStore(address + 1);
 }
 
+bool IsChannelMemoryRestore(int address) {
+  return IsRestoreStore(address) && IsRestoreStore(address + 1);
+}
+
 // The radio answers a read with the byte stored at the address sent and the one after it.
 // Normal mode keeps the second: the byte stored at S is read with S's previous address.
 ReadResult ChannelMemory::ReadSecond(EepromAddress storedAt) {
@@ -78,8 +86,9 @@ ReadResult ChannelMemory::ReadBoth(EepromAddress storedAt) {
 // Stores d1 at S and d2 after it. Only channel memory is ever written; anything else is a
 // mistake of the program and is not sent.
 std::optional<ReadResult> ChannelMemory::Write(EepromAddress storedAt, std::uint8_t d1,
-                                               std::uint8_t d2) {
-  if (!IsChannelMemoryWrite(storedAt.Value())) return std::nullopt;
+                                               std::uint8_t d2, bool whole) {
+  if (!(whole ? IsChannelMemoryRestore(storedAt.Value()) : IsChannelMemoryWrite(storedAt.Value())))
+    return std::nullopt;
   map_.reset();
   ReadResult result;
   result.status = link_.WriteEeprom(storedAt.Value(), d1, d2);
@@ -233,7 +242,11 @@ WriteStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image) {
 
 WriteStatus ChannelMemory::ClearChannel(int n) { return WriteWithMap(n, nullptr); }
 
-WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image) {
+WriteStatus ChannelMemory::RestoreChannel(int n, const ChannelRecord& record) {
+  return WriteWithMap(n, &record, true);
+}
+
+WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image, bool whole) {
   if (n < 1 || n > ChannelCount) return WriteStatus::Refused;
   const MapWrite map = MapWriteOf(n);
   const int bit = 1 << ChannelUsedLocation(n).bit;
@@ -251,11 +264,16 @@ WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image) {
   if (!link_.Fast()) plan.push_back({Kind::Read, map.storedAt.Next()});
   if (n != 1) plan.push_back({Kind::Cleared, map.storedAt});
   if (image != nullptr) {
-    for (int k : RecordPairs) plan.push_back({Kind::Record, RecordByteAt(n, k), k});
+    if (whole) {
+      for (int k : WholeRecordPairs) plan.push_back({Kind::Record, RecordByteAt(n, k), k});
+    } else {
+      for (int k : RecordPairs) plan.push_back({Kind::Record, RecordByteAt(n, k), k});
+    }
     plan.push_back({Kind::Set, map.storedAt});
   }
   for (const Step& step : plan) {
-    if (step.kind != Kind::Read && !IsChannelMemoryWrite(step.storedAt.Value()))
+    if (step.kind != Kind::Read && !(whole ? IsChannelMemoryRestore(step.storedAt.Value())
+                                           : IsChannelMemoryWrite(step.storedAt.Value())))
       return WriteStatus::Refused;
   }
   if (!link_.IsOpen()) return WriteStatus::Refused;
@@ -279,7 +297,7 @@ WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image) {
             return link_.Fast() ? ReadBoth(step.storedAt) : ReadSecond(step.storedAt);
           case Kind::Record: {
             const std::size_t k = static_cast<std::size_t>(step.k);
-            return Write(step.storedAt, (*image)[k], (*image)[k + 1]);
+            return Write(step.storedAt, (*image)[k], (*image)[k + 1], whole);
           }
           case Kind::Cleared:
           case Kind::Set:
@@ -302,6 +320,10 @@ int ChannelMemory::MapReadCost() const {
 int ChannelMemory::ClearCost(int n) const {
   const int reads = link_.Fast() ? 1 : 2;
   return reads + (n != 1 ? 1 : 0);
+}
+
+int ChannelMemory::RestoreCost(int n) const {
+  return ClearCost(n) + static_cast<int>(WholeRecordPairs.size()) + 1;
 }
 
 int ChannelMemory::WriteCost(int n) const {

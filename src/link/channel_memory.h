@@ -57,6 +57,9 @@ class ChannelMemory {
   WriteStatus WriteChannel(int n, const ChannelRecord& image);
   // Marks channel n empty; its record bytes stay as they are. Channel 1 stays in use.
   WriteStatus ClearChannel(int n);
+  // As WriteChannel, but every one of the 28 record bytes, the tone codes included: the
+  // restore of a record exactly as a readout read it.
+  WriteStatus RestoreChannel(int n, const ChannelRecord& record);
 
   // What the progress estimate needs: exchanges of one record read, of the whole map, and of
   // each write (the map reads included).
@@ -64,6 +67,7 @@ class ChannelMemory {
   int MapReadCost() const;
   int WriteCost(int n) const;
   int ClearCost(int n) const;
+  int RestoreCost(int n) const;
 
  private:
   // One exchange of an operation; its answer bytes are kept in results_. No result: the
@@ -87,10 +91,13 @@ class ChannelMemory {
   MemoryStatus ReadPairsChecked(int pairs, const PairAt& pairAt, const AfterExchange& after);
   ReadResult ReadSecond(EepromAddress storedAt);
   ReadResult ReadBoth(EepromAddress storedAt);
-  std::optional<ReadResult> Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2);
+  // whole: a restore's write, which may store the tone codes too.
+  std::optional<ReadResult> Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2,
+                                  bool whole = false);
   // The map pair's reads, the clearing map write, and with a record its pairs and the setting
   // map write.
-  WriteStatus WriteWithMap(int n, const ChannelRecord* image);
+  // whole: all 14 pairs of the record, not only those an upload writes.
+  WriteStatus WriteWithMap(int n, const ChannelRecord* image, bool whole = false);
 
   CatLink& link_;
   std::array<std::array<std::uint8_t, 2>, RecordLength> results_{};
@@ -109,5 +116,7 @@ MapWrite MapWriteOf(int n);
 // A write command stores two bytes, at its address and the one after: both must be bytes the
 // upload may change (the channel-used map and the record bytes of channels 1 to 210).
 bool IsChannelMemoryWrite(int address);
+// The same for a restore, whose writes may also store the tone codes (record bytes 6 to 11).
+bool IsChannelMemoryRestore(int address);
 
 }  // namespace kanalkit

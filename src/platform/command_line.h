@@ -1,5 +1,5 @@
-// The program's command line: --help, --version, --fast and --demo, and the texts printed for them.
-// Pure: it prints nothing and knows no toolkit; main() prints and ends.
+// The program's command line: --help, --version, --fast, --demo and --restore FILE, and the texts
+// printed for them. Pure: it prints nothing and knows no toolkit; main() prints and ends.
 #pragma once
 
 #include <string>
@@ -13,6 +13,7 @@ struct CommandLine {
   Action action = Action::Run;
   bool fast = false;    // --fast: each command goes out as soon as the previous answer is in
   bool demo = false;    // --demo: a simulated radio inside the program instead of the port
+  std::string restore;  // --restore FILE: the send writes this record file back
   std::string unknown;  // the first argument not understood, for Action::Unknown
 };
 

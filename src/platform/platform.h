@@ -185,6 +185,9 @@ class SerialDevice {
   // refused the settings (it is then closed again); LastOpenFailure tells which and why.
   virtual bool Open(ComPort port, const LineSettings& settings) = 0;
   virtual SerialOpenFailure LastOpenFailure() const { return {}; }
+  // The device the last Open tried, as the system names it (/dev/ttyS0, where a com1 link
+  // points, COM1); empty where the port is no device of the system.
+  virtual std::string OpenedDevice() const { return {}; }
   virtual void Close() = 0;
   virtual void Write(std::string_view bytes) = 0;
   // Takes at most one byte without waiting: 1 when a byte was taken, 0 when none is waiting,

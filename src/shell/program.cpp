@@ -11,6 +11,7 @@
 #include "table/table_format.h"
 #include "transfer/readout.h"
 #include "transfer/record_files.h"
+#include "transfer/restore.h"
 #include "transfer/upload.h"
 
 namespace kanalkit {
@@ -42,6 +43,14 @@ std::string FinishedText(bool readout, const TransferOutcome& outcome) {
     text += ", " + std::to_string(outcome.channelsCleared) + Utf8ToCp1252(" gelöscht");
   const int refused = static_cast<int>(outcome.refused.size());
   if (refused > 0) text += ", " + Counted(refused, "Zeile", "Zeilen") + " abgewiesen";
+  return text;
+}
+
+std::string RestoredText(const std::string& path, const TransferOutcome& outcome) {
+  std::string text = "Fertig: " + Channels(outcome.channelsWritten) + " aus " + Utf8ToCp1252(path) +
+                     " wiederhergestellt";
+  if (outcome.channelsCleared > 0)
+    text += ", " + std::to_string(outcome.channelsCleared) + Utf8ToCp1252(" geleert");
   return text;
 }
 
@@ -137,6 +146,11 @@ void Program::StartUp() {
   window_.ClearWindow();
 
   window_.BuildMenuBar(BuildMenus());
+  if (!options_.restore.empty()) {
+    window_.WriteText(Utf8ToCp1252("Wiederherstellen: Daten > Zum FT857D senden schreibt ") +
+                      Utf8ToCp1252(options_.restore) + Utf8ToCp1252(" zurück ins Funkgerät."));
+    window_.EndLine();
+  }
   // The preset speed is no choice, so only what the settings file gave is marked.
   if (settings_.speedChosen)
     window_.SetChecked(MenuSlotOf(MenuAction::Speed, BaudRate(settings_.speed)));
@@ -179,7 +193,7 @@ void Program::OnMenuChoice(int slot) {
       if (ChoicesMade()) Read();
       break;
     case MenuAction::Send:
-      if (ChoicesMade()) Send();
+      if (ChoicesMade()) options_.restore.empty() ? Send() : Restore();
       break;
     case MenuAction::None:
     case MenuAction::Title:
@@ -259,10 +273,28 @@ void Program::Send() {
   EndTransfer(false, outcome);
 }
 
+void Program::Restore() {
+  ChannelMemoryImage image;
+  if (const std::string problem = ReadRecordFile(options_.restore, image); !problem.empty()) {
+    window_.ShowMessage(problem, MessageIcon::Warning);
+    SaveSettingsIfNeeded(settings_, window_);
+    EndProgram(ExitIncomplete);
+  }
+  const OpenResult opened = OpenLink();
+  if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
+  TransferOutcome outcome;
+  {
+    Busy busy(busy_);
+    outcome = RestoreAllChannels(link_, image, view_);
+  }
+  EndTransfer(false, outcome);
+}
+
 void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
   // The status line has nothing more to say once the transfer is over.
   window_.SetStatus("");
-  const std::string what = readout ? "Das Lesen" : "Das Senden";
+  const bool restore = !readout && !options_.restore.empty();
+  const std::string what = readout ? "Das Lesen" : restore ? "Das Wiederherstellen" : "Das Senden";
   switch (outcome.end) {
     case TransferEnd::Done:
       // The box says the table is saved: so it must be, closed and flushed, before it shows.
@@ -290,7 +322,14 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       break;
     }
     case TransferEnd::NoAnswer: {
-      const std::string line = "798 Kein Empfang an " + outcome.portLabel;
+      // The device as well where it is not the port's own name: a USB cable is often not
+      // where COM1 leads on Linux (/dev/ttyS0 without a com1 link).
+      std::string port = outcome.portLabel;
+      if (const std::string device = platform_.serial->OpenedDevice();
+          !device.empty() && device != port) {
+        port += " = " + device;
+      }
+      const std::string line = "798 Kein Empfang an " + port;
       window_.WriteText(line);
       window_.EndLine();
       std::string text = line + "\n";
@@ -300,9 +339,10 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       } else {
         text += Utf8ToCp1252("Das Funkgerät antwortete nicht mehr, als Kanal ") +
                 std::to_string(outcome.channel) +
-                Utf8ToCp1252(
-                    " geschrieben wurde; er ist jetzt vielleicht leer. Senden Sie die Tabelle noch "
-                    "einmal.");
+                Utf8ToCp1252(restore ? " geschrieben wurde; er ist jetzt vielleicht leer. Stellen "
+                                       "Sie die Speicherdatei noch einmal wieder her."
+                                     : " geschrieben wurde; er ist jetzt vielleicht leer. Senden "
+                                       "Sie die Tabelle noch einmal.");
       }
       window_.ShowMessage(text, MessageIcon::Stop);
       EndProgram(ExitIncomplete);
@@ -333,7 +373,8 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
     window_.ShowMessage(text, MessageIcon::Warning);
   }
   if (outcome.end != TransferEnd::Done) EndProgram(ExitIncomplete);
-  std::string finished = FinishedText(readout, outcome);
+  std::string finished =
+      restore ? RestoredText(options_.restore, outcome) : FinishedText(readout, outcome);
   if (readout) finished += BackupNote(table_);
   if (outcome.overriddenRows > 0) {
     finished += "\n" + Counted(static_cast<int>(outcome.overriddenRows), "Zeile", "Zeilen") +

@@ -151,6 +151,7 @@ class FakeRadio : public SerialDevice {
 
   bool Open(ComPort port, const LineSettings& settings) override;
   SerialOpenFailure LastOpenFailure() const override { return openFailure; }
+  std::string OpenedDevice() const override { return device; }
   void Close() override;
   void Write(std::string_view bytes) override;
   int ReadByte(unsigned char& byte) override;
@@ -181,6 +182,7 @@ class FakeRadio : public SerialDevice {
   int lateTailMs = -1;
   bool openFails = false;
   SerialOpenFailure openFailure;  // what LastOpenFailure reports
+  std::string device;             // what OpenedDevice reports
   bool applyFails = false;        // the port opens but refuses the settings, and closes again
 
   std::vector<CommandFrame> frames;

@@ -318,6 +318,16 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
   EXPECT_EQ(window.messageIcons[0], MessageIcon::Stop);
   ExpectStatusEmptiedBeforeTheEnd();
 
+  // Where COM1 leads to a device of another name, the box names it too.
+  Fresh();
+  ReadyProgram();
+  radio.fault = RadioFault::Silent;
+  radio.device = "/dev/ttyUSB0";
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
+  EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1 = /dev/ttyUSB0");
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].rfind("798 Kein Empfang an COM1 = /dev/ttyUSB0\n", 0), 0u);
+
   // An answer that stays short is no answer either.
   Fresh();
   ReadyProgram();

@@ -530,6 +530,74 @@ TEST_F(TableFilesTest, NoSequenceOfReadoutEndingsLosesATable) {
     std::printf("left out: %s (%s)\n", what.c_str(), fakes::MissingOnThisSystem().c_str());
 }
 
+// A folder the program may not change: the readout does not start, says why and what to do,
+// and every file stays as it was.
+TEST_F(TableFilesTest, AReadOnlyFolderStartsNoReadoutAndMovesNothing) {
+  fakes::WriteFile("KANALKIT.CSV", "U\r\n");
+  fakes::WriteFile("KANALKIT.BAK", "B\r\n");
+  const std::vector<std::string> before = Snapshot();
+  if (!fakes::MakeFolderUnchangeable(workDir)) {
+    GTEST_SKIP() << fakes::MissingOnThisSystem();
+  }
+  TableFile table;
+  const std::string problem = table.Create();
+  fakes::LetFolderChange(workDir);
+  EXPECT_EQ(problem.rfind("Das Lesen beginnt nicht: KANALKIT.UNF kann nicht geschrieben werden: "
+                          "keine Schreib- oder Leseberechtigung.\nKeine Tabelle wurde verschoben",
+                          0),
+            0u)
+      << problem;
+  EXPECT_NE(problem.find("Schreibschutz"), std::string::npos) << problem;
+  EXPECT_FALSE(table.IsOpen());
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// Files marked read-only (chmod a-w; on Windows the read-only attribute, which Windows alone
+// would not let a file be replaced through) are moved like any other and keep the mark; a
+// read-only duplicate that the system will not remove is kept under a name of its own.
+TEST_F(TableFilesTest, ReadOnlyFilesAreKeptWithTheirMark) {
+  namespace fs = std::filesystem;
+  const auto readOnly = [](const std::string& name) {
+    fs::permissions(name, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  };
+  const auto isReadOnly = [](const std::string& name) {
+    return (fs::status(name).permissions() & fs::perms::owner_write) == fs::perms::none;
+  };
+  fakes::WriteFile("KANALKIT.CSV", "U\r\n");
+  fakes::WriteFile("KANALKIT.BAK", "B\r\n");
+  fakes::WriteFile("KANALKIT.UNF", "stale\r\n");
+  for (const char* name : {"KANALKIT.CSV", "KANALKIT.BAK", "KANALKIT.UNF"}) readOnly(name);
+  TableFile table;
+  ASSERT_EQ(table.Create(), "");
+  ASSERT_TRUE(table.WriteLine("U"));
+  ASSERT_TRUE(table.Close(true));
+  EXPECT_FALSE(isReadOnly("KANALKIT.CSV"));
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "U\r\n");
+  EXPECT_TRUE(isReadOnly("KANALKIT.BAK"));
+  ASSERT_EQ(Generations().size(), 1u);
+  EXPECT_EQ(fakes::ReadFile(Generations()[0]), "B\r\n");
+  EXPECT_TRUE(isReadOnly(Generations()[0]));
+  EXPECT_FALSE(fs::exists("KANALKIT.UNF"));
+
+  // The new table is the same as the read-only backup: U stays, under one name at least.
+  ASSERT_EQ(table.Create(), "");
+  ASSERT_TRUE(table.WriteLine("new"));
+  ASSERT_TRUE(table.Close(true));
+  std::size_t copies = 0;
+  for (const std::string& name : NamesInWorkingFolder()) copies += fakes::ReadFile(name) == "U\r\n";
+  EXPECT_GE(copies, 1u);
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "U\r\n");
+
+  // A read-only table is sent as any other.
+  InputFile file;
+  EXPECT_EQ(OpenTableSource("KANALKIT.BAK", file), "");
+  EXPECT_EQ(CountLines("KANALKIT.BAK"), 1);
+  for (const std::string& name : NamesInWorkingFolder()) {
+    fs::permissions(name, fs::perms::owner_write, fs::perm_options::add);
+  }
+}
+
 TEST_F(TableFilesTest, ATableThatCannotBeCreatedSaysWhy) {
   std::filesystem::create_directory("KANALKIT.CSV");
   TableFile table;

@@ -31,6 +31,11 @@ class QWidget;
 
 namespace kanalkit {
 
+// The system's side (platform/posix, platform/windows): whether the file dialog is the system's
+// own, with the places, history and look its owners know (Windows), or Qt's (Linux, where each
+// desktop has another one).
+bool UseSystemFileDialog();
+
 class QtWindow final : public Window {
  public:
   static constexpr int KeyBufferSize = 48;
