@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   // --demo: the simulated radio takes the serial port's place; it waits on the same clock.
   std::optional<kanalkit::DemoRadio> demoRadio;
   if (line.demo) platform.serial = &demoRadio.emplace(*platform.clock);
-  kanalkit::Program program(platform, kanalkit::ProgramOptions{line.fast, line.demo, line.restore});
+  kanalkit::Program program(
+      platform, kanalkit::ProgramOptions{line.fast, line.demo, line.restore, line.writeAll});
   // From here on SIGTERM, SIGINT and SIGHUP end the program through its own end sequence.
   qt.termination().Install();
   kanalkit::TerminationNotifier notifier(qt.termination(),

@@ -1,5 +1,6 @@
 #include "link/channel_memory.h"
 
+#include <span>
 #include <vector>
 
 namespace kanalkit {
@@ -158,6 +159,23 @@ MemoryStatus ChannelMemory::ReadUsedMapByte(int q, std::uint8_t& byte) {
   return MemoryStatus::Ok;
 }
 
+MemoryStatus ChannelMemory::ReadUsedMap(ChannelUsedMap& map) {
+  ChannelUsedMap read{};
+  if (link_.Fast()) {
+    for (int q = 0; q < UsedMapLength; ++q) {
+      const MemoryStatus status = ReadUsedMapByte(q, read[static_cast<std::size_t>(q)]);
+      if (status != MemoryStatus::Ok) return status;
+    }
+  } else {
+    const MemoryStatus status = Run(
+        UsedMapLength, [&](int q) { return ReadSecond(UsedMapByteAt(q)); }, UsedMapLength);
+    if (status != MemoryStatus::Ok) return status;
+    for (std::size_t q = 0; q < UsedMapLength; ++q) read[q] = results_[q][1];
+  }
+  map = read;
+  return MemoryStatus::Ok;
+}
+
 MemoryStatus ChannelMemory::ReadPairsChecked(int pairs, const PairAt& pairAt,
                                              const AfterExchange& after) {
   const int steps = pairs + FastCheckReads;
@@ -236,17 +254,85 @@ MemoryStatus ChannelMemory::ReadChannel(int n, ChannelRecord& record, const Afte
   return status;
 }
 
-WriteStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image) {
-  return WriteWithMap(n, &image);
+RecordBytes ChannelMemory::BytesToRead(RecordBytes wanted, RecordBytes known) const {
+  RecordBytes bytes;
+  for (std::size_t k = 0; k < RecordLength; ++k) {
+    if (!wanted[k] || known[k]) continue;
+    bytes.set(k);
+    if (link_.Fast()) bytes.set(k ^ 1);
+  }
+  return bytes;
 }
 
-WriteStatus ChannelMemory::ClearChannel(int n) { return WriteWithMap(n, nullptr); }
+int ChannelMemory::ReadRecordBytesCost(RecordBytes wanted, RecordBytes known) const {
+  const int bytes = static_cast<int>(BytesToRead(wanted, known).count());
+  if (!link_.Fast()) return bytes;
+  return bytes == 0 ? 0 : bytes / 2 + FastCheckReads;
+}
+
+MemoryStatus ChannelMemory::ReadRecordBytes(int n, RecordBytes wanted, ChannelRecord& record,
+                                            RecordBytes& known) {
+  if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
+  const RecordBytes toRead = BytesToRead(wanted, known);
+  ChannelRecord read = record;
+  if (link_.Fast()) {
+    // All pairs at once, with the fast mode's cross-check after them.
+    std::vector<int> pairs;
+    for (int k = 0; k < RecordLength; k += 2) {
+      if (toRead[static_cast<std::size_t>(k)]) pairs.push_back(k);
+    }
+    if (pairs.empty()) return MemoryStatus::Ok;
+    if (!link_.IsOpen()) return MemoryStatus::Refused;
+    const MemoryStatus status = ReadPairsChecked(
+        static_cast<int>(pairs.size()),
+        [&](int i) { return RecordByteAt(n, pairs[static_cast<std::size_t>(i)]); }, {});
+    if (status != MemoryStatus::Ok) return status;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      read[static_cast<std::size_t>(pairs[i])] = results_[i][0];
+      read[static_cast<std::size_t>(pairs[i] + 1)] = results_[i][1];
+    }
+  } else {
+    // Each run of consecutive bytes is one operation whose overlapping answers are compared.
+    for (int first = 0; first < RecordLength; ++first) {
+      if (!toRead[static_cast<std::size_t>(first)]) continue;
+      int count = 0;
+      while (first + count < RecordLength && toRead[static_cast<std::size_t>(first + count)])
+        ++count;
+      const MemoryStatus status = Run(
+          count, [&](int i) { return ReadSecond(RecordByteAt(n, first + i)); }, count);
+      if (status != MemoryStatus::Ok) return status;
+      for (int i = 0; i < count; ++i)
+        read[static_cast<std::size_t>(first + i)] = results_[static_cast<std::size_t>(i)][1];
+      first += count - 1;
+    }
+  }
+  record = read;
+  known |= toRead;
+  return MemoryStatus::Ok;
+}
+
+WriteStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image) {
+  return WriteWithMap(n, &image, nullptr, nullptr, false);
+}
+
+WriteStatus ChannelMemory::WriteChannelChanges(int n, const ChannelRecord& held,
+                                               const ChannelRecord& image) {
+  if (WriteChangesCost(n, held, image) == 0) {
+    return n < 1 || n > ChannelCount ? WriteStatus::Refused : WriteStatus::Ok;
+  }
+  return WriteWithMap(n, &image, &held, nullptr, false);
+}
+
+WriteStatus ChannelMemory::ClearChannel(int n, bool* wasInUse) {
+  return WriteWithMap(n, nullptr, nullptr, wasInUse, false);
+}
 
 WriteStatus ChannelMemory::RestoreChannel(int n, const ChannelRecord& record) {
-  return WriteWithMap(n, &record, true);
+  return WriteWithMap(n, &record, nullptr, nullptr, true);
 }
 
-WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image, bool whole) {
+WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image,
+                                        const ChannelRecord* held, bool* wasInUse, bool whole) {
   if (n < 1 || n > ChannelCount) return WriteStatus::Refused;
   const MapWrite map = MapWriteOf(n);
   const int bit = 1 << ChannelUsedLocation(n).bit;
@@ -264,10 +350,12 @@ WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image, bool 
   if (!link_.Fast()) plan.push_back({Kind::Read, map.storedAt.Next()});
   if (n != 1) plan.push_back({Kind::Cleared, map.storedAt});
   if (image != nullptr) {
-    if (whole) {
-      for (int k : WholeRecordPairs) plan.push_back({Kind::Record, RecordByteAt(n, k), k});
-    } else {
-      for (int k : RecordPairs) plan.push_back({Kind::Record, RecordByteAt(n, k), k});
+    for (int k :
+         whole ? std::span<const int>(WholeRecordPairs) : std::span<const int>(RecordPairs)) {
+      const auto a = static_cast<std::size_t>(k);
+      if (held != nullptr && (*held)[a] == (*image)[a] && (*held)[a + 1] == (*image)[a + 1])
+        continue;
+      plan.push_back({Kind::Record, RecordByteAt(n, k), k});
     }
     plan.push_back({Kind::Set, map.storedAt});
   }
@@ -280,15 +368,17 @@ WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image, bool 
 
   // The two map bytes the write stores, from the reads that passed; a read yields the byte
   // after its address, fast mode takes both.
+  auto readPair = [&] {
+    return link_.Fast() ? results_[0] : std::array<std::uint8_t, 2>{results_[0][1], results_[1][1]};
+  };
   auto mapPair = [&](bool set) {
-    std::array<std::uint8_t, 2> bytes =
-        link_.Fast() ? results_[0] : std::array<std::uint8_t, 2>{results_[0][1], results_[1][1]};
+    std::array<std::uint8_t, 2> bytes = readPair();
     std::uint8_t& byte = bytes[static_cast<std::size_t>(map.bitByte)];
     byte = static_cast<std::uint8_t>(set ? (byte | bit) : (byte & ~bit));
     return bytes;
   };
   // Each step keeps its answer in its own slot: the map reads stay in the first slots.
-  return WriteStatusOf(Run(
+  const WriteStatus status = WriteStatusOf(Run(
       static_cast<int>(plan.size()),
       [&](int index) -> std::optional<ReadResult> {
         const Step& step = plan[static_cast<std::size_t>(index)];
@@ -307,6 +397,9 @@ WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image, bool 
         return Write(step.storedAt, bytes[0], bytes[1]);
       },
       reads));
+  if (status == WriteStatus::Ok && wasInUse != nullptr)
+    *wasInUse = (readPair()[static_cast<std::size_t>(map.bitByte)] & bit) != 0;
+  return status;
 }
 
 int ChannelMemory::RecordReadCost() const {
@@ -328,6 +421,16 @@ int ChannelMemory::RestoreCost(int n) const {
 
 int ChannelMemory::WriteCost(int n) const {
   return ClearCost(n) + static_cast<int>(RecordPairs.size()) + 1;
+}
+
+int ChannelMemory::WriteChangesCost(int n, const ChannelRecord& held,
+                                    const ChannelRecord& image) const {
+  int pairs = 0;
+  for (int k : RecordPairs) {
+    const auto a = static_cast<std::size_t>(k);
+    pairs += held[a] != image[a] || held[a + 1] != image[a + 1];
+  }
+  return pairs == 0 ? 0 : ClearCost(n) + pairs + 1;
 }
 
 }  // namespace kanalkit

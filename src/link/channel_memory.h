@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "codec/record_keeping.h"
 #include "codec/record_layout.h"
 #include "link/cat_link.h"
 
@@ -45,6 +46,9 @@ class ChannelMemory {
   // call, two map bytes a read and cross-checked, and answers from it until a write. byte is
   // set only when the read passed.
   MemoryStatus ReadUsedMapByte(int q, std::uint8_t& byte);
+  // The whole map; normal mode reads it as one run whose overlapping answers are compared.
+  // map is set only when the read passed.
+  MemoryStatus ReadUsedMap(ChannelUsedMap& map);
 
   // Called after every exchange of a record read that passed, with the exchanges still to
   // come; returning false stops the read (MemoryStatus::Stopped).
@@ -52,11 +56,21 @@ class ChannelMemory {
   // The 28 bytes of channel n's record, only from answers that passed their checks.
   MemoryStatus ReadChannel(int n, ChannelRecord& record, const AfterExchange& after = {});
 
+  // The bytes of channel n's record that wanted names and known does not, into record, with
+  // the same checks as ReadChannel; fast mode reads the whole pair of each. On success known
+  // gains every byte read; on failure record and known stay as they were.
+  MemoryStatus ReadRecordBytes(int n, RecordBytes wanted, ChannelRecord& record,
+                               RecordBytes& known);
+
   // Marks channel n empty, writes the record (bytes 6 to 11 never) and marks it in use again.
   // Channel 1 is never marked empty, not even for a moment.
   WriteStatus WriteChannel(int n, const ChannelRecord& image);
+  // The same for a channel whose record is held: only the pairs in which image differs from
+  // it are written, and nothing at all, the map bit included, when none does.
+  WriteStatus WriteChannelChanges(int n, const ChannelRecord& held, const ChannelRecord& image);
   // Marks channel n empty; its record bytes stay as they are. Channel 1 stays in use.
-  WriteStatus ClearChannel(int n);
+  // wasInUse, when given, tells from the map read whether the channel was marked in use.
+  WriteStatus ClearChannel(int n, bool* wasInUse = nullptr);
   // As WriteChannel, but every one of the 28 record bytes, the tone codes included: the
   // restore of a record exactly as a readout read it.
   WriteStatus RestoreChannel(int n, const ChannelRecord& record);
@@ -67,6 +81,9 @@ class ChannelMemory {
   int MapReadCost() const;
   int WriteCost(int n) const;
   int ClearCost(int n) const;
+  // Exchanges of ReadRecordBytes and of WriteChannelChanges with these arguments.
+  int ReadRecordBytesCost(RecordBytes wanted, RecordBytes known) const;
+  int WriteChangesCost(int n, const ChannelRecord& held, const ChannelRecord& image) const;
   int RestoreCost(int n) const;
 
  private:
@@ -94,10 +111,13 @@ class ChannelMemory {
   // whole: a restore's write, which may store the tone codes too.
   std::optional<ReadResult> Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2,
                                   bool whole = false);
-  // The map pair's reads, the clearing map write, and with a record its pairs and the setting
-  // map write.
-  // whole: all 14 pairs of the record, not only those an upload writes.
-  WriteStatus WriteWithMap(int n, const ChannelRecord* image, bool whole = false);
+  // The map pair's reads, the clearing map write, and with a record its pairs (those that
+  // differ from held, when given; whole: all 14 pairs of the record, not only those an upload
+  // writes) and the setting map write.
+  WriteStatus WriteWithMap(int n, const ChannelRecord* image, const ChannelRecord* held,
+                           bool* wasInUse, bool whole);
+  // The bytes ReadRecordBytes sends for: each wanted byte not known, in fast mode its pair.
+  RecordBytes BytesToRead(RecordBytes wanted, RecordBytes known) const;
 
   CatLink& link_;
   std::array<std::array<std::uint8_t, 2>, RecordLength> results_{};

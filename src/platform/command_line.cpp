@@ -27,6 +27,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
       line.demo = true;
       continue;
     }
+    if (argument == "--write-all") {
+      line.writeAll = true;
+      continue;
+    }
     if (argument == "--restore") {
       if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
         line.action = CommandLine::Action::Unknown;
@@ -49,7 +53,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
 }
 
 std::string UsageText() {
-  return "Aufruf: kanalkit [--fast] [--demo] [--restore KANALKIT.MEM]\n"
+  return "Aufruf: kanalkit [--fast] [--demo] [--write-all] [--restore KANALKIT.MEM]\n"
          "        kanalkit --help | --version\n"
          "\n"
          "KANALKIT liest die 210 Speicherkanäle eines YAESU FT-857D über das CAT-Kabel in\n"
@@ -68,6 +72,11 @@ std::string UsageText() {
          "             vollständig ist\n"
          "  --demo     Vorführung ohne Funkgerät: ein simuliertes FT-857D im Programm\n"
          "             statt des COM-Ports; sein Speicher liegt in radio.img im Ordner\n"
+         "  --write-all\n"
+         "             Senden schreibt jede Zeile der Tabelle ganz neu, wie die erste\n"
+         "             Version: Töne, Ablage, Abstimmschritte, IPO, ATT und alles, wofür\n"
+         "             die Tabelle keine Spalte hat, werden zurückgesetzt. Ohne diese\n"
+         "             Option behält ein belegter Kanal, dessen Frequenz bleibt, all das.\n"
          "  --restore DATEI\n"
          "             Daten > Zum FT857D senden schreibt statt einer Tabelle die\n"
          "             Speicherdatei DATEI einer Auslesung (KANALKIT.MEM) zurück: jeder dort\n"

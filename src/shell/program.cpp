@@ -39,6 +39,8 @@ std::string FinishedText(bool readout, const TransferOutcome& outcome) {
   }
   text += outcome.channelsWritten == 0 ? std::string("kein Kanal geschrieben")
                                        : Channels(outcome.channelsWritten) + " geschrieben";
+  if (outcome.channelsUnchanged > 0)
+    text += ", " + std::to_string(outcome.channelsUnchanged) + Utf8ToCp1252(" unverändert");
   if (outcome.channelsCleared > 0)
     text += ", " + std::to_string(outcome.channelsCleared) + Utf8ToCp1252(" gelöscht");
   const int refused = static_cast<int>(outcome.refused.size());
@@ -267,7 +269,9 @@ void Program::Send() {
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = SendAllChannels(link_, file, survey, view_);
+    outcome =
+        SendAllChannels(link_, file, survey, view_,
+                        options_.writeEveryRow ? SendRule::WriteEveryRow : SendRule::KeepUncarried);
   }
   file.Close();
   EndTransfer(false, outcome);
@@ -339,10 +343,12 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       } else {
         text += Utf8ToCp1252("Das Funkgerät antwortete nicht mehr, als Kanal ") +
                 std::to_string(outcome.channel) +
-                Utf8ToCp1252(restore ? " geschrieben wurde; er ist jetzt vielleicht leer. Stellen "
-                                       "Sie die Speicherdatei noch einmal wieder her."
-                                     : " geschrieben wurde; er ist jetzt vielleicht leer. Senden "
-                                       "Sie die Tabelle noch einmal.");
+                Utf8ToCp1252(std::string(outcome.channelUntouched
+                                             ? " gelesen wurde; er ist unverändert."
+                                             : " geschrieben wurde; er ist jetzt "
+                                               "vielleicht leer.") +
+                             (restore ? " Stellen Sie die Speicherdatei noch einmal wieder her."
+                                      : " Senden Sie die Tabelle noch einmal."));
       }
       window_.ShowMessage(text, MessageIcon::Stop);
       EndProgram(ExitIncomplete);

@@ -45,6 +45,7 @@ struct ProgramOptions {
   bool demo = false;  // the serial device is the simulated radio: the title says so
   // A readout's record file: the send writes it back instead of a table.
   std::string restore{};
+  bool writeEveryRow = false;  // a send writes every row whole, as the first version did
 };
 
 class Program {

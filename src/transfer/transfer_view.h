@@ -97,9 +97,11 @@ struct TransferOutcome {
   int channelsDone = 0;
   // The last channel finished; for NoAnswer in an upload, the channel being written.
   int channel = 0;
+  bool channelUntouched = false;  // upload: it ended in a read, before that channel was written
   int channelsRead = 0;             // readout: channels in use whose record was read
-  int channelsWritten = 0;          // upload: rows written whole into their channel
-  int channelsCleared = 0;          // upload: incomplete rows, their channel marked empty
+  int channelsWritten = 0;          // upload: channels whose record or map bit the send changed
+  int channelsUnchanged = 0;        // upload: channels of rows sent that the radio held as asked
+  int channelsCleared = 0;          // upload: channels in use that a clear row marked empty
   std::vector<RefusedRow> refused;  // upload
   // Upload: rows not sent because a later row decides their channel; the first ListedRowsLimit
   // of them with their note, all of them counted.

@@ -15,13 +15,18 @@ cp "$WORK/backup.csv" "$WORK/KANALKIT.BAK"
 mkdir "$WORK/kept"
 cp "$WORK/owner.csv" "$WORK/backup.csv" "$WORK/kept/"
 
-rows_at_least() { (($(wc -l <"$WORK/KANALKIT.CSV" 2>/dev/null || echo 0) >= $1)); }
+# Rows of a KANALKIT.CSV that is not the one there before.
+new_rows_at_least() {
+  [[ $(stat -c %i "$WORK/KANALKIT.CSV") != "$old" ]] &&
+    (($(wc -l <"$WORK/KANALKIT.CSV") >= $1))
+}
 for round in 1 2; do
+  old=$(stat -c %i "$WORK/KANALKIT.CSV")
   start_sim --image "$WORK/radio.img"
   start_kanalkit
   keys alt+d v
   # Header and the first rows are in: the readout is in the middle of the table.
-  wait_for 60 rows_at_least 3 || fail "round $round: the readout did not start"
+  wait_for 60 new_rows_at_least 3 || fail "round $round: the readout did not start"
   kill -KILL "$KANALKIT_PID"
   code=0
   wait "$KANALKIT_PID" || code=$?
@@ -47,7 +52,8 @@ for kept in "$WORK"/kept/*; do
   $found || fail "lost: $(basename "$kept")"
 done
 fragments=("$WORK"/KANALKIT-*-ABGEBROCHEN*.CSV)
-((${#fragments[@]} >= 1)) && [[ -e ${fragments[0]} ]] || fail "the killed readouts' tables: ${fragments[*]}"
+# Two alike are kept once.
+[[ -e ${fragments[0]} ]] || fail "the killed readouts' tables: ${fragments[*]}"
 for fragment in "${fragments[@]}"; do
   cmp -n "$(stat -c %s "$fragment")" "$fragment" "$DATA/e2e_channels.csv" ||
     fail "$(basename "$fragment") is not what the readout read"

@@ -87,6 +87,46 @@ TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
        {{1319, 0xBB}, {1320, 0xBB}, {1320, 0xBC}},
        {{1320, 0xBB}, {1320, 0xBC}},
        [](const ChannelMemory& m) { return m.ClearCost(210); }},
+      {"channel 1's frequency bytes",
+       [](ChannelMemory& m) {
+         ChannelRecord record{};
+         RecordBytes known;
+         known.set(12);  // known already: normal mode does not read it again
+         RecordBytes wanted;
+         for (int k : {12, 13, 14, 15, 20}) wanted.set(static_cast<std::size_t>(k));
+         return m.ReadRecordBytes(1, wanted, record, known) == MemoryStatus::Ok;
+       },
+       // Fast mode: the three pairs, then its cross-check: the last again and, as all pairs
+       // held the same, the first.
+       Reads({1361, 1362, 1363, 1368}), Reads({1361, 1363, 1369, 1369, 1361}),
+       [](const ChannelMemory& m) {
+         RecordBytes known, wanted;
+         known.set(12);
+         for (int k : {12, 13, 14, 15, 20}) wanted.set(static_cast<std::size_t>(k));
+         return m.ReadRecordBytesCost(wanted, known);
+       }},
+      {"channel 9's changes: only the pair that differs, inside the map writes",
+       [](ChannelMemory& m) {
+         ChannelRecord image{};
+         image[17] = 1;
+         return m.WriteChannelChanges(9, ChannelRecord{}, image) == WriteStatus::Ok;
+       },
+       Then(Reads({1295, 1296}), {{1296, 0xBC}, {1573 + 16, 0xBC}, {1296, 0xBC}}),
+       Then(Reads({1296}), {{1296, 0xBC}, {1573 + 16, 0xBC}, {1296, 0xBC}}),
+       [](const ChannelMemory& m) {
+         ChannelRecord image{};
+         image[17] = 1;
+         return m.WriteChangesCost(9, ChannelRecord{}, image);
+       }},
+      {"channel 9 unchanged: nothing at all",
+       [](ChannelMemory& m) {
+         return m.WriteChannelChanges(9, ChannelRecord{}, ChannelRecord{}) == WriteStatus::Ok;
+       },
+       {},
+       {},
+       [](const ChannelMemory& m) {
+         return m.WriteChangesCost(9, ChannelRecord{}, ChannelRecord{});
+       }},
       {"channel 1 cleared: never marked empty, nothing written",
        [](ChannelMemory& m) { return m.ClearChannel(1) == WriteStatus::Ok; }, Reads({1294, 1295}),
        Reads({1295}), [](const ChannelMemory& m) { return m.ClearCost(1); }},
