@@ -14,8 +14,8 @@ windir=$(cd "$1" && pwd)
 shift
 
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kanalkit-wine-bench.XXXXXX")
-export WINEPREFIX=$scratch/prefix WINE_COM1=$scratch/com1 WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+export WINEPREFIX=$scratch/prefix WINE_COM1=$scratch/com1
+source "$root/scripts/wine-env.sh"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$scratch"' EXIT
 "$root/tests/wine/make_prefix.sh" "$WINEPREFIX" "$WINE_COM1"
 

@@ -126,14 +126,53 @@ void CheckFaultedImage(const std::array<std::uint8_t, 65536>& start,
   }
 }
 
+void CheckKeptFields(const std::array<std::uint8_t, 65536>& before,
+                     const std::array<std::uint8_t, 65536>& after) {
+  for (int channel = 1; channel <= Channels; ++channel) {
+    const auto mapAt = static_cast<std::size_t>(FirstMapByte + MapByteOf(channel));
+    if ((before[mapAt] >> ((channel - 1) % 8) & 1) == 0) continue;
+    const auto at = [&](int k) { return static_cast<std::size_t>(RecordWriteAddress(channel, k)); };
+    const auto was = [&](int k) { return static_cast<int>(before[at(k)]); };
+    const auto is = [&](int k) { return static_cast<int>(after[at(k)]); };
+    if (std::memcmp(&before[at(12)], &after[at(12)], 4) != 0) continue;
+    const std::string where = "channel " + std::to_string(channel);
+    const auto kept = [&](int k, int mask, const char* what) {
+      Require((was(k) & mask) == (is(k) & mask), what, where);
+    };
+    kept(0, 0x38, "a send changed byte 0 bits 5-3 of a channel that kept its frequency");
+    kept(1, 0x17, "a send changed the band code or the CW/DIG narrow filter");
+    kept(2, 0x7F, "a send changed IPO, ATT or the unnamed bits of byte 2");
+    kept(3, 0xFF, "a send changed the steps of a channel that kept its frequency");
+    kept(4, 0xFF, "a send changed the tone mode of a channel that kept its frequency");
+    kept(5, 0xC0, "a send changed byte 5 bits 7-6");
+    const int duplexWas = was(1) >> 6, duplexIs = is(1) >> 6;
+    const bool split = duplexIs == 3;
+    if (!split) kept(5, 0x3F, "a send changed the split partner of a channel that is no split");
+    if (duplexWas == duplexIs) kept(1, 0x20, "a send changed is_duplex without the duplex");
+    if (!split && duplexWas == duplexIs) {
+      Require(std::memcmp(&before[at(16)], &after[at(16)], 4) == 0,
+              "a send changed the offset without the duplex", where);
+    }
+    const bool noNameNow = (is(0) & 0x40) != 0;
+    const bool shownNone = (was(0) & 0x40) != 0 || std::memcmp(&before[at(20)], "        ", 8) == 0;
+    if (noNameNow && shownNone) {
+      kept(0, 0x40, "a send changed the label flag of a channel without a label");
+      Require(std::memcmp(&before[at(20)], &after[at(20)], 8) == 0,
+              "a send changed the label bytes of a channel without a label", where);
+    }
+  }
+}
+
 void FrameCheckingRadio::StartRun(bool fast) {
   fast_ = fast;
-  step_ = Step::RowStart;
+  step_ = Step::BetweenRows;
+  lastRead_ = readBefore_ = -1;
   rowsCleared = rowsWritten = 0;
 }
 
 void FrameCheckingRadio::FinishRun() const {
-  Require(step_ == Step::RowStart || step_ == Step::AfterClear, "the upload left a row half sent");
+  Require(step_ == Step::BetweenRows || step_ == Step::AfterClear,
+          "the upload left a row half sent");
 }
 
 void FrameCheckingRadio::Write(std::string_view bytes) {
@@ -146,27 +185,33 @@ void FrameCheckingRadio::Write(std::string_view bytes) {
   FakeRadio::Write(bytes);
 }
 
-void FrameCheckingRadio::StartRow(int address, int opcode) {
-  Require(opcode == ReadOpcode, "a row does not start with a map read", std::to_string(address));
+void FrameCheckingRadio::StartRow(int address, const FrameText& frame) {
   // Normal mode reads the two map bytes one by one (a read yields the byte after its address);
-  // fast mode reads both with one read at the pair's address.
-  pairAddress_ = fast_ ? address : address + 1;
-  Require(ChannelBitsOf(pairAddress_) != 0, "a row does not start with a map read",
-          std::to_string(address));
+  // fast mode reads both with one read at the pair's address. A row's first write is to the
+  // pair its reads were for: the clearing write, or channel 1's first record pair.
+  pairAddress_ = lastRead_;
+  Require(
+      lastRead_ >= 0 && ChannelBitsOf(pairAddress_) != 0 && (fast_ || readBefore_ == lastRead_ - 1),
+      "a row's first write does not follow the reads of its map pair", frame);
   x1_ = memory[static_cast<std::size_t>(pairAddress_)];
   x2_ = memory[static_cast<std::size_t>(pairAddress_ + 1)];
-  step_ = fast_ ? Step::AfterReads : Step::SecondMapRead;
+  (void)address;
+  step_ = Step::AfterReads;
 }
 
 void FrameCheckingRadio::FirstRecordWrite(int address, const FrameText& frame) {
-  Require(address >= FirstRecordByte && (address - FirstRecordByte) % 28 == 0 &&
-              address < FirstRecordByte + 28 * Channels,
-          "the first record write is not for bytes 0 and 1", frame);
+  Require(address >= FirstRecordByte && address < FirstRecordByte + 28 * Channels,
+          "a record write outside the records", frame);
   channel_ = (address - FirstRecordByte) / 28 + 1;
   Require(PairAddressOf(channel_) == pairAddress_ && (PairBitOf(channel_) & candidates_) != 0,
           "the record written is not the channel the map reads were for", frame);
-  pair_ = 1;
-  step_ = Step::RecordPairs;
+  pair_ = 0;
+  while (pair_ < static_cast<int>(Pairs.size()) &&
+         RecordWriteAddress(channel_, Pairs[static_cast<std::size_t>(pair_)]) != address)
+    ++pair_;
+  Require(pair_ < static_cast<int>(Pairs.size()), "a record write not at a pair's address", frame);
+  ++pair_;
+  step_ = pair_ == static_cast<int>(Pairs.size()) ? Step::SettingWrite : Step::RecordPairs;
 }
 
 void FrameCheckingRadio::Check(int address, int d1, int d2, int opcode) {
@@ -184,17 +229,23 @@ void FrameCheckingRadio::Check(int address, int d1, int d2, int opcode) {
             "channel 1 was marked empty", frame);
   }
 
+  if (opcode == WriteOpcode && step_ == Step::BetweenRows) StartRow(address, frame);
   const int pairBefore = x1_ | x2_ << 8;
   const int pairWritten = d1 | d2 << 8;
+  if (opcode == ReadOpcode) {
+    // Reads of the map and of the records, only between rows (after a clearing write the row
+    // is done): a write that follows must be the next row's.
+    Require(step_ == Step::BetweenRows || step_ == Step::AfterClear, "a read inside a row's writes",
+            frame);
+    Require(address >= FirstMapByte - 1 && address < FirstRecordByte + 28 * Channels,
+            "a read outside the map and the records", frame);
+    readBefore_ = lastRead_;
+    lastRead_ = address;
+    step_ = Step::BetweenRows;
+    return;
+  }
   switch (step_) {
-    case Step::RowStart:
-      StartRow(address, opcode);
-      return;
-    case Step::SecondMapRead:
-      Require(opcode == ReadOpcode && address == pairAddress_, "the second map read is missing",
-              frame);
-      step_ = Step::AfterReads;
-      return;
+    case Step::BetweenRows:  // a write here has started its row above
     case Step::AfterReads: {
       Require(opcode == WriteOpcode, "map reads without a write", frame);
       if (address != pairAddress_) {
@@ -214,19 +265,23 @@ void FrameCheckingRadio::Check(int address, int d1, int d2, int opcode) {
       Require(candidates_ != 0, "the clearing write is for no channel but channel 1", frame);
       ++rowsCleared;
       step_ = Step::AfterClear;
+      lastRead_ = readBefore_ = -1;
       return;
     }
     case Step::AfterClear:
-      if (opcode == ReadOpcode) {
-        StartRow(address, opcode);
-        return;
-      }
       FirstRecordWrite(address, frame);
       return;
     case Step::RecordPairs:
-      Require(opcode == WriteOpcode &&
-                  address == RecordWriteAddress(channel_, Pairs[static_cast<std::size_t>(pair_)]),
-              "record pairs out of order", frame);
+      if (address == pairAddress_) {
+        step_ = Step::SettingWrite;
+        Check(address, d1, d2, opcode);
+        return;
+      }
+      // Only the pairs that change: later pairs of the same channel, in order.
+      while (pair_ < static_cast<int>(Pairs.size()) &&
+             RecordWriteAddress(channel_, Pairs[static_cast<std::size_t>(pair_)]) != address)
+        ++pair_;
+      Require(pair_ < static_cast<int>(Pairs.size()), "record pairs out of order", frame);
       if (++pair_ == static_cast<int>(Pairs.size())) step_ = Step::SettingWrite;
       return;
     case Step::SettingWrite:
@@ -235,7 +290,8 @@ void FrameCheckingRadio::Check(int address, int d1, int d2, int opcode) {
       Require(pairWritten == (pairBefore | PairBitOf(channel_)),
               "the setting write changes more than the channel's bit", frame);
       ++rowsWritten;
-      step_ = Step::RowStart;
+      step_ = Step::BetweenRows;
+      lastRead_ = readBefore_ = -1;
       return;
   }
 }

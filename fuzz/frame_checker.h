@@ -1,8 +1,10 @@
 // A fake radio that checks every frame the upload sends before carrying it out: both bytes of
 // every write stored in the channel-used map or in a record byte of channels 1 to 210 that the
 // upload may write, a map write that changes nothing but the row's own channel bit, channel 1
-// never marked empty, and the order of the frames of every row in either mode. Any breach
-// aborts with its reason.
+// never marked empty, reads only of the map and the records, and the order of the frames of
+// every row in either mode: the map pair read right before its clearing write, then the
+// channel's record pairs in order (all, or only those that change), then the setting write.
+// Any breach aborts with its reason.
 #pragma once
 
 #include <array>
@@ -24,6 +26,15 @@ bool MayStore(int address);
 // of an input's cost.
 int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& before,
                                     const std::array<std::uint8_t, 65536>& after);
+
+// After a fault-free run: every channel in use before whose frequency (record bytes 12 to 15)
+// is the same afterwards kept what no table column carries: the steps, the tone mode, IPO, ATT,
+// the narrow CW/DIG filter, the band code and every bit without a known meaning; the split
+// partner's mode and band unless it is now a split, is_duplex and the offset unless the duplex
+// changed (or, for the offset, it is now a split), and a label the radio did not show when the
+// row had no name. Written from the record's description, apart from the upload's own table.
+void CheckKeptFields(const std::array<std::uint8_t, 65536>& before,
+                     const std::array<std::uint8_t, 65536>& after);
 
 // After a run with faults on the line (stray or late bytes): the radio's memory must be the
 // start image with a first part of the writes of the fault-free run of the same table carried
@@ -50,14 +61,16 @@ class FrameCheckingRadio : public fakes::FakeRadio {
   long rowsWritten = 0;
 
  private:
-  enum class Step { RowStart, SecondMapRead, AfterReads, AfterClear, RecordPairs, SettingWrite };
+  enum class Step { BetweenRows, AfterReads, AfterClear, RecordPairs, SettingWrite };
   void Check(int address, int d1, int d2, int opcode);
-  void StartRow(int address, int opcode);
+  // A write after reads between rows: the map pair the last reads were for.
+  void StartRow(int address, const FrameText& frame);
   void FirstRecordWrite(int address, const FrameText& frame);
 
   bool fast_ = false;
-  Step step_ = Step::RowStart;
-  int pairAddress_ = 0;  // where the row's map writes go
+  Step step_ = Step::BetweenRows;
+  int lastRead_ = -1, readBefore_ = -1;  // the addresses of the last two reads
+  int pairAddress_ = 0;                  // where the row's map writes go
   int x1_ = 0, x2_ = 0;  // the two map bytes there, as the row's reads obtained them
   int candidates_ = 0;   // channel bits (bit 0: first byte, bit 8: second) the row may be for
   int channel_ = 0;

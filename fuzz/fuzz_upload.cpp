@@ -1,7 +1,8 @@
 // A whole upload of an arbitrary table, chosen in the menu as the user does, in the normal and
 // in the fast mode: the input is the table file the dialog returns, and the radio checks every
 // frame (frame_checker.h). The upload must end with status 0 or 1, leave no row half sent,
-// write nothing the checker refuses, and both modes must leave the same memory image.
+// write nothing the checker refuses, keep what the rows do not carry on channels that keep
+// their frequency, and both modes must leave the same memory image.
 //
 // Then the same table once more, with faults on the line that the input's first bytes choose
 // (the upload never interprets a table's first line): stray bytes at chosen moments after
@@ -28,7 +29,9 @@ using namespace kanalkit;
 
 using Image = std::array<std::uint8_t, 65536>;
 
-// A radio full of other data, the same for every input so that findings reproduce.
+// A radio full of other data, the same for every input so that findings reproduce. Channels 1
+// to 30 hold 145.001 to 145.030 MHz (record bytes 12 to 15, stored from 1361 on), so that rows
+// can keep a frequency the radio holds.
 const Image& StartImage() {
   static const Image image = [] {
     Image bytes{};
@@ -36,6 +39,12 @@ const Image& StartImage() {
     for (std::uint8_t& byte : bytes) {
       x = x * 1664525u + 1013904223u;
       byte = static_cast<std::uint8_t>(x >> 24);
+    }
+    for (int n = 1; n <= 30; ++n) {
+      const std::uint32_t f = 14500000u + 100u * static_cast<std::uint32_t>(n);
+      for (int i = 0; i < 4; ++i)
+        bytes[static_cast<std::size_t>(1361 + 28 * (n - 1) + i)] =
+            static_cast<std::uint8_t>(f >> (24 - 8 * i));
     }
     return bytes;
   }();
@@ -101,6 +110,7 @@ std::unique_ptr<fuzz::FrameCheckingRadio> Upload(bool fast) {
   if (const int a = fuzz::FirstChangeOutsideChannelMemory(StartImage(), radio->memory); a >= 0) {
     fuzz::Violation("a byte outside channel memory changed", std::to_string(a));
   }
+  fuzz::CheckKeptFields(StartImage(), radio->memory);
   return radio;
 }
 

@@ -3,14 +3,14 @@
 # later) with Debian's MinGW-w64 and a prebuilt Qt 6.4.2 for MinGW, into ./build-windows.
 # Installs the Debian packages it needs when missing; never builds Qt itself unless asked.
 #   scripts/build-windows.sh [--make-qt] [--tests] [TARGET...]
-#     --make-qt  no Qt tarball found: make one with scripts/qt-mingw/build-qt-mingw.sh
-#                (about 11 minutes on 2 cores)
+#     --make-qt  no Qt tarball at $KANALKIT_QT_MINGW: use the one made in the cache, making it
+#                first with scripts/qt-mingw/build-qt-mingw.sh (about 11 minutes on 2 cores)
 #     --tests    build everything and run the unit tests under Wine (headless)
 #   Without targets it builds kanalkit.exe and kanalkit-table.exe.
-# The Qt tarball qt6.4.2-mingw64.tar.xz is taken from $KANALKIT_QT_MINGW (the tarball or its
-# folder), else from shared/qt-mingw/ one or two folders above the repository, else from the
-# cache where --make-qt puts it. It is unpacked once into $KANALKIT_CACHE (default
-# ~/.cache/kanalkit). Prints the build folder as its last line.
+# The Qt tarball qt6.4.2-mingw64.tar.xz is taken from KANALKIT_QT_MINGW, the tarball or the
+# folder holding it, by default ../shared/qt-mingw/ beside the checkout (where CI has it). It is
+# unpacked once into $KANALKIT_CACHE (default ~/.cache/kanalkit). Prints the build folder as its
+# last line.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cache=${KANALKIT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/kanalkit}
@@ -22,7 +22,7 @@ for argument in "$@"; do
   case $argument in
     --make-qt) make_qt=true ;;
     --tests) run_tests=true ;;
-    -*) sed -n '2,13p' "$0" >&2; exit 2 ;;
+    -*) sed -n '2,14p' "$0" >&2; exit 2 ;;
     *) targets+=("$argument") ;;
   esac
 done
@@ -31,41 +31,28 @@ packages=(cmake ninja-build xz-utils g++-mingw-w64-x86-64-posix googletest
   qt6-base-dev-tools qt6-tools-dev-tools wine wine64 xvfb xauth fonts-dejavu-core fonts-liberation)
 "$root/scripts/install-packages.sh" "${packages[@]}"
 
-find_tarball() {
-  local candidate
-  if [[ -n ${KANALKIT_QT_MINGW:-} ]]; then
-    candidate=$KANALKIT_QT_MINGW
-    [[ -d $candidate ]] && candidate=$candidate/$tarname
-    [[ -f $candidate ]] && { echo "$candidate"; return; }
-    echo "KANALKIT_QT_MINGW=$KANALKIT_QT_MINGW holds no $tarname" >&2
-    exit 1
+# The tarball named by KANALKIT_QT_MINGW (set or default); empty when it is not there.
+qt_source=${KANALKIT_QT_MINGW:-$root/../shared/qt-mingw}
+tarball=$qt_source
+[[ -d $tarball ]] && tarball=$tarball/$tarname
+[[ -f $tarball ]] || tarball=""
+if [[ -z $tarball ]] && $make_qt; then
+  tarball=$cache/$tarname
+  if [[ ! -f $tarball ]]; then
+    mkdir -p "$cache"
+    "$root/scripts/qt-mingw/build-qt-mingw.sh" "$cache/qt-work" "$tarball" >&2
   fi
-  for candidate in "$root/../shared/qt-mingw/$tarname" "$root/../../shared/qt-mingw/$tarname" \
-    "$cache/$tarname"; do
-    [[ -f $candidate ]] && { echo "$candidate"; return; }
-  done
-}
-
-if [[ -n ${KANALKIT_QT_MINGW:-} ]]; then
-  tarball=$(find_tarball)
-else
-  tarball=$(find_tarball || true)
 fi
 if [[ -z $tarball ]]; then
-  if ! $make_qt; then
-    cat >&2 <<MSG
-No Qt for MinGW found ($tarname). Either
+  cat >&2 <<MSG
+No Qt for MinGW ($tarname) at $qt_source. Either
   - set KANALKIT_QT_MINGW to the tarball (or the folder holding it), or
-  - run  scripts/build-windows.sh --make-qt  to make it here from Debian's qt6-base source
-    and Qt SerialPort 6.4.2 (scripts/qt-mingw/build-qt-mingw.sh; about 11 minutes on 2
-    cores, needs root for apt and the network), or by hand:
-      scripts/qt-mingw/build-qt-mingw.sh /tmp/qt-work $cache/$tarname
+  - run  scripts/build-windows.sh --make-qt  to use the one made in $cache, making it
+    there first from Debian's qt6-base source and Qt SerialPort 6.4.2
+    (scripts/qt-mingw/build-qt-mingw.sh; about 11 minutes on 2 cores, needs root for apt and
+    the network).
 MSG
-    exit 1
-  fi
-  mkdir -p "$cache"
-  "$root/scripts/qt-mingw/build-qt-mingw.sh" "$cache/qt-work" "$cache/$tarname" >&2
-  tarball=$cache/$tarname
+  exit 1
 fi
 
 # Unpacked once per tarball: a stamp holds the tarball's size and time.

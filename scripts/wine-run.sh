@@ -12,8 +12,8 @@ if (($# < 3)); then
 fi
 prefix=$1 qtbin=$2
 shift 2
-export WINEPREFIX=$prefix WINEDEBUG=${WINEDEBUG:--all} WINEARCH=win64
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+export WINEPREFIX=$prefix WINEARCH=win64
+source "$(dirname "$0")/wine-env.sh"
 qtbin=$(cd "$qtbin" && pwd)
 export WINEPATH="Z:${qtbin//\//\\}"  # Wine's drive Z: is the Linux root
 

@@ -1,5 +1,5 @@
 // kanalkit: the FT-857D memory channel tool. Works in the current folder; its options are
-// --help, --version, --fast and --demo (see UsageText).
+// --help, --version, --fast, --demo and --restore FILE (see UsageText).
 #include <QApplication>
 #include <QTranslator>
 #include <cstdlib>
@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
   // --demo: the simulated radio takes the serial port's place; it waits on the same clock.
   std::optional<kanalkit::DemoRadio> demoRadio;
   if (line.demo) platform.serial = &demoRadio.emplace(*platform.clock);
-  kanalkit::Program program(platform, kanalkit::ProgramOptions{line.fast, line.demo});
+  kanalkit::Program program(
+      platform, kanalkit::ProgramOptions{line.fast, line.demo, line.restore, line.writeAll});
   // From here on SIGTERM, SIGINT and SIGHUP end the program through its own end sequence.
   qt.termination().Install();
   kanalkit::TerminationNotifier notifier(qt.termination(),

@@ -56,9 +56,9 @@ ChannelRecord EncodeChannelRecord(const ChannelRequest& request) {
   if ((v == 0 && !request.splitModeCode) || shiftRequested) {
     const DefaultShift& shift = DefaultShifts[static_cast<std::size_t>(band)];
     if (shift.setsOffset) v = shift.offset;
-    if (shift.setsShiftFlag) rf::ShiftFlag.Set(image, 1);
+    if (shift.setsShiftFlag) rf::IsDuplexFlag.Set(image, 1);
   } else if (band == 0) {
-    rf::ShiftFlag.Set(image, 1);
+    rf::IsDuplexFlag.Set(image, 1);
   }
 
   if (request.narrow) rf::NarrowFlag.Set(image, 1);
@@ -85,8 +85,8 @@ ChannelRecord EncodeChannelRecord(const ChannelRequest& request) {
 
   if (request.skipMark) rf::SMark.Set(image, 1);
 
-  rf::StepSettings.Set(image, UploadStepSettings);
-  rf::ToneSquelchMode.Set(image, UploadToneSquelchMode);
+  image[3] = UploadStepSettings;
+  image[4] = UploadToneSquelchMode;
   return image;
 }
 

@@ -17,7 +17,8 @@ inline constexpr ChannelRecord RecordTemplate{
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-// The table carries no steps and no tone squelch: every channel written gets these.
+// The table carries no steps and no tone squelch: a new record gets these (SSB 1 kHz, AM
+// 9 kHz, FM 12.5 kHz; tone and tone squelch off).
 inline constexpr std::uint8_t UploadStepSettings = 0x13;
 inline constexpr std::uint8_t UploadToneSquelchMode = 0x00;
 
@@ -39,7 +40,7 @@ static_assert(RepeaterSubBands.size() == 2);
 struct DefaultShift {
   bool setsOffset;
   std::int32_t offset;  // 10 Hz units
-  bool setsShiftFlag;   // record byte 1 bit 5
+  bool setsShiftFlag;   // record_field::IsDuplexFlag
 };
 inline constexpr std::array<DefaultShift, 6> DefaultShifts{{
     {true, 10000, true},   // 0: 100 kHz

@@ -12,4 +12,10 @@ bool IsUploadStore(int storedAt) {
          k >= record_field::ToneCodes + record_field::ToneCodesLength;
 }
 
+bool IsRestoreStore(int storedAt) {
+  if (storedAt >= UsedMapBase + 1 && storedAt <= UsedMapBase + UsedMapLength) return true;
+  const int offset = storedAt - 1 - ChannelRecordAddress(1);
+  return offset >= 0 && offset < ChannelCount * RecordLength;
+}
+
 }  // namespace kanalkit

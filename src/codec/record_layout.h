@@ -60,36 +60,53 @@ struct BitField {
 };
 
 // The record layout: byte, bit range, field; every bit of bytes 0 to 5 has a field, and no two
-// fields share a bit. "Not read back": the readout does not interpret it; the upload writes it.
+// fields share a bit. "Not in the table": no column carries it; a send keeps it on a channel that
+// keeps its frequency (record_keeping.h).
 namespace record_field {
-inline constexpr BitField NMark{0, 7, 7};         // 1: the n column shows "*"
-inline constexpr BitField NameFlag{0, 6, 6};      // 1: no name; 0: bytes 20 to 27 hold one
-inline constexpr BitField SubBandFlag{0, 5, 5};   // 1 in the 2 m repeater sub-band; not read back
-inline constexpr BitField Unknown0{0, 4, 3};      // not read back, written 0
-inline constexpr BitField ModeCode{0, 2, 0};      // index into ModeNames
+inline constexpr BitField NMark{0, 7, 7};     // label shown: the n column's "*"
+inline constexpr BitField NameFlag{0, 6, 6};  // 1: no own label; 0: bytes 20 to 27 hold one
+inline constexpr BitField SubBandFlag{0, 5,
+                                      5};     // meaning unknown; new records: 1 in the 2 m sub-band
+inline constexpr BitField Unknown0{0, 4, 3};  // meaning unknown; new records: 0
+inline constexpr BitField ModeCode{0, 2, 0};  // index into ModeNames
 inline constexpr BitField DuplexCode{1, 7, 6};    // duplex_code below
-inline constexpr BitField ShiftFlag{1, 5, 5};     // set by the upload, not read back
-inline constexpr BitField Unknown1{1, 4, 4};      // not read back, written 0
-inline constexpr BitField NarrowFlag{1, 3, 3};    // with mode code 5: narrow FM
-inline constexpr BitField BandCode{1, 2, 0};      // index into BandCodes
-inline constexpr BitField SMark{2, 7, 7};         // 1: the s column shows "*"
-inline constexpr BitField Unknown2{2, 6, 0};      // not read back, written 0
-inline constexpr BitField StepSettings{3, 7, 0};  // tuning steps; not read back, reset
-inline constexpr BitField ToneSquelchMode{4, 7, 0};  // CTCSS/DCS squelch; not read back, cleared
-inline constexpr BitField Unknown5{5, 7, 6};         // not read back, written 0
-inline constexpr BitField SplitModeCode{5, 5, 3};    // mode of the split frequency
-inline constexpr BitField SplitBandCode{5, 2, 0};    // band of the split frequency, not read back
-inline constexpr int ToneCodes = 6;  // bytes 6 to 11: tone and DCS codes, never written
+inline constexpr BitField IsDuplexFlag{1, 5, 5};  // set with a shift; new records: band rule
+inline constexpr BitField CwDigNarrowFlag{1, 4,
+                                          4};      // narrow filter in CW and DIG; not in the table
+inline constexpr BitField NarrowFlag{1, 3, 3};     // with mode code 5: narrow FM
+inline constexpr BitField BandCode{1, 2, 0};       // index into BandCodes, of the frequency
+inline constexpr BitField SMark{2, 7, 7};          // scan skip: the s column's "*"
+inline constexpr BitField Unknown2High{2, 6, 6};   // meaning unknown
+inline constexpr BitField IpoFlag{2, 5, 5};        // IPO (preamplifier off); not in the table
+inline constexpr BitField AttFlag{2, 4, 4};        // attenuator; not in the table
+inline constexpr BitField Unknown2Low{2, 3, 0};    // meaning unknown
+inline constexpr BitField SsbStep{3, 7, 6};        // SSB/CW tuning step; not in the table
+inline constexpr BitField AmStep{3, 5, 3};         // AM tuning step; not in the table
+inline constexpr BitField FmStep{3, 2, 0};         // FM tuning step; not in the table
+inline constexpr BitField Unknown4{4, 7, 5};       // meaning unknown
+inline constexpr BitField SplitToneFlag{4, 4, 4};  // cross tone mode; not in the table
+inline constexpr BitField ToneMode{4, 3, 0};  // 0 off, 4 Tone, 5 TSQL, 0xA DCS; not in the table
+inline constexpr BitField Unknown5{5, 7, 6};  // meaning unknown
+inline constexpr BitField SplitModeCode{5, 5, 3};  // mode of the split frequency
+inline constexpr BitField SplitBandCode{5, 2, 0};  // band code of the split frequency
+// Bytes 6 to 11, never written by a send: the tone and DCS codes and the clarifier.
+inline constexpr int ToneCodes = 6;
 inline constexpr int ToneCodesLength = 6;
-inline constexpr int Frequency = 12;    // bytes 12 to 15, big-endian, 10 Hz units
+inline constexpr BitField ToneCode{6, 5, 0};    // CTCSS tone sent, an index into the 50 tones
+inline constexpr BitField RxToneCode{7, 5, 0};  // CTCSS tone received
+inline constexpr BitField DcsCode{8, 6, 0};     // DCS code sent, an index into the 104 codes
+inline constexpr BitField RxDcsCode{9, 6, 0};   // DCS code received
+inline constexpr int Clarifier = 10;            // bytes 10 and 11, little-endian
+inline constexpr int Frequency = 12;            // bytes 12 to 15, big-endian, 10 Hz units
 inline constexpr int SecondValue = 16;  // bytes 16 to 19: repeater offset or split frequency
 inline constexpr int Name = 20;         // bytes 20 to 27, no terminator
 inline constexpr int NameLength = 8;
 
-inline constexpr std::array<BitField, 17> BitFields{
-    NMark,        NameFlag,        SubBandFlag, Unknown0,      ModeCode,     DuplexCode,
-    ShiftFlag,    Unknown1,        NarrowFlag,  BandCode,      SMark,        Unknown2,
-    StepSettings, ToneSquelchMode, Unknown5,    SplitModeCode, SplitBandCode};
+inline constexpr std::array<BitField, 24> BitFields{
+    NMark,        NameFlag,        SubBandFlag, Unknown0, ModeCode,      DuplexCode,
+    IsDuplexFlag, CwDigNarrowFlag, NarrowFlag,  BandCode, SMark,         Unknown2High,
+    IpoFlag,      AttFlag,         Unknown2Low, SsbStep,  AmStep,        FmStep,
+    Unknown4,     SplitToneFlag,   ToneMode,    Unknown5, SplitModeCode, SplitBandCode};
 }  // namespace record_field
 
 // The bit fields cover bytes 0 to 5 exactly once: no overlapping masks, no bit left unnamed.
@@ -103,7 +120,7 @@ constexpr bool BitFieldsTileTheirBytes() {
   for (unsigned bits : covered) {
     if (bits != 0xFF) return false;
   }
-  return record_field::ToneCodes == 6;
+  return record_field::ToneCodes == 6 && record_field::Clarifier + 2 == record_field::Frequency;
 }
 static_assert(BitFieldsTileTheirBytes());
 static_assert(record_field::ToneCodes + record_field::ToneCodesLength == record_field::Frequency);
@@ -192,5 +209,8 @@ constexpr EepromAddress UsedBitAt(int n) { return UsedMapByteAt(ChannelUsedLocat
 // record byte of channels 1 to 210 other than the tone codes (bytes 6 to 11), which it never
 // writes. A write command stores two bytes, and both must pass.
 bool IsUploadStore(int storedAt);
+// True when a restore of the readout's record file may store a byte here: one of the 27 map
+// bytes, or any record byte of channels 1 to 210, the tone codes included.
+bool IsRestoreStore(int storedAt);
 
 }  // namespace kanalkit

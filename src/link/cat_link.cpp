@@ -119,9 +119,9 @@ bool CatLink::Settle() {
   return !Drain();
 }
 
-LinkStatus CatLink::CleanLine() {
+LinkStatus CatLink::CleanLine(milliseconds quiet) {
   Drain();
-  if (Wait(CleanLineWait) != LinkStatus::Ok) return LinkStatus::Interrupted;
+  if (Wait(quiet) != LinkStatus::Ok) return LinkStatus::Interrupted;
   Drain();
   answered_ = false;
   pace_.Quiet();

@@ -90,9 +90,9 @@ class CatLink {
   // Before something derived from the last answer is kept: waits until the line has been
   // watched long enough after it and tells whether it stayed quiet since that answer was whole.
   bool Settle();
-  // After a failed exchange: drops what is on the line, waits CleanLineWait and drops again,
-  // so that the exchange can be sent once more.
-  LinkStatus CleanLine();
+  // After a failed exchange: drops what is on the line, waits quiet (CleanLineWait) and drops
+  // again, so that the exchange can be sent once more.
+  LinkStatus CleanLine(milliseconds quiet = CleanLineWait);
   // Fast mode: the quiet time after a whole answer before the next command goes out.
   milliseconds Guard() const;
 

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "codec/record_keeping.h"
 #include "codec/record_layout.h"
 #include "link/cat_link.h"
 
@@ -41,9 +42,13 @@ class ChannelMemory {
  public:
   explicit ChannelMemory(CatLink& link) : link_(link) {}
 
-  // Map byte q (0 to 26) of the channel-used map. Fast mode reads two map bytes at once and
-  // answers the odd one of a pair without an exchange. byte is set only when the read passed.
+  // Map byte q (0 to 26) of the channel-used map. Fast mode reads the whole map at the first
+  // call, two map bytes a read and cross-checked, and answers from it until a write. byte is
+  // set only when the read passed.
   MemoryStatus ReadUsedMapByte(int q, std::uint8_t& byte);
+  // The whole map; normal mode reads it as one run whose overlapping answers are compared.
+  // map is set only when the read passed.
+  MemoryStatus ReadUsedMap(ChannelUsedMap& map);
 
   // Called after every exchange of a record read that passed, with the exchanges still to
   // come; returning false stops the read (MemoryStatus::Stopped).
@@ -51,11 +56,24 @@ class ChannelMemory {
   // The 28 bytes of channel n's record, only from answers that passed their checks.
   MemoryStatus ReadChannel(int n, ChannelRecord& record, const AfterExchange& after = {});
 
+  // The bytes of channel n's record that wanted names and known does not, into record, with
+  // the same checks as ReadChannel; fast mode reads the whole pair of each. On success known
+  // gains every byte read; on failure record and known stay as they were.
+  MemoryStatus ReadRecordBytes(int n, RecordBytes wanted, ChannelRecord& record,
+                               RecordBytes& known);
+
   // Marks channel n empty, writes the record (bytes 6 to 11 never) and marks it in use again.
   // Channel 1 is never marked empty, not even for a moment.
   WriteStatus WriteChannel(int n, const ChannelRecord& image);
+  // The same for a channel whose record is held: only the pairs in which image differs from
+  // it are written, and nothing at all, the map bit included, when none does.
+  WriteStatus WriteChannelChanges(int n, const ChannelRecord& held, const ChannelRecord& image);
   // Marks channel n empty; its record bytes stay as they are. Channel 1 stays in use.
-  WriteStatus ClearChannel(int n);
+  // wasInUse, when given, tells from the map read whether the channel was marked in use.
+  WriteStatus ClearChannel(int n, bool* wasInUse = nullptr);
+  // As WriteChannel, but every one of the 28 record bytes, the tone codes included: the
+  // restore of a record exactly as a readout read it.
+  WriteStatus RestoreChannel(int n, const ChannelRecord& record);
 
   // What the progress estimate needs: exchanges of one record read, of the whole map, and of
   // each write (the map reads included).
@@ -63,6 +81,10 @@ class ChannelMemory {
   int MapReadCost() const;
   int WriteCost(int n) const;
   int ClearCost(int n) const;
+  // Exchanges of ReadRecordBytes and of WriteChannelChanges with these arguments.
+  int ReadRecordBytesCost(RecordBytes wanted, RecordBytes known) const;
+  int WriteChangesCost(int n, const ChannelRecord& held, const ChannelRecord& image) const;
+  int RestoreCost(int n) const;
 
  private:
   // One exchange of an operation; its answer bytes are kept in results_. No result: the
@@ -75,16 +97,32 @@ class ChannelMemory {
   // second answer byte of one is the first of the next, and the two must agree.
   MemoryStatus Run(int steps, const Send& send, int overlappingReads,
                    const AfterExchange& after = {});
+  // Fast mode: the pairs stored at pairAt(0) to pairAt(pairs - 1), both bytes of each read,
+  // then the cross-check (FastCheckReads more reads); the pairs land in results_. Consecutive
+  // pair reads share no byte, so a whole answer taken from noise would shift every later one
+  // unseen: the check reads the last pair again, then a pair that held other bytes. On a
+  // shifted line the second of them gets the first one's answer, which cannot match; on a
+  // true line both match. A run that fails any check is read again whole, once, after the
+  // line was quiet as long as an answer may take; a second failure ends with Garbled.
+  using PairAt = std::function<EepromAddress(int pair)>;
+  MemoryStatus ReadPairsChecked(int pairs, const PairAt& pairAt, const AfterExchange& after);
   ReadResult ReadSecond(EepromAddress storedAt);
   ReadResult ReadBoth(EepromAddress storedAt);
-  std::optional<ReadResult> Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2);
-  // The map pair's reads, the clearing map write, and with a record its pairs and the setting
-  // map write.
-  WriteStatus WriteWithMap(int n, const ChannelRecord* image);
+  // whole: a restore's write, which may store the tone codes too.
+  std::optional<ReadResult> Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2,
+                                  bool whole = false);
+  // The map pair's reads, the clearing map write, and with a record its pairs (those that
+  // differ from held, when given; whole: all 14 pairs of the record, not only those an upload
+  // writes) and the setting map write.
+  WriteStatus WriteWithMap(int n, const ChannelRecord* image, const ChannelRecord* held,
+                           bool* wasInUse, bool whole);
+  // The bytes ReadRecordBytes sends for: each wanted byte not known, in fast mode its pair.
+  RecordBytes BytesToRead(RecordBytes wanted, RecordBytes known) const;
 
   CatLink& link_;
   std::array<std::array<std::uint8_t, 2>, RecordLength> results_{};
-  std::optional<std::uint8_t> pairedMapByte_;  // fast mode: the second byte of the last map read
+  // Fast mode: the whole map as read and checked; dropped by every write.
+  std::optional<std::array<std::uint8_t, UsedMapLength>> map_;
 };
 
 // Where the map pair of channel n is stored: the first of its two bytes, and which of them
@@ -98,5 +136,7 @@ MapWrite MapWriteOf(int n);
 // A write command stores two bytes, at its address and the one after: both must be bytes the
 // upload may change (the channel-used map and the record bytes of channels 1 to 210).
 bool IsChannelMemoryWrite(int address);
+// The same for a restore, whose writes may also store the tone codes (record bytes 6 to 11).
+bool IsChannelMemoryRestore(int address);
 
 }  // namespace kanalkit

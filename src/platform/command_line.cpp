@@ -7,7 +7,8 @@ namespace kanalkit {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool beforeToolkit) {
   CommandLine line;
   bool afterToolkitOption = false;
-  for (const std::string& argument : arguments) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
     const bool toolkitValue = afterToolkitOption && !argument.starts_with('-');
     afterToolkitOption = false;
     if (argument == "--help") {
@@ -26,6 +27,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
       line.demo = true;
       continue;
     }
+    if (argument == "--write-all") {
+      line.writeAll = true;
+      continue;
+    }
+    if (argument == "--restore") {
+      if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+        line.action = CommandLine::Action::Unknown;
+        line.unknown = argument;
+        return line;
+      }
+      line.restore = arguments[++i];
+      continue;
+    }
     if (beforeToolkit && toolkitValue) continue;
     if (beforeToolkit && argument.size() > 1 && argument[0] == '-' && argument[1] != '-') {
       afterToolkitOption = true;
@@ -39,7 +53,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
 }
 
 std::string UsageText() {
-  return "Aufruf: kanalkit [--fast] [--demo]\n"
+  return "Aufruf: kanalkit [--fast] [--demo] [--write-all] [--restore KANALKIT.MEM]\n"
          "        kanalkit --help | --version\n"
          "\n"
          "KANALKIT liest die 210 Speicherkanäle eines YAESU FT-857D über das CAT-Kabel in\n"
@@ -48,6 +62,7 @@ std::string UsageText() {
          "\n"
          "Alle Dateien liegen im Ordner, in dem das Programm gestartet wird:\n"
          "  KANALKIT.CSV   die beim Lesen erzeugte Tabelle\n"
+         "  KANALKIT.MEM   die beim Lesen gelesenen Bytes aller belegten Kanäle\n"
          "  KANALKIT.BAK   die vorige Tabelle, vor dem Lesen gesichert\n"
          "  KANALKIT.INI   gewählter Port und CAT-Geschwindigkeit\n" +
          PortHelpLines() +
@@ -57,6 +72,16 @@ std::string UsageText() {
          "             vollständig ist\n"
          "  --demo     Vorführung ohne Funkgerät: ein simuliertes FT-857D im Programm\n"
          "             statt des COM-Ports; sein Speicher liegt in radio.img im Ordner\n"
+         "  --write-all\n"
+         "             Senden schreibt jede Zeile der Tabelle ganz neu, wie die erste\n"
+         "             Version: Töne, Ablage, Abstimmschritte, IPO, ATT und alles, wofür\n"
+         "             die Tabelle keine Spalte hat, werden zurückgesetzt. Ohne diese\n"
+         "             Option behält ein belegter Kanal, dessen Frequenz bleibt, all das.\n"
+         "  --restore DATEI\n"
+         "             Daten > Zum FT857D senden schreibt statt einer Tabelle die\n"
+         "             Speicherdatei DATEI einer Auslesung (KANALKIT.MEM) zurück: jeder dort\n"
+         "             belegte Kanal bekommt alle 28 Bytes, wie sie gelesen wurden, jeder\n"
+         "             dort leere wird geleert\n"
          "  --help     zeigt diese Hilfe\n"
          "  --version  zeigt die Version\n";
 }
@@ -66,6 +91,10 @@ std::string VersionText(std::string_view version) {
 }
 
 std::string UnknownArgumentText(std::string_view argument) {
+  if (argument == "--restore") {
+    return "kanalkit: --restore braucht eine Speicherdatei (KANALKIT.MEM)\n"
+           "kanalkit --help zeigt die Optionen.\n";
+  }
   const std::string what =
       argument.starts_with('-') ? "unbekannte Option" : "unerwartetes Argument";
   return "kanalkit: " + what + " „" + std::string(argument) +

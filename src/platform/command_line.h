@@ -1,5 +1,6 @@
-// The program's command line: --help, --version, --fast and --demo, and the texts printed for them.
-// Pure: it prints nothing and knows no toolkit; main() prints and ends.
+// The program's command line: --help, --version, --fast, --demo, --write-all and --restore FILE,
+// and the texts printed for them. Pure: it prints nothing and knows no toolkit; main() prints and
+// ends.
 #pragma once
 
 #include <string>
@@ -11,9 +12,11 @@ namespace kanalkit {
 struct CommandLine {
   enum class Action { Run, ShowHelp, ShowVersion, Unknown };
   Action action = Action::Run;
-  bool fast = false;    // --fast: each command goes out as soon as the previous answer is in
-  bool demo = false;    // --demo: a simulated radio inside the program instead of the port
-  std::string unknown;  // the first argument not understood, for Action::Unknown
+  bool fast = false;      // --fast: each command goes out as soon as the previous answer is in
+  bool demo = false;      // --demo: a simulated radio inside the program instead of the port
+  std::string restore;    // --restore FILE: the send writes this record file back
+  bool writeAll = false;  // --write-all: a send writes every row whole and resets the rest
+  std::string unknown;    // the first argument not understood, for Action::Unknown
 };
 
 // Status of a run that ended on an unknown argument.

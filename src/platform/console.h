@@ -14,6 +14,12 @@ enum class ConsoleStream { Output, Error };
 // or pipe it was redirected to gets the bytes of that code page as well (UTF-8 on POSIX).
 void PrintToConsole(ConsoleStream stream, std::string_view utf8);
 
+// Writes a tool's report (UTF-8) to standard output or error. A console window gets it through
+// the console's wide text calls, so that every letter shows right whatever its code page; a
+// file or pipe it was redirected to gets the UTF-8 bytes, as a POSIX terminal does. 0, or the
+// error number of a write that failed.
+int WriteReport(ConsoleStream stream, std::string_view utf8);
+
 // Standard output and error as plain byte streams: "\n" goes out as it is, never as CR LF, so
 // that a tool's report (kanalkit-table's) is the same bytes on every system.
 void UseBinaryStandardStreams();

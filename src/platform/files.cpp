@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,15 @@ bool OutputFile::WriteLine(std::string_view text) {
 
 bool OutputFile::Close() {
   if (file_ == nullptr) return !failed_;
+  // On disk before the caller says so: a power cut must not leave a shorter table behind a
+  // readout that was reported complete.
+  if (!failed_) {
+    const int error = std::fflush(file_) != 0 ? errno : SyncFile(file_);
+    if (error != 0) {
+      errorNumber_ = error;
+      failed_ = true;
+    }
+  }
   bool closed = std::fclose(file_) == 0;
   if (!closed && !failed_) errorNumber_ = errno;
   bool ok = closed && !failed_;
@@ -59,6 +69,20 @@ std::string TemporaryNameBeside(const std::string& path, std::minstd_rand& rando
   std::string name = path + ".neu-";
   for (int i = 0; i < 6; ++i) name += Letters[random() % Letters.size()];
   return name;
+}
+
+std::string ModificationStamp(const std::string& path) {
+  std::time_t time = 0;
+  if (!LastChangeTime(path, &time)) time = std::time(nullptr);
+  std::tm local{};
+  char stamp[32] = "0000-00-00-0000";
+  if (LocalTime(time, &local)) std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M", &local);
+  return stamp;
+}
+
+FolderChanges& SystemFolder() {
+  static FolderChanges folder;
+  return folder;
 }
 
 namespace {

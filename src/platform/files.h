@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kanalkit {
 
@@ -27,6 +28,15 @@ inline constexpr int ErrorNotPlainFile = -1;
 // A link counts as itself (Links::AsNames) or as what it points to (Links::Followed).
 enum class Links { AsNames, Followed };
 bool IsSameFile(const std::string& first, const std::string& second, Links links);
+
+// What stands under a name now, as a text that changes whenever the name is given to another
+// file or the file is written (system, file number, size, last change); empty when missing.
+// A link is taken as itself.
+std::string NameIdentity(const std::string& path);
+// The local time of the name's last change as YYYY-MM-DD-HHMM, or the time now when unknown.
+std::string ModificationStamp(const std::string& path);
+// The names in the working directory (no "." or ".."), in no particular order.
+std::vector<std::string> NamesInWorkingFolder();
 
 // Renames within the working directory, replacing a name "to" that exists (a link there is
 // replaced, not followed). A link moves with its name; nothing is opened or written, and in
@@ -101,16 +111,42 @@ class OutputFile {
   // Writes the text and CR LF; the line is on disk when the call returns, so that a program
   // ended in the middle of a transfer leaves every completed line in the file.
   bool WriteLine(std::string_view text);
-  // False when a write or the close failed (a full disk shows here).
+  // Puts the file on disk and closes it; false when a write, that or the close failed (a full
+  // disk shows here).
   bool Close();
   // The system's error number of the first failure.
   int ErrorNumber() const { return errorNumber_; }
+  // A write failed: the file may end in part of a line.
+  bool Failed() const { return failed_; }
 
  private:
   std::FILE* file_ = nullptr;
   bool failed_ = false;
   int errorNumber_ = 0;
 };
+
+// The changes a transfer makes to the working folder, one name at a time: the functions above
+// by default. A transfer that takes one can be run against a folder that fails or stops at any
+// of its changes.
+class FolderChanges {
+ public:
+  virtual ~FolderChanges() = default;
+  virtual int Rename(const std::string& from, const std::string& to) {
+    return RenameName(from, to);
+  }
+  virtual int Remove(const std::string& path) { return RemoveName(path); }
+  virtual int WriteAtomically(const std::string& path, std::string_view content) {
+    return WriteFileAtomically(path, content);
+  }
+  virtual bool CreateNew(OutputFile& file, const std::string& path, std::string* error) {
+    return file.CreateNew(path, error);
+  }
+  virtual bool WriteLine(OutputFile& file, std::string_view text) { return file.WriteLine(text); }
+  virtual bool Close(OutputFile& file) { return file.Close(); }
+};
+
+// The working folder as the system has it.
+FolderChanges& SystemFolder();
 
 // The absolute path of the working directory.
 std::string CurrentDirectory();

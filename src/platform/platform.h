@@ -75,6 +75,9 @@ class Window {
 
   // A status line below the text area (progress of a transfer); empty text hides it.
   virtual void SetStatus(std::string_view text) = 0;
+  // The progress bar beside the status line's text, filled to permille thousandths (0 to
+  // 1000); it comes and goes with the status line.
+  virtual void SetProgress(int /*permille*/) {}
 
   virtual void BuildMenuBar(const std::vector<MenuSpec>& menus) = 0;
   // Marks the item of the slot as the chosen one of its group and unmarks the others; a slot
@@ -185,6 +188,9 @@ class SerialDevice {
   // refused the settings (it is then closed again); LastOpenFailure tells which and why.
   virtual bool Open(ComPort port, const LineSettings& settings) = 0;
   virtual SerialOpenFailure LastOpenFailure() const { return {}; }
+  // The device the last Open tried, as the system names it (/dev/ttyS0, where a com1 link
+  // points, COM1); empty where the port is no device of the system.
+  virtual std::string OpenedDevice() const { return {}; }
   virtual void Close() = 0;
   virtual void Write(std::string_view bytes) = 0;
   // Takes at most one byte without waiting: 1 when a byte was taken, 0 when none is waiting,

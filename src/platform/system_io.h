@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
+#include <ctime>
 #include <random>
 #include <string>
 
@@ -11,6 +13,13 @@ namespace kanalkit {
 // Bytes read into the buffer, 0 at the end, negative with errno on an error.
 long ReadBlock(int descriptor, unsigned char* buffer, std::size_t size);
 void CloseDescriptor(int descriptor);
+
+// Puts what the open file holds on disk; 0 or the error number.
+int SyncFile(std::FILE* file);
+// The time of the name's last change (a link's own); false when there is none.
+bool LastChangeTime(const std::string& path, std::time_t* time);
+// The local time of a moment, as the C library's localtime gives it.
+bool LocalTime(std::time_t time, std::tm* local);
 
 // A name for a new temporary file beside path: path, ".neu-" and six random letters and digits.
 std::string TemporaryNameBeside(const std::string& path, std::minstd_rand& random);

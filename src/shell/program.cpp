@@ -9,8 +9,10 @@
 #include "shell/menus.h"
 #include "shell/prepare_link.h"
 #include "table/table_format.h"
+#include "transfer/progress.h"
 #include "transfer/readout.h"
 #include "transfer/record_files.h"
+#include "transfer/restore.h"
 #include "transfer/upload.h"
 
 namespace kanalkit {
@@ -38,6 +40,8 @@ std::string FinishedText(bool readout, const TransferOutcome& outcome) {
   }
   text += outcome.channelsWritten == 0 ? std::string("kein Kanal geschrieben")
                                        : Channels(outcome.channelsWritten) + " geschrieben";
+  if (outcome.channelsUnchanged > 0)
+    text += ", " + std::to_string(outcome.channelsUnchanged) + Utf8ToCp1252(" unverändert");
   if (outcome.channelsCleared > 0)
     text += ", " + std::to_string(outcome.channelsCleared) + Utf8ToCp1252(" gelöscht");
   const int refused = static_cast<int>(outcome.refused.size());
@@ -45,9 +49,21 @@ std::string FinishedText(bool readout, const TransferOutcome& outcome) {
   return text;
 }
 
-std::string BackupNote() {
-  if (!FileExists(TableBackupName)) return {};
-  return Utf8ToCp1252("\nDie vorige Tabelle ist in ") + TableBackupName + ".";
+std::string RestoredText(const std::string& path, const TransferOutcome& outcome) {
+  std::string text = "Fertig: " + Channels(outcome.channelsWritten) + " aus " + Utf8ToCp1252(path) +
+                     " wiederhergestellt";
+  if (outcome.channelsCleared > 0)
+    text += ", " + std::to_string(outcome.channelsCleared) + Utf8ToCp1252(" geleert");
+  return text;
+}
+
+// Where the earlier tables are, after a readout.
+std::string BackupNote(const TableFile& table) {
+  std::string note;
+  if (FileExists(TableBackupName))
+    note = Utf8ToCp1252("\nDie vorige Tabelle ist in ") + TableBackupName + ".";
+  if (const std::string moved = table.MovedNote(); !moved.empty()) note += "\n" + moved;
+  return note;
 }
 
 std::string OpenProblemText(const SerialOpenFailure& failure) {
@@ -133,6 +149,11 @@ void Program::StartUp() {
   window_.ClearWindow();
 
   window_.BuildMenuBar(BuildMenus());
+  if (!options_.restore.empty()) {
+    window_.WriteText(Utf8ToCp1252("Wiederherstellen: Daten > Zum FT857D senden schreibt ") +
+                      Utf8ToCp1252(options_.restore) + Utf8ToCp1252(" zurück ins Funkgerät."));
+    window_.EndLine();
+  }
   // The preset speed is no choice, so only what the settings file gave is marked.
   if (settings_.speedChosen)
     window_.SetChecked(MenuSlotOf(MenuAction::Speed, BaudRate(settings_.speed)));
@@ -175,7 +196,7 @@ void Program::OnMenuChoice(int slot) {
       if (ChoicesMade()) Read();
       break;
     case MenuAction::Send:
-      if (ChoicesMade()) Send();
+      if (ChoicesMade()) options_.restore.empty() ? Send() : Restore();
       break;
     case MenuAction::None:
     case MenuAction::Title:
@@ -210,6 +231,8 @@ OpenResult Program::OpenLink() {
 void Program::Read() {
   const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
+  // The table of the readout before, which Create makes the backup, guesses the work to come.
+  const std::optional<int> earlierInUse = ChannelsInUseOf(TableFileName);
   if (const std::string problem = table_.Create(); !problem.empty()) {
     window_.ShowMessage(problem, MessageIcon::Stop);
     EndProgram(ExitIncomplete);
@@ -217,7 +240,7 @@ void Program::Read() {
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = ReadAllChannels(link_, table_, view_, &read_);
+    outcome = ReadAllChannels(link_, table_, view_, &read_, earlierInUse);
   }
   readoutComplete_ = outcome.end == TransferEnd::Done;
   EndTransfer(true, outcome);
@@ -249,16 +272,36 @@ void Program::Send() {
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = SendAllChannels(link_, file, survey, view_);
+    outcome =
+        SendAllChannels(link_, file, survey, view_,
+                        options_.writeEveryRow ? SendRule::WriteEveryRow : SendRule::KeepUncarried);
   }
   file.Close();
+  EndTransfer(false, outcome);
+}
+
+void Program::Restore() {
+  ChannelMemoryImage image;
+  if (const std::string problem = ReadRecordFile(options_.restore, image); !problem.empty()) {
+    window_.ShowMessage(problem, MessageIcon::Warning);
+    SaveSettingsIfNeeded(settings_, window_);
+    EndProgram(ExitIncomplete);
+  }
+  const OpenResult opened = OpenLink();
+  if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
+  TransferOutcome outcome;
+  {
+    Busy busy(busy_);
+    outcome = RestoreAllChannels(link_, image, view_);
+  }
   EndTransfer(false, outcome);
 }
 
 void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
   // The status line has nothing more to say once the transfer is over.
   window_.SetStatus("");
-  const std::string what = readout ? "Das Lesen" : "Das Senden";
+  const bool restore = !readout && !options_.restore.empty();
+  const std::string what = readout ? "Das Lesen" : restore ? "Das Wiederherstellen" : "Das Senden";
   switch (outcome.end) {
     case TransferEnd::Done:
       // The box says the table is saved: so it must be, closed and flushed, before it shows.
@@ -280,25 +323,35 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       std::string text = what + " wurde abgebrochen";
       text += outcome.channel > 0 ? " nach Kanal " + std::to_string(outcome.channel) + "."
                                   : ", bevor ein Kanal fertig war.";
-      if (readout) text += BackupNote();
+      if (readout) text += BackupNote(table_);
       window_.ShowMessage(text, MessageIcon::Warning);
       if (outcome.refused.empty()) EndProgram(ExitDone);
       break;
     }
     case TransferEnd::NoAnswer: {
-      const std::string line = "798 Kein Empfang an " + outcome.portLabel;
+      // The device as well where it is not the port's own name: a USB cable is often not
+      // where COM1 leads on Linux (/dev/ttyS0 without a com1 link).
+      std::string port = outcome.portLabel;
+      if (const std::string device = platform_.serial->OpenedDevice();
+          !device.empty() && device != port) {
+        port += " = " + device;
+      }
+      const std::string line = "798 Kein Empfang an " + port;
       window_.WriteText(line);
       window_.EndLine();
       std::string text = line + "\n";
       if (readout) {
         text += std::string(TableFileName) + Utf8ToCp1252(" enthält ") +
-                Channels(outcome.channelsDone) + "." + BackupNote();
+                Channels(outcome.channelsDone) + "." + BackupNote(table_);
       } else {
         text += Utf8ToCp1252("Das Funkgerät antwortete nicht mehr, als Kanal ") +
                 std::to_string(outcome.channel) +
-                Utf8ToCp1252(
-                    " geschrieben wurde; er ist jetzt vielleicht leer. Senden Sie die Tabelle noch "
-                    "einmal.");
+                Utf8ToCp1252(std::string(outcome.channelUntouched
+                                             ? " gelesen wurde; er ist unverändert."
+                                             : " geschrieben wurde; er ist jetzt "
+                                               "vielleicht leer.") +
+                             (restore ? " Stellen Sie die Speicherdatei noch einmal wieder her."
+                                      : " Senden Sie die Tabelle noch einmal."));
       }
       window_.ShowMessage(text, MessageIcon::Stop);
       EndProgram(ExitIncomplete);
@@ -329,8 +382,9 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
     window_.ShowMessage(text, MessageIcon::Warning);
   }
   if (outcome.end != TransferEnd::Done) EndProgram(ExitIncomplete);
-  std::string finished = FinishedText(readout, outcome);
-  if (readout) finished += BackupNote();
+  std::string finished =
+      restore ? RestoredText(options_.restore, outcome) : FinishedText(readout, outcome);
+  if (readout) finished += BackupNote(table_);
   if (outcome.overriddenRows > 0) {
     finished += "\n" + Counted(static_cast<int>(outcome.overriddenRows), "Zeile", "Zeilen") +
                 Utf8ToCp1252(" nicht gesendet, eine spätere Zeile schreibt ihren Kanal:");

@@ -43,6 +43,9 @@ std::string DemoWindowTitle();
 struct ProgramOptions {
   bool fast = false;  // commands as fast as the radio answers
   bool demo = false;  // the serial device is the simulated radio: the title says so
+  // A readout's record file: the send writes it back instead of a table.
+  std::string restore{};
+  bool writeEveryRow = false;  // a send writes every row whole, as the first version did
 };
 
 class Program {
@@ -72,6 +75,7 @@ class Program {
   OpenResult OpenLink();
   void Read();
   void Send();
+  void Restore();
   bool ChoicesMade();
   // Shows what the user must see of the outcome, then ends.
   [[noreturn]] void EndTransfer(bool readout, const TransferOutcome& outcome);

@@ -15,10 +15,8 @@ namespace kanalkit {
 inline constexpr const char* TableFileName = "KANALKIT.CSV";
 // Before a readout creates a new table, the previous one is kept under this name.
 inline constexpr const char* TableBackupName = "KANALKIT.BAK";
-// The backup before that, kept when a new backup would otherwise replace a different one.
-inline constexpr const char* TableOlderBackupName = "KANALKIT.BK2";
-// Beside a table that an interrupted readout left: its length and checksum, so that the next
-// readout can tell that file, and only that file, from anyone's table.
+// Beside the table while a readout is under way, and after one that was interrupted: so that
+// the next readout can tell what it left, and only that, from anyone's table.
 inline constexpr const char* UnfinishedRecordName = "KANALKIT.UNF";
 
 inline constexpr std::string_view TableHeader = "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n";

@@ -1,5 +1,6 @@
 #include "table/unfinished_readout.h"
 
+#include <array>
 #include <cstdio>
 
 #include "codec/record_layout.h"
@@ -38,6 +39,74 @@ bool MatchesUnfinishedRecord(ByteSource& table, std::string_view record) {
     fingerprint.Add(std::string_view(&c, 1));
   }
   return UnfinishedRecordText(fingerprint) == record;
+}
+
+namespace {
+
+constexpr std::string_view UnderWayLine = "Lesen:laeuft";
+constexpr std::string_view PreviousLine = "Vorher:";
+constexpr std::string_view KindLine = "Art:";
+
+struct KindName {
+  PreviousTable kind;
+  std::string_view name;
+};
+constexpr std::array KindNames{
+    KindName{PreviousTable::Table, "Tabelle"},
+    KindName{PreviousTable::Leftover, "Rest"},
+    KindName{PreviousTable::Fragment, "Bruchstueck"},
+};
+
+// The next CR LF line of the text, taken off it; false when there is none.
+bool TakeLine(std::string_view& text, std::string_view& line) {
+  const std::size_t end = text.find("\r\n");
+  if (end == std::string_view::npos) return false;
+  line = text.substr(0, end);
+  text.remove_prefix(end + 2);
+  return true;
+}
+
+bool TakeField(std::string_view& text, std::string_view key, std::string_view& value) {
+  std::string_view line;
+  if (!TakeLine(text, line) || line.substr(0, key.size()) != key) return false;
+  value = line.substr(key.size());
+  return true;
+}
+
+}  // namespace
+
+std::string UnderWayRecordText(std::string_view previous, PreviousTable kind) {
+  std::string_view kindName;
+  for (const KindName& entry : KindNames) {
+    if (entry.kind == kind) kindName = entry.name;
+  }
+  return std::string(TableFileName) + "\r\n" + std::string(UnderWayLine) + "\r\n" +
+         std::string(PreviousLine) + (previous.empty() ? "-" : std::string(previous)) + "\r\n" +
+         std::string(KindLine) + std::string(kindName) + "\r\n";
+}
+
+UnfinishedRecord ParseUnfinishedRecord(std::string_view record) {
+  UnfinishedRecord parsed;
+  std::string_view rest = record;
+  std::string_view line;
+  std::string_view value;
+  if (!TakeLine(rest, line) || line != TableFileName || !TakeLine(rest, line)) return parsed;
+  if (line.substr(0, 6) == "Bytes:") {
+    // The checksum is compared with the table's bytes as a whole text (MatchesUnfinishedRecord).
+    parsed.kind = UnfinishedRecord::Kind::Interrupted;
+    return parsed;
+  }
+  if (line != UnderWayLine || !TakeField(rest, PreviousLine, value) || value.empty()) return parsed;
+  const std::string previous = value == "-" ? std::string() : std::string(value);
+  if (!TakeField(rest, KindLine, value) || !rest.empty()) return parsed;
+  for (const KindName& entry : KindNames) {
+    if (entry.name == value) {
+      parsed.kind = UnfinishedRecord::Kind::UnderWay;
+      parsed.previous = previous;
+      parsed.previousKind = entry.kind;
+    }
+  }
+  return parsed;
 }
 
 }  // namespace kanalkit

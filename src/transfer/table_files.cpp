@@ -12,8 +12,16 @@ namespace kanalkit {
 
 namespace {
 
-// Holds at most this much of the record: it is three short lines.
-constexpr std::size_t LongestRecord = 128;
+// Holds at most this much of the record: it is four short lines.
+constexpr std::size_t LongestRecord = 256;
+// Names tried for one minute's tables before giving up.
+constexpr int MostNamesPerMinute = 9999;
+
+// The files that belong to a table and go wherever it goes.
+using CompanionName = std::string (*)(std::string_view table);
+constexpr CompanionName Companions[] = {RecordFileNameOf};
+
+bool Exists(const std::string& name) { return KindOfName(name) != NameKind::Missing; }
 
 std::string ReadRecord() {
   InputFile file;
@@ -25,13 +33,29 @@ std::string ReadRecord() {
   return record;
 }
 
-// True only for a plain file that is byte for byte what the last interrupted readout left, as
-// its record says; a link, and any file without a matching record, is someone's table.
-bool LeftByInterruptedReadout(const std::string& fileName) {
-  if (KindOfName(fileName) != NameKind::PlainFile) return false;
-  const std::string record = ReadRecord();
-  InputFile file;
-  return !record.empty() && file.Open(fileName) && MatchesUnfinishedRecord(file, record);
+// What stands under the table's name, as the record beside it tells. A link, and any file the
+// record does not speak of, is someone's table.
+PreviousTable Classify(NameKind kind) {
+  if (kind != NameKind::PlainFile) return PreviousTable::Table;
+  const std::string text = ReadRecord();
+  const UnfinishedRecord record = ParseUnfinishedRecord(text);
+  switch (record.kind) {
+    case UnfinishedRecord::Kind::None:
+      break;
+    case UnfinishedRecord::Kind::Interrupted: {
+      InputFile file;
+      if (file.Open(TableFileName) && MatchesUnfinishedRecord(file, text))
+        return PreviousTable::Leftover;
+      break;
+    }
+    case UnfinishedRecord::Kind::UnderWay:
+      // Still the file the last readout found, unchanged: what it was then, it is now. Any
+      // other file was written after that readout began, by the readout, which then ended
+      // without a word.
+      return NameIdentity(TableFileName) == record.previous ? record.previousKind
+                                                            : PreviousTable::Fragment;
+  }
+  return PreviousTable::Table;
 }
 
 bool SameBytes(const std::string& a, const std::string& b) {
@@ -45,63 +69,151 @@ bool SameBytes(const std::string& a, const std::string& b) {
   }
 }
 
-// A table's record file goes where the table goes; one that would be left beside another table
-// is removed. It holds its table's checksum, so a failure here is never harmful: a record file
-// beside the wrong table is not taken for its bytes.
-void MoveRecordFile(const std::string& fromTable, const std::string& toTable) {
-  const std::string from = RecordFileNameOf(fromTable);
-  const std::string to = RecordFileNameOf(toTable);
-  if (KindOfName(from) != NameKind::Missing) {
-    (void)RenameName(from, to);
-  } else if (KindOfName(to) != NameKind::Missing) {
-    (void)RemoveName(to);
-  }
+bool IsGeneration(const std::string& name) {
+  const std::string prefix = GenerationPrefix;
+  return name.size() > prefix.size() + 4 && name.compare(0, prefix.size(), prefix) == 0 &&
+         name.compare(name.size() - 4, 4, ".CSV") == 0;
 }
 
-// The table becomes the backup; a different backup already there becomes the older one, so
-// that a readout never costs the user a table. 0 or the error number.
-int KeepAsBackup(const std::string& fileName) {
-  const NameKind backup = KindOfName(TableBackupName);
-  if ((backup == NameKind::PlainFile || backup == NameKind::Link) &&
-      !SameBytes(fileName, TableBackupName)) {
-    if (const int error = RenameName(TableBackupName, TableOlderBackupName); error != 0)
-      return error;
-    MoveRecordFile(TableBackupName, TableOlderBackupName);
+// A plain file of the folder, other than the name, that holds the same bytes: then the name
+// may go without a table being lost. Links are left out, their targets may change.
+bool BytesKeptElsewhere(const std::string& name, const std::string& sameBytesAs) {
+  if (KindOfName(name) != NameKind::PlainFile) return false;
+  const auto keeps = [&name](const std::string& other) {
+    return !other.empty() && other != name && KindOfName(other) == NameKind::PlainFile &&
+           !IsSameFile(name, other, Links::AsNames) && SameBytes(name, other);
+  };
+  if (keeps(sameBytesAs)) return true;
+  for (const std::string& other : NamesInWorkingFolder()) {
+    if (IsGeneration(other) && keeps(other)) return true;
   }
-  const int error = RenameName(fileName, TableBackupName);
-  // The same bytes as the backup: the backup's record file serves both.
-  if (error == 0 && KindOfName(RecordFileNameOf(fileName)) != NameKind::Missing)
-    MoveRecordFile(fileName, TableBackupName);
-  return error;
+  return false;
 }
 
 std::string TableProblem(const std::string& what, const std::string& reason) {
   return "Die Tabelle " + std::string(TableFileName) + " kann nicht " + what + ": " + reason;
 }
 
+// What the user can do about a folder the program cannot change.
+std::string WhatToDo(int error) {
+  switch (error) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+    case EFBIG:
+      return "Schaffen Sie Platz auf dem Datenträger und lesen Sie dann noch einmal.";
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return "Heben Sie den Schreibschutz auf oder starten Sie KANALKIT in einem Ordner, in dem "
+             "Sie Dateien anlegen dürfen.";
+    case EBUSY:
+      return "Schließen Sie das Programm, das die Datei geöffnet hat, und lesen Sie dann noch "
+             "einmal.";
+    default:
+      return "Prüfen Sie den Ordner und lesen Sie dann noch einmal.";
+  }
+}
+
 }  // namespace
+
+std::string TableFile::FreshName(const std::string& stamp, const char* mark) const {
+  const std::string base = GenerationPrefix + stamp + mark;
+  for (int n = 1; n <= MostNamesPerMinute; ++n) {
+    const std::string name = base + (n > 1 ? "-" + std::to_string(n) : "") + ".CSV";
+    bool free = !Exists(name);
+    for (const CompanionName companionOf : Companions) free = free && !Exists(companionOf(name));
+    if (free) return name;
+  }
+  return {};
+}
+
+// A record file whose table is not (or no longer) beside it: kept under a new name of its own,
+// so that the file to take its place does not replace it.
+int TableFile::KeepCompanion(const std::string& table, CompanionName companionOf) {
+  const std::string name = companionOf(table);
+  if (!Exists(name)) return 0;
+  const std::string kept = FreshName(ModificationStamp(name), "");
+  if (kept.empty()) return EEXIST;
+  return folder_.Rename(name, companionOf(kept));
+}
+
+// The table first, then its companions: a companion left behind by a stop in between is kept
+// aside by the next readout, never paired with another table.
+int TableFile::MoveTable(const std::string& from, const std::string& to) {
+  if (Exists(to)) return EEXIST;
+  for (const CompanionName companionOf : Companions) {
+    if (const int error = KeepCompanion(to, companionOf); error != 0) return error;
+  }
+  if (const int error = folder_.Rename(from, to); error != 0) return error;
+  for (const CompanionName companionOf : Companions) {
+    if (!Exists(companionOf(from))) continue;
+    if (const int error = folder_.Rename(companionOf(from), companionOf(to)); error != 0)
+      return error;
+  }
+  return 0;
+}
+
+int TableFile::KeepAside(const std::string& name, const char* mark, const std::string& sameBytesAs,
+                         std::string* keptAs) {
+  // A read-only file Windows will not remove is kept like any other.
+  if (BytesKeptElsewhere(name, sameBytesAs) && folder_.Remove(name) == 0) {
+    for (const CompanionName companionOf : Companions) {
+      if (const int error = KeepCompanion(name, companionOf); error != 0) return error;
+    }
+    return 0;
+  }
+  const std::string kept = FreshName(ModificationStamp(name), mark);
+  if (kept.empty()) return EEXIST;
+  if (const int error = MoveTable(name, kept); error != 0) return error;
+  *keptAs = kept;
+  return 0;
+}
+
+int TableFile::MakeWay(PreviousTable previous) {
+  const std::string table = TableFileName;
+  if (!Exists(table)) {
+    for (const CompanionName companionOf : Companions) {
+      if (const int error = KeepCompanion(table, companionOf); error != 0) return error;
+    }
+    return 0;
+  }
+  switch (previous) {
+    case PreviousTable::Table:
+      // Moved, never copied or written through: a link moves with its name.
+      if (Exists(TableBackupName)) {
+        if (const int error = KeepAside(TableBackupName, "", table, &olderKeptAs_); error != 0)
+          return error;
+      }
+      return MoveTable(table, TableBackupName);
+    case PreviousTable::Leftover:
+      // Exactly what the last readout wrote and nobody changed since: it has no backup, so
+      // that the backups keep the last complete table and the user's own.
+      if (folder_.Remove(table) == 0) {
+        for (const CompanionName companionOf : Companions) {
+          if (const int error = KeepCompanion(table, companionOf); error != 0) return error;
+        }
+        return 0;
+      }
+      break;
+    case PreviousTable::Fragment:
+      break;
+  }
+  // Maybe edited since: kept, but never as the previous table.
+  return KeepAside(table, FragmentMark, "", &fragmentKeptAs_);
+}
 
 std::string TableFile::Create() {
   const std::string fileName = TableFileName;
-  switch (KindOfName(fileName)) {
+  olderKeptAs_.clear();
+  fragmentKeptAs_.clear();
+  const NameKind kind = KindOfName(fileName);
+  switch (kind) {
     case NameKind::Missing:
-      break;
     case NameKind::PlainFile:
-    case NameKind::Link: {
-      // The previous table is moved, never copied or written through: a link moves with its
-      // name. Only what an interrupted readout left is removed instead, so that the backups
-      // keep the last complete table and the user's own.
-      const bool unfinished = LeftByInterruptedReadout(fileName);
-      const int error = unfinished ? RemoveName(fileName) : KeepAsBackup(fileName);
-      // An interrupted readout writes no record file: one beside its table is another's.
-      if (unfinished && error == 0 && KindOfName(RecordFileNameOf(fileName)) != NameKind::Missing)
-        (void)RemoveName(RecordFileNameOf(fileName));
-      if (error != 0) {
-        return "Die alte Tabelle " + fileName + " kann nicht nach " + TableBackupName +
-               " gesichert werden: " + ErrorReason(error);
-      }
+    case NameKind::Link:
       break;
-    }
     case NameKind::Folder:
       return TableProblem("angelegt werden", ErrorReason(EISDIR));
     case NameKind::Fifo:
@@ -110,17 +222,30 @@ std::string TableFile::Create() {
       // Not a table: nothing to keep, and nothing the program may replace.
       return TableProblem("angelegt werden", ErrorReason(ErrorNotPlainFile));
   }
-  // The record spoke of the table just handled; a new one is written if this readout too is
-  // interrupted. Without one, the next readout keeps the table as a backup: the safe side.
-  if (KindOfName(UnfinishedRecordName) != NameKind::Missing) (void)RemoveName(UnfinishedRecordName);
+  const PreviousTable previous = kind == NameKind::Missing ? PreviousTable::Table : Classify(kind);
+  // On disk before anything moves: however this readout ends, the next one knows that what it
+  // leaves under the table's name is no table of the user's.
+  if (const int error = folder_.WriteAtomically(
+          UnfinishedRecordName, UnderWayRecordText(NameIdentity(fileName), previous));
+      error != 0) {
+    return Utf8ToCp1252("Das Lesen beginnt nicht: ") + UnfinishedRecordName +
+           " kann nicht geschrieben werden: " + ErrorReason(error) +
+           Utf8ToCp1252(".\nKeine Tabelle wurde verschoben oder verändert. " + WhatToDo(error));
+  }
+  if (const int error = MakeWay(previous); error != 0) {
+    return "Die alte Tabelle " + fileName + " kann nicht nach " + TableBackupName +
+           " gesichert werden: " + ErrorReason(error) +
+           Utf8ToCp1252(".\nEs wurde nichts gelesen; keine Tabelle ist verloren. " +
+                        WhatToDo(error));
+  }
   std::string reason;
-  if (!file_.CreateNew(fileName, &reason)) return TableProblem("angelegt werden", reason);
+  if (!folder_.CreateNew(file_, fileName, &reason)) return TableProblem("angelegt werden", reason);
   written_ = TableFingerprint{};
   return {};
 }
 
 bool TableFile::WriteLine(std::string_view line) {
-  if (!file_.WriteLine(line)) return false;
+  if (!folder_.WriteLine(file_, line)) return false;
   written_.Add(line);
   written_.Add("\r\n");
   return true;
@@ -132,11 +257,32 @@ std::string TableFile::Problem() const {
 
 bool TableFile::Close(bool complete) {
   if (!file_.IsOpen()) return true;
-  const bool closed = file_.Close();
-  // A failed write may have left bytes not counted: the record then matches nothing, and the
-  // file is kept as a backup.
-  if (!complete) (void)WriteFileAtomically(UnfinishedRecordName, UnfinishedRecordText(written_));
+  const bool failed = file_.Failed();
+  const bool closed = folder_.Close(file_);
+  if (complete && closed) {
+    // The table is on disk: only now may the record that a readout is under way go.
+    (void)folder_.Remove(UnfinishedRecordName);
+  } else if (!failed && closed) {
+    // If even this record cannot be written, the one of the readout under way stays, and the
+    // next readout keeps the file aside.
+    (void)folder_.WriteAtomically(UnfinishedRecordName, UnfinishedRecordText(written_));
+  }
+  // After a failed write the file may end in part of a line no fingerprint counts: the record
+  // of the readout under way stays, so the next readout keeps the file aside, never as a table.
   return closed;
+}
+
+std::string TableFile::MovedNote() const {
+  std::string note;
+  if (!olderKeptAs_.empty()) {
+    note += Utf8ToCp1252("Die Tabelle davor ist jetzt in ") + olderKeptAs_ + ".";
+  }
+  if (!fragmentKeptAs_.empty()) {
+    if (!note.empty()) note += "\n";
+    note += Utf8ToCp1252("Was ein abgebrochenes Lesen hinterließ, ist jetzt in ") +
+            fragmentKeptAs_ + ".";
+  }
+  return note;
 }
 
 std::string OpenTableSource(const std::string& path, InputFile& file) {

@@ -1,5 +1,5 @@
-// The table files of the transfers: the readout's new KANALKIT.CSV with the previous one kept,
-// and the table the user picked for an upload.
+// The table files of the transfers: the readout's new KANALKIT.CSV with every earlier table
+// kept, and the table the user picked for an upload.
 #pragma once
 
 #include <string>
@@ -11,24 +11,49 @@
 
 namespace kanalkit {
 
+// A table that makes way for a newer one is never removed unless its bytes stay in another
+// file of the folder: KANALKIT.CSV becomes KANALKIT.BAK, a different KANALKIT.BAK goes to
+// KANALKIT-YYYY-MM-DD-HHMM.CSV (its last change; -2, -3 ... when the name is taken), and the
+// part of a readout that ended without its record (a kill, a power cut) to
+// KANALKIT-YYYY-MM-DD-HHMM-ABGEBROCHEN.CSV. A table's record file goes with it.
+inline constexpr const char* GenerationPrefix = "KANALKIT-";
+inline constexpr const char* FragmentMark = "-ABGEBROCHEN";
+
 class TableFile final : public TableSink {
  public:
-  // Keeps the previous table as KANALKIT.BAK (and a different KANALKIT.BAK as KANALKIT.BK2),
-  // unless it is exactly what an interrupted readout left, then creates a new KANALKIT.CSV.
-  // Empty on success, else the whole message for the user (Windows-1252).
+  TableFile() : TableFile(SystemFolder()) {}
+  explicit TableFile(FolderChanges& folder) : folder_(folder) {}
+
+  // Writes the record that a readout is under way, makes way for the new table as above, then
+  // creates a new KANALKIT.CSV. Empty on success, else the whole message for the user
+  // (Windows-1252); without the record nothing is moved.
   std::string Create();
   bool WriteLine(std::string_view line) override;
   std::string Problem() const override;
-  // False when a write or the close failed. A table that is not complete gets its record
-  // beside it, so that the next readout may remove it without a backup.
+  // False when a write or the close failed. A complete table is put on disk and its record
+  // removed; one that is not gets the record of what it holds, so that the next readout may
+  // remove it without a backup.
   bool Close(bool complete);
   bool IsOpen() const { return file_.IsOpen(); }
-  // Length and CRC-32 of what was written: ties the record file to this table.
+  // What the table's bytes are so far.
   const TableFingerprint& Written() const { return written_; }
+  // Where the tables went that Create moved out of the way, for the closing box (Windows-1252,
+  // each sentence on a line of its own); empty when none went to a new name.
+  std::string MovedNote() const;
 
  private:
+  int MakeWay(PreviousTable previous);
+  int KeepAside(const std::string& name, const char* mark, const std::string& sameBytesAs,
+                std::string* keptAs);
+  int MoveTable(const std::string& from, const std::string& to);
+  int KeepCompanion(const std::string& name, std::string (*companionOf)(std::string_view));
+  std::string FreshName(const std::string& stamp, const char* mark) const;
+
+  FolderChanges& folder_;
   OutputFile file_;
   TableFingerprint written_;
+  std::string olderKeptAs_;     // where KANALKIT.BAK went
+  std::string fragmentKeptAs_;  // where a readout's remains went
 };
 
 // Opens a table picked for an upload; empty on success, else the message for the user.

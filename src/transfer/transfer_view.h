@@ -16,6 +16,8 @@ class TransferView {
   virtual ~TransferView() = default;
   virtual void WriteLine(std::string_view text) = 0;
   virtual void SetStatus(std::string_view text) = 0;
+  // The bar beside the status text, filled to permille thousandths.
+  virtual void SetProgress(int /*permille*/) {}
   // The oldest pending key, without waiting; handles waiting window events first.
   virtual std::optional<int> TakeKey() = 0;
 };
@@ -29,6 +31,7 @@ class WindowView final : public TransferView {
     window_.EndLine();
   }
   void SetStatus(std::string_view text) override { window_.SetStatus(text); }
+  void SetProgress(int permille) override { window_.SetProgress(permille); }
   std::optional<int> TakeKey() override { return window_.TakeKey(); }
 
  private:
@@ -97,9 +100,11 @@ struct TransferOutcome {
   int channelsDone = 0;
   // The last channel finished; for NoAnswer in an upload, the channel being written.
   int channel = 0;
+  bool channelUntouched = false;  // upload: it ended in a read, before that channel was written
   int channelsRead = 0;             // readout: channels in use whose record was read
-  int channelsWritten = 0;          // upload: rows written whole into their channel
-  int channelsCleared = 0;          // upload: incomplete rows, their channel marked empty
+  int channelsWritten = 0;          // upload: channels whose record or map bit the send changed
+  int channelsUnchanged = 0;        // upload: channels of rows sent that the radio held as asked
+  int channelsCleared = 0;          // upload: channels in use that a clear row marked empty
   std::vector<RefusedRow> refused;  // upload
   // Upload: rows not sent because a later row decides their channel; the first ListedRowsLimit
   // of them with their note, all of them counted.

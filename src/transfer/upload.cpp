@@ -13,33 +13,98 @@ namespace kanalkit {
 
 namespace {
 
-// "Kanal 12, Zeile 4 von 211" for a row that was sent, "Zeile 5 von 211" for one that was not;
-// the line numbers are the file's, as the window shows them.
-void ShowUploadProgress(Progress& progress, const CatLink& link, const ChannelMemory& memory,
-                        int channel, long line, long lines, long firstExchange) {
-  const long done = link.ExchangeCount() - firstExchange;
-  const long rowsDone = std::max(1L, line - 1);
-  // The exchanges per line measured so far; before any, those of a row that is written whole.
-  const double perRow = done > 0 ? double(done) / rowsDone : memory.WriteCost(2);
-  std::string where = "Zeile " + std::to_string(line) + " von " + std::to_string(lines);
-  if (channel > 0) where = "Kanal " + std::to_string(channel) + ", " + where;
-  progress.Show(where, perRow * static_cast<double>(std::max(0L, lines - line)));
-}
+enum class ChannelChange { Written, Unchanged, Cleared };
+
+// Sends one row's channel under the send's rule and says what that changed.
+class ChannelSender {
+ public:
+  ChannelSender(ChannelMemory& memory, SendRule rule) : memory_(memory), rule_(rule) {}
+
+  // True when the send ended in a read: nothing of that row's channel was written.
+  bool EndedInARead() const { return endedInARead_; }
+
+  TransferEnd Send(const RowPlan& plan, ChannelChange& change) {
+    const int n = plan.channel;
+    if (rule_ == SendRule::WriteEveryRow) {
+      if (plan.action == RowAction::Write) {
+        change = ChannelChange::Written;
+        return EndOf(memory_.WriteChannel(n, plan.image));
+      }
+      bool wasInUse = false;
+      const WriteStatus status = memory_.ClearChannel(n, &wasInUse);
+      change = wasInUse && n != 1 ? ChannelChange::Cleared : ChannelChange::Unchanged;
+      return EndOf(status);
+    }
+    change = ChannelChange::Unchanged;
+    if (!mapRead_) {
+      // The whole used map, read once, when the first row is to be sent.
+      const MemoryStatus status = memory_.ReadUsedMap(map_);
+      if (status != MemoryStatus::Ok) return ReadFailed(status);
+      mapRead_ = true;
+    }
+    if (plan.action == RowAction::Clear) {
+      // An empty channel stays empty, and channel 1 is never marked empty.
+      if (!InUse(n) || n == 1) return TransferEnd::Done;
+      change = ChannelChange::Cleared;
+      MarkInUse(n, false);
+      return EndOf(memory_.ClearChannel(n));
+    }
+    change = ChannelChange::Written;
+    if (!InUse(n)) {
+      MarkInUse(n, true);
+      return EndOf(memory_.WriteChannel(n, plan.image));
+    }
+    ChannelRecord held{};
+    RecordBytes known;
+    for (;;) {
+      const RecordBytes needed = HeldBytesNeeded(held, plan.image, known);
+      if ((needed & ~known).none()) break;
+      const MemoryStatus status = memory_.ReadRecordBytes(n, needed, held, known);
+      if (status != MemoryStatus::Ok) return ReadFailed(status);
+    }
+    // Another frequency is another channel: it gets the row's whole record.
+    if (!KeepsFrequency(held, plan.image)) return EndOf(memory_.WriteChannel(n, plan.image));
+    const ChannelRecord kept = KeepUncarried(held, plan.image);
+    if (memory_.WriteChangesCost(n, held, kept) == 0) change = ChannelChange::Unchanged;
+    return EndOf(memory_.WriteChannelChanges(n, held, kept));
+  }
+
+ private:
+  TransferEnd ReadFailed(MemoryStatus status) {
+    endedInARead_ = true;
+    return EndOf(status);
+  }
+  bool InUse(int n) const {
+    const UsedLocation at = ChannelUsedLocation(n);
+    return (map_[static_cast<std::size_t>(at.q)] >> at.bit & 1) != 0;
+  }
+  void MarkInUse(int n, bool inUse) {
+    const UsedLocation at = ChannelUsedLocation(n);
+    std::uint8_t& byte = map_[static_cast<std::size_t>(at.q)];
+    const auto bit = static_cast<std::uint8_t>(1u << at.bit);
+    byte = static_cast<std::uint8_t>(inUse ? (byte | bit) : (byte & ~bit));
+  }
+
+  ChannelMemory& memory_;
+  SendRule rule_;
+  ChannelUsedMap map_{};
+  bool mapRead_ = false;
+  bool endedInARead_ = false;
+};
 
 }  // namespace
 
 TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSurvey& survey,
-                                TransferView& view) {
+                                TransferView& view, SendRule rule) {
   TransferOutcome outcome;
-  const long lines = survey.lines;
   TableReading reading(table);
   std::string line;
   if (!reading.ReadFirstLine(line)) return outcome;
   view.WriteLine(TrimBlanks(line));
 
   ChannelMemory memory(link);
-  Progress progress(link, view);
-  const long firstExchange = link.ExchangeCount();
+  UploadProgress progress(link, memory, view, survey);
+  ChannelSender sender(memory, rule);
   RowPlan plan;
   while (reading.Next(line, plan)) {
     const long lineNumber = reading.LineNumber();
@@ -67,11 +132,10 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSur
           ++outcome.overriddenRows;
           break;
         }
-        const WriteStatus status = plan.action == RowAction::Clear
-                                       ? memory.ClearChannel(plan.channel)
-                                       : memory.WriteChannel(plan.channel, plan.image);
-        if (status != WriteStatus::Ok) {
-          outcome.end = EndOf(status);
+        ChannelChange change = ChannelChange::Unchanged;
+        if (const TransferEnd end = sender.Send(plan, change); end != TransferEnd::Done) {
+          outcome.end = end;
+          outcome.channelUntouched = sender.EndedInARead();
           outcome.portLabel = link.PortLabel();
           outcome.channel = plan.channel;
           return outcome;
@@ -79,11 +143,21 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSur
         sent = plan.channel;
         outcome.channel = sent;
         ++outcome.channelsDone;
-        ++(plan.action == RowAction::Clear ? outcome.channelsCleared : outcome.channelsWritten);
+        switch (change) {
+          case ChannelChange::Written:
+            ++outcome.channelsWritten;
+            break;
+          case ChannelChange::Unchanged:
+            ++outcome.channelsUnchanged;
+            break;
+          case ChannelChange::Cleared:
+            ++outcome.channelsCleared;
+            break;
+        }
         break;
       }
     }
-    ShowUploadProgress(progress, link, memory, sent, lineNumber, lines, firstExchange);
+    progress.AfterLine(lineNumber, sent, plan.action == RowAction::Clear);
     if (link.Interrupted()) {
       outcome.end = TransferEnd::Interrupted;
       return outcome;

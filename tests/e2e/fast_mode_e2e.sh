@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The fast mode against the normal one through the simulator: a readout gives the same table
-# with half the reads, and an upload leaves the same radio image.
+# with 16 reads where the normal mode needs 28, and an upload leaves the same radio image.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 
@@ -35,7 +35,9 @@ done
 cmp "$WORK/table-normal.csv" "$WORK/table-fast.csv" || fail "the fast readout's table differs"
 cmp "$WORK/table-fast.csv" "$DATA/e2e_channels.csv" || fail "the fast readout's table is not the radio's"
 cmp "$WORK/after-normal.img" "$WORK/after-fast.img" || fail "the fast upload left another image"
-normal=$(wc -l <"$WORK/read-normal.log")
-fast=$(wc -l <"$WORK/read-fast.log")
-((fast * 2 <= normal + 27)) || fail "fast readout: $fast frames against $normal"
+# Normal mode: 27 map reads and 28 reads a record; fast mode: the map and each record in pairs
+# (14 reads), each run of pairs with two cross-check reads.
+normal=$(grep -c '^frame ' "$WORK/read-normal.log")
+fast=$(grep -c '^frame ' "$WORK/read-fast.log")
+((fast == 16 + (normal - 27) / 28 * 16)) || fail "fast readout: $fast frames against $normal"
 echo "fast mode: same table ($fast frames against $normal), same image after the upload"

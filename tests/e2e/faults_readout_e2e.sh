@@ -21,10 +21,12 @@ for fault in "--silent-from 40" "--hangup-at 45"; do
   rm -f "$WORK/KANALKIT.CSV" "$WORK/KANALKIT.BAK"
   # shellcheck disable=SC2086
   start_sim --image "$WORK/radio.img" $fault
+  device=$(readlink -f "$WORK/com1")
   start_kanalkit
   keys alt+d v
   text=$(message_text 30)
-  grep -q "798 Kein Empfang an COM1" <<<"$text" || fail "$fault: box: $text"
+  # The box names the device the com1 link led to.
+  grep -qx "798 Kein Empfang an COM1 = $device" <<<"$text" || fail "$fault: box: $text"
   grep -q "KANALKIT.CSV enthält 1 Kanal." <<<"$text" || fail "$fault: box: $text"
   answer_message
   wait_exit 30 1

@@ -19,7 +19,9 @@ start_kanalkit
 keys alt+d z
 choose_file "$WORK/FT_E2E.CSV"
 text=$(finished 200)
-[[ $text == "Fertig: 6 Kanäle geschrieben, 204 gelöscht" ]] || fail "box: $text"
+# Of the 204 rows without a channel, 101 clear a channel the image had in use; the others find
+# theirs empty and leave it so.
+[[ $text == "Fertig: 6 Kanäle geschrieben, 103 unverändert, 101 gelöscht" ]] || fail "box: $text"
 wait_exit 30
 stop_sim
 # The file dialog keeps no state in the home folder (Qt's would go to ~/.config/QtProject.conf).

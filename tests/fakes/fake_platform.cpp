@@ -132,12 +132,13 @@ void FakeRadio::Write(std::string_view bytes) {
 }
 void FakeRadio::Answer(const CommandFrame& frame) {
   if (strayFrame > 0 && static_cast<int>(frames.size()) == strayFrame) {
-    stray_.emplace_back(clock_->now + strayMs, strayByte);
+    for (int i = 0; i < strayCount; ++i) stray_.emplace_back(clock_->now + strayMs, strayByte);
   }
   if (fault == RadioFault::Silent) return;
   if (silentFromFrame > 0 && static_cast<int>(frames.size()) >= silentFromFrame) return;
   const int a = frame[0] * 256 + frame[1];
-  const std::int64_t at = clock_->now + latencyMs;
+  const bool slower = slowerFromFrame > 0 && static_cast<int>(frames.size()) >= slowerFromFrame;
+  const std::int64_t at = clock_->now + (slower ? laterLatencyMs : latencyMs);
   auto stored = [&](int offset) -> std::uint8_t {
     if (fault == RadioFault::Garbage) return noise_.Byte();
     return memory[static_cast<std::size_t>((a + offset) & 0xFFFF)];

@@ -90,6 +90,8 @@ class FakeWindow : public Window {
   void ShowMessage(std::string_view text, MessageIcon icon) override;
   // Notes "status <text>".
   void SetStatus(std::string_view text) override;
+  // Kept in progress, one entry per call; not noted in the transcript.
+  void SetProgress(int permille) override { progress.push_back(permille); }
   void BuildMenuBar(const std::vector<MenuSpec>& menus) override;
   void SetChecked(int slot) override;
   void RemoveMenuBar() override;
@@ -109,6 +111,7 @@ class FakeWindow : public Window {
   std::vector<std::string> messages;
   std::vector<MessageIcon> messageIcons;
   std::vector<std::string> statuses;
+  std::vector<int> progress;  // every SetProgress, in order
   std::vector<MenuSpec> menus;
   std::vector<int> checkedSlots;    // every SetChecked, in order
   std::deque<std::string> answers;  // what ReadLine returns, in order
@@ -151,6 +154,7 @@ class FakeRadio : public SerialDevice {
 
   bool Open(ComPort port, const LineSettings& settings) override;
   SerialOpenFailure LastOpenFailure() const override { return openFailure; }
+  std::string OpenedDevice() const override { return device; }
   void Close() override;
   void Write(std::string_view bytes) override;
   int ReadByte(unsigned char& byte) override;
@@ -165,6 +169,9 @@ class FakeRadio : public SerialDevice {
   RadioFault fault = RadioFault::None;
   int silentFromFrame = 0;  // frames from this number on (1-based) get no answer; 0: never
   int latencyMs = 5;
+  // Frames from this number on (1-based) are answered after laterLatencyMs instead; 0: never.
+  int slowerFromFrame = 0;
+  int laterLatencyMs = 0;
   int splitMs = 100;     // RadioFault::Split
   int lateMs = 2;        // RadioFault::LateByte
   int writeTakesMs = 0;  // how long Write blocks, in virtual time
@@ -173,10 +180,12 @@ class FakeRadio : public SerialDevice {
   int strayFrame = 0;
   int strayMs = 0;
   std::uint8_t strayByte = 0x5A;
+  int strayCount = 1;  // stray bytes that come at once
   // Every read gets the byte after its two, lateTailMs after them; negative: never.
   int lateTailMs = -1;
   bool openFails = false;
   SerialOpenFailure openFailure;  // what LastOpenFailure reports
+  std::string device;             // what OpenedDevice reports
   bool applyFails = false;        // the port opens but refuses the settings, and closes again
 
   std::vector<CommandFrame> frames;

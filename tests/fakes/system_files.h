@@ -23,6 +23,12 @@ std::filesystem::path EndlessDevice();
 bool LimitFileSize(std::size_t bytes);
 void LiftFileSizeLimit();
 
+// A folder in which no name can be made, renamed or removed: without write permission, or for
+// root (whom permissions do not stop) with the file system's immutable flag. False where the
+// system cannot make it; LetFolderChange undoes it.
+bool MakeFolderUnchangeable(const std::filesystem::path& folder);
+void LetFolderChange(const std::filesystem::path& folder);
+
 // Why the cases above are missing on this system, for the test's output.
 std::string MissingOnThisSystem();
 

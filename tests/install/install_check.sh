@@ -33,8 +33,33 @@ for line in "Type=Application" "Exec=kanalkit" "Icon=kanalkit" "Terminal=false";
   grep -qx "$line" "$desktop" || fail "the desktop entry lacks $line"
 done
 grep -Eq '^Categories=(.*;)?HamRadio;' "$desktop" || fail "the desktop entry is not in HamRadio"
-grep -qx "Actions=fast;" "$desktop" && grep -qx "Exec=kanalkit --fast" "$desktop" ||
-  fail "the desktop entry lacks the fast action"
+grep -qx "Actions=fast;demo;" "$desktop" || fail "the desktop entry lacks the fast and demo actions"
+# action_exec GROUP: the group's command line as a desktop starts it, one argument a line.
+action_exec() {
+  python3 - "$desktop" "$1" <<'PY'
+import re, shlex, sys
+group, exec_line = None, None
+for line in open(sys.argv[1], encoding="utf-8"):
+    line = line.rstrip("\n")
+    if line.startswith("["):
+        group = line.strip("[]")
+    elif group == sys.argv[2] and line.startswith("Exec="):
+        exec_line = line[5:]
+# The string value's escapes first, then the command line's quoting.
+value = re.sub(r"\\(.)", lambda m: {"s": " ", "n": "\n", "t": "\t", "r": "\r"}.get(m[1], m[1]), exec_line)
+print("\n".join(shlex.split(value)))
+PY
+}
+[[ $(action_exec "Desktop Action fast") == $'kanalkit\n--fast' ]] ||
+  fail "the fast action runs $(action_exec "Desktop Action fast")"
+# The demo action, run with a stand-in kanalkit: the demo starts in a folder of its own in the
+# home folder, never in the home folder where the real tables are.
+mkdir -p "$prefix/home" "$prefix/stand-in"
+printf '#!/bin/sh\necho "$PWD $*"\n' >"$prefix/stand-in/kanalkit"
+chmod +x "$prefix/stand-in/kanalkit"
+mapfile -t demo < <(action_exec "Desktop Action demo")
+ran=$(cd / && HOME=$prefix/home PATH=$prefix/stand-in:$PATH "${demo[@]}")
+[[ $ran == "$prefix/home/KANALKIT-Demo --demo" ]] || fail "the demo action ran: $ran"
 
 # The PNG header holds width and height as big-endian numbers at bytes 16 to 23.
 for size in 16 32 48 64 128 256; do
@@ -51,4 +76,4 @@ for page in kanalkit kanalkit-radio-sim kanalkit-table; do
   [[ -f "$man" ]] || fail "share/man/man1/$page.1.gz missing"
   zcat "$man" | grep -q '^\.TH ' || fail "$page.1.gz has no .TH line"
 done
-echo "install: programs, menu entry, 6 icon sizes and 3 man pages in place"
+echo "install: programs, menu entry and its actions, 6 icon sizes and 3 man pages in place"

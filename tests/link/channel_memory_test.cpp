@@ -39,9 +39,15 @@ class ChannelMemoryTest : public fakes::FakesTest {
 // Which addresses each operation sends, in normal and in fast mode. A read answers the byte at
 // its address and the one after: normal mode keeps the second, fast mode both.
 TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
-  std::vector<Frame> record1Normal, record1Fast;
+  // Fast mode reads in pairs and then checks: the last pair once more, then a pair that held
+  // other bytes (on this radio of zeros, the first).
+  std::vector<Frame> record1Normal, record1Fast, mapFast;
   for (int i = 0; i < 28; ++i) record1Normal.push_back({1348 + i, 0xBB});
   for (int i = 0; i < 28; i += 2) record1Fast.push_back({1349 + i, 0xBB});
+  record1Fast = Then(record1Fast, Reads({1375, 1349}));
+  // The whole map at the first map byte asked for, whichever it is.
+  for (int q = 0; q < 27; q += 2) mapFast.push_back({1295 + q, 0xBB});
+  mapFast = Then(mapFast, Reads({1321, 1295}));
   // Channel 9: the map pair cleared, the record pairs (never bytes 6 to 11), the pair set.
   std::vector<Frame> writes9 = {{1296, 0xBC}};
   for (int k : {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26}) writes9.push_back({1573 + k, 0xBC});
@@ -59,13 +65,13 @@ TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
          return m.ReadUsedMapByte(0, byte) == MemoryStatus::Ok &&
                 m.ReadUsedMapByte(1, byte) == MemoryStatus::Ok;
        },
-       Reads({1294, 1295}), Reads({1295}), nullptr},
+       Reads({1294, 1295}), mapFast, nullptr},
       {"the last map byte",
        [](ChannelMemory& m) {
          std::uint8_t byte = 0;
          return m.ReadUsedMapByte(26, byte) == MemoryStatus::Ok;
        },
-       Reads({1320}), Reads({1321}), nullptr},
+       Reads({1320}), mapFast, nullptr},
       {"channel 1's record",
        [](ChannelMemory& m) {
          ChannelRecord record{};
@@ -81,6 +87,46 @@ TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
        {{1319, 0xBB}, {1320, 0xBB}, {1320, 0xBC}},
        {{1320, 0xBB}, {1320, 0xBC}},
        [](const ChannelMemory& m) { return m.ClearCost(210); }},
+      {"channel 1's frequency bytes",
+       [](ChannelMemory& m) {
+         ChannelRecord record{};
+         RecordBytes known;
+         known.set(12);  // known already: normal mode does not read it again
+         RecordBytes wanted;
+         for (int k : {12, 13, 14, 15, 20}) wanted.set(static_cast<std::size_t>(k));
+         return m.ReadRecordBytes(1, wanted, record, known) == MemoryStatus::Ok;
+       },
+       // Fast mode: the three pairs, then its cross-check: the last again and, as all pairs
+       // held the same, the first.
+       Reads({1361, 1362, 1363, 1368}), Reads({1361, 1363, 1369, 1369, 1361}),
+       [](const ChannelMemory& m) {
+         RecordBytes known, wanted;
+         known.set(12);
+         for (int k : {12, 13, 14, 15, 20}) wanted.set(static_cast<std::size_t>(k));
+         return m.ReadRecordBytesCost(wanted, known);
+       }},
+      {"channel 9's changes: only the pair that differs, inside the map writes",
+       [](ChannelMemory& m) {
+         ChannelRecord image{};
+         image[17] = 1;
+         return m.WriteChannelChanges(9, ChannelRecord{}, image) == WriteStatus::Ok;
+       },
+       Then(Reads({1295, 1296}), {{1296, 0xBC}, {1573 + 16, 0xBC}, {1296, 0xBC}}),
+       Then(Reads({1296}), {{1296, 0xBC}, {1573 + 16, 0xBC}, {1296, 0xBC}}),
+       [](const ChannelMemory& m) {
+         ChannelRecord image{};
+         image[17] = 1;
+         return m.WriteChangesCost(9, ChannelRecord{}, image);
+       }},
+      {"channel 9 unchanged: nothing at all",
+       [](ChannelMemory& m) {
+         return m.WriteChannelChanges(9, ChannelRecord{}, ChannelRecord{}) == WriteStatus::Ok;
+       },
+       {},
+       {},
+       [](const ChannelMemory& m) {
+         return m.WriteChangesCost(9, ChannelRecord{}, ChannelRecord{});
+       }},
       {"channel 1 cleared: never marked empty, nothing written",
        [](ChannelMemory& m) { return m.ClearChannel(1) == WriteStatus::Ok; }, Reads({1294, 1295}),
        Reads({1295}), [](const ChannelMemory& m) { return m.ClearCost(1); }},
@@ -137,6 +183,55 @@ TEST_F(ChannelMemoryTest, GuardsRefuseAndSendNothing) {
     EXPECT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::Refused);
     EXPECT_TRUE(radio.frames.empty());
   }
+}
+
+// Fast mode's cross-check after a record's pairs: the last pair again, then the first pair that
+// held other bytes. A shifted line cannot pass both: the record is read again whole after the
+// line was cleaned, and a line that fails twice ends with Garbled.
+TEST_F(ChannelMemoryTest, FastCrossCheckCatchesShiftedAnswers) {
+  ChannelRecord stored{};
+  stored.fill(0x20);  // pairs 0 and 13 alike, pair 1 not
+  stored[2] = 0x01;
+  stored[3] = 0x02;
+  std::vector<Frame> pairs;
+  for (int i = 0; i < 28; i += 2) pairs.push_back({1349 + i, 0xBB});
+  const std::vector<Frame> checked = Then(pairs, Reads({1375, 1351}));
+
+  Fresh();
+  fakes::PutChannel(radio, 1, stored);
+  ChannelRecord record{};
+  EXPECT_EQ(Open(true).ReadChannel(1, record), MemoryStatus::Ok);
+  EXPECT_EQ(record, stored);
+  EXPECT_EQ(Frames(), checked);
+
+  // From the 5th frame on the radio answers after 120 ms, and two noise bytes come 30 ms after
+  // that frame: they pass for its answer, and each later answer for the one before.
+  Fresh();
+  fakes::PutChannel(radio, 1, stored);
+  radio.slowerFromFrame = 5;
+  radio.laterLatencyMs = 120;
+  radio.strayFrame = 5;
+  radio.strayMs = 30;
+  radio.strayCount = 2;
+  record = {};
+  EXPECT_EQ(Open(true).ReadChannel(1, record), MemoryStatus::Ok);
+  EXPECT_EQ(record, stored);
+  const std::vector<Frame> frames = Frames();
+  ASSERT_GT(frames.size(), checked.size());
+  EXPECT_EQ(
+      std::vector<Frame>(frames.end() - static_cast<std::ptrdiff_t>(checked.size()), frames.end()),
+      checked)
+      << "read again whole";
+
+  // Noise of the right length on every answer: the record and the map fail twice.
+  Fresh();
+  radio.fault = fakes::RadioFault::Garbage;
+  ChannelMemory& m = Open(true);
+  EXPECT_EQ(m.ReadChannel(1, record), MemoryStatus::Garbled);
+  // Each try ends at the first check read that disagrees.
+  EXPECT_EQ(radio.frames.size(), 2 * (checked.size() - 1));
+  std::uint8_t byte = 0;
+  EXPECT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::Garbled);
 }
 
 // A read that fails hands back nothing: what the caller holds stays as it was.

@@ -107,7 +107,8 @@ TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
     LinesSink sink;
     QuietView view;
     EXPECT_EQ(ReadAllChannels(link, sink, view).end, TransferEnd::Done);
-    EXPECT_EQ(link.ExchangeCount(), fast ? 14 + 2 * 14 : 27 + 2 * 28);
+    // Fast mode: the map and each record in pairs, and two cross-check reads after each.
+    EXPECT_EQ(link.ExchangeCount(), fast ? 16 + 2 * 16 : 27 + 2 * 28);
     link.Close();
     ASSERT_EQ(sink.lines.size(), 211u);
     tables[fast ? 1 : 0] = sink.lines;

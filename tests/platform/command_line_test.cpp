@@ -78,6 +78,29 @@ TEST(CommandLineTest, DemoGoesWithTheOtherOptions) {
   }
 }
 
+// The file after --restore is its value, also before the toolkit took its own options.
+TEST(CommandLineTest, RestoreTakesTheFileAfterIt) {
+  const struct Case {
+    std::vector<std::string> arguments;
+    bool beforeToolkit;
+    Action action;
+    const char* restore;
+  } cases[] = {
+      {{"--restore", "KANALKIT.MEM"}, false, Action::Run, "KANALKIT.MEM"},
+      {{"-platform", "offscreen", "--restore", "a b.MEM", "--fast"}, true, Action::Run, "a b.MEM"},
+      {{"--restore"}, false, Action::Unknown, ""},
+      {{"--restore", ""}, true, Action::Unknown, ""},
+  };
+  for (const Case& c : cases) {
+    const CommandLine line = ParseCommandLine(c.arguments, c.beforeToolkit);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.restore, c.restore);
+  }
+  EXPECT_EQ(UnknownArgumentText("--restore"),
+            "kanalkit: --restore braucht eine Speicherdatei (KANALKIT.MEM)\n"
+            "kanalkit --help zeigt die Optionen.\n");
+}
+
 TEST(CommandLineTest, TextsForTheTerminal) {
   const std::string usage = UsageText();
   for (const char* part :

@@ -18,6 +18,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "gtest/gtest.h"
@@ -399,6 +400,14 @@ TEST(RadioSim, StrayAndLateBytes) {
        {0x00, 0xEE},
        1,
        0},
+      // Noise 30 ms after frame 2 arrived, well before its answer: frame 2 and later are
+      // answered after 150 ms. The noise holds up nothing; the slow answer follows it.
+      {"slower from frame 2, noise after it",
+       {"--latency-ms", "5", "--latency-from", "2:150", "--noise-after", "2:30:00FF"},
+       {ReadFrame(0x0544), ReadFrame(0x0544), writeFrame},
+       {a, b, 0x00, 0xFF, a, b, 0x00},
+       4,
+       120},
       {"late tail",
        {"--late-tail-ms", "120"},
        {ReadFrame(0x0544), writeFrame},
@@ -457,6 +466,12 @@ TEST(RadioSim, RefusesFaultOptionsThatDoNotFit) {
       {"--late-tail-ms", "x"},
       {"--late-tail-ms", "5", "--three-bytes"},
       {"--one-byte", "--late-tail-ms", "5"},
+      {"--latency-from", "0:5"},
+      {"--latency-from", "3"},
+      {"--noise-after", "2:30"},
+      {"--noise-after", "2:30:0"},
+      {"--noise-after", "2:30:zz"},
+      {"--noise-after", "2::00"},
   };
   for (std::vector<std::string> args : refused) {
     args.insert(args.begin(), "kanalkit-radio-sim");
@@ -467,6 +482,72 @@ TEST(RadioSim, RefusesFaultOptionsThatDoNotFit) {
     EXPECT_FALSE(ParseSimOptions(static_cast<int>(argv.size()), argv.data(), options, error))
         << args[1];
     EXPECT_FALSE(error.empty());
+  }
+}
+
+// Each option's value lands in its own setting (the options are a table: a wrong row would
+// set a neighbour).
+TEST(RadioSim, EveryOptionSetsItsOwnValue) {
+  std::vector<std::string> args = {"kanalkit-radio-sim",
+                                   "--image",
+                                   "i.bin",
+                                   "--save",
+                                   "s.bin",
+                                   "--latency-ms",
+                                   "7",
+                                   "--latency-from",
+                                   "9:40",
+                                   "--split-ms",
+                                   "3",
+                                   "--baud-pace",
+                                   "--silent-from",
+                                   "11",
+                                   "--hangup-at",
+                                   "12",
+                                   "--stray-byte-after",
+                                   "13",
+                                   "--stray-ms",
+                                   "14",
+                                   "--late-tail-ms",
+                                   "15",
+                                   "--noise-after",
+                                   "16:17:0A0B",
+                                   "--log",
+                                   "l.txt",
+                                   "--frame-times",
+                                   "f.txt",
+                                   "--link-dir",
+                                   "d",
+                                   "--link-name",
+                                   "com4",
+                                   "--ready-file",
+                                   "r.txt"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  SimOptions o;
+  std::string error;
+  ASSERT_TRUE(ParseSimOptions(static_cast<int>(argv.size()), argv.data(), o, error)) << error;
+  EXPECT_EQ(std::tie(o.imagePath, o.savePath, o.logPath, o.frameTimesPath, o.linkDir, o.linkName,
+                     o.readyFile),
+            std::make_tuple("i.bin", "s.bin", "l.txt", "f.txt", "d", "com4", "r.txt"));
+  EXPECT_EQ(std::tie(o.latencyMs, o.laterLatencyMs, o.splitMs, o.strayMs, o.lateTailMs, o.noiseMs),
+            std::make_tuple(7, 40, 3, 14, 15, 17));
+  EXPECT_EQ(std::tie(o.latencyFrom, o.silentFrom, o.hangupAt, o.strayAfter, o.noiseAfter),
+            std::make_tuple(9L, 11L, 12L, 13L, 16L));
+  EXPECT_EQ(o.noise, "\x0A\x0B");
+  EXPECT_TRUE(o.baudPace);
+  EXPECT_FALSE(o.help);
+
+  for (const auto& [option, answer] : {std::pair{"--one-byte", ReadAnswer::OneByte},
+                                       std::pair{"--three-bytes", ReadAnswer::ThreeBytes}}) {
+    std::vector<std::string> one = {"kanalkit-radio-sim", option, "--help"};
+    std::vector<char*> oneArgv;
+    for (std::string& arg : one) oneArgv.push_back(arg.data());
+    SimOptions parsed;
+    ASSERT_TRUE(ParseSimOptions(3, oneArgv.data(), parsed, error)) << error;
+    EXPECT_EQ(parsed.readAnswer, answer);
+    EXPECT_TRUE(parsed.help);
+    EXPECT_EQ(parsed.savePath, "");
   }
 }
 

@@ -229,15 +229,19 @@ TEST_F(ProgramTest, AFinishedTransferSaysWhatItDidAndEndsWithZero) {
     std::size_t frames;
     const char* box;
   } const sends[] = {
-      {"M; ;002;FM ;14550000;;;;\r\n", 15, "Fertig: 1 Kanal geschrieben"},
-      {"M; ;002;FM ;14550000;;;;\r\nM; ;003;;;;;;\r\nM; ;004;USB; 1420000;;;;\r\n", 33,
-       "Fertig: 2 Kan\xE4le geschrieben, 1 gel\xF6scht"},
-      {"M; ;003;;;;;;\r\nM; ;004;;;;;;\r\n", 6, "Fertig: kein Kanal geschrieben, 2 gel\xF6scht"},
+      // On a radio with every channel empty: the map read once (27 frames), each new channel
+      // written whole (15), an empty channel left empty without a frame.
+      {"M; ;002;FM ;14550000;;;;\r\n", 27 + 15, "Fertig: 1 Kanal geschrieben"},
+      {"M; ;002;FM ;14550000;;;;\r\nM; ;003;;;;;;\r\nM; ;004;USB; 1420000;;;;\r\n", 27 + 15 + 15,
+       "Fertig: 2 Kan\xE4le geschrieben, 1 unver\xE4ndert"},
+      {"M; ;003;;;;;;\r\nM; ;004;;;;;;\r\n", 27,
+       "Fertig: kein Kanal geschrieben, 2 unver\xE4ndert"},
       {"", 0, "Fertig: kein Kanal geschrieben"},
       // Channel 2 in two rows: only the later is sent, and the box names the earlier.
-      {"M; ;002;USB; 1420000;;;;\r\nM; ;003;;;;;;\r\nM; ;002;FM ;14550000;;;;\r\n", 18,
-       "Fertig: 1 Kanal geschrieben, 1 gel\xF6scht\n1 Zeile nicht gesendet, eine sp\xE4tere Zeile "
-       "schreibt ihren Kanal:\nZeile 2: Kanal 2 steht auch in Zeile 4; gesendet wird Zeile 4"},
+      {"M; ;002;USB; 1420000;;;;\r\nM; ;003;;;;;;\r\nM; ;002;FM ;14550000;;;;\r\n", 27 + 15,
+       "Fertig: 1 Kanal geschrieben, 1 unver\xE4ndert\n1 Zeile nicht gesendet, eine sp\xE4tere "
+       "Zeile schreibt ihren Kanal:\nZeile 2: Kanal 2 steht auch in Zeile 4; gesendet wird Zeile "
+       "4"},
   };
   for (const SendCase& c : sends) {
     SCOPED_TRACE(c.box);
@@ -274,7 +278,8 @@ TEST_F(ProgramTest, FastModeIsChosenAtTheStartAndShownInTheStatus) {
   EXPECT_TRUE(program->link().Fast());
   radio.memory[UsedMapBase + 1] = 0xFF;
   EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
-  EXPECT_EQ(radio.frames.size(), 14u + 8u * 14u);
+  // The map and each record in pairs, each with its two cross-check reads.
+  EXPECT_EQ(radio.frames.size(), 16u + 8u * 16u);
   ASSERT_FALSE(window.statuses.empty());
   // The mode from the first status on; the measured time per command once the pace is known
   // (the fake radio answers within 5 ms, the guard is 5 ms).
@@ -303,19 +308,41 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
   ASSERT_NE(box, Transcript().end());
   EXPECT_EQ(*(box - 1), "line 798 Kein Empfang an COM1");
 
-  // An upload: the box names the channel being written.
+  // An upload: the box names the channel, and whether it was being read (nothing of it
+  // written yet) or written.
+  struct UploadCase {
+    int silentFromFrame;
+    const char* what;
+  } const uploads[] = {
+      {1, "gelesen wurde; er ist unver\xE4ndert"},
+      {27 + 5, "geschrieben wurde; er ist jetzt vielleicht leer"},
+  };
+  for (const UploadCase& c : uploads) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    ReadyProgram();
+    radio.silentFromFrame = c.silentFromFrame;
+    Select(std::string(Header) + "M; ;012;FM ;14550000;;;;\r\n");
+    EXPECT_TRUE(Choose(MenuAction::Send, ExitIncomplete));
+    EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1");
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(window.messages[0],
+              std::string("798 Kein Empfang an COM1\nDas Funkger\xE4t antwortete nicht mehr, als "
+                          "Kanal 12 ") +
+                  c.what + ". Senden Sie die Tabelle noch einmal.");
+    EXPECT_EQ(window.messageIcons[0], MessageIcon::Stop);
+    ExpectStatusEmptiedBeforeTheEnd();
+  }
+
+  // Where COM1 leads to a device of another name, the box names it too.
   Fresh();
   ReadyProgram();
   radio.fault = RadioFault::Silent;
-  Select(std::string(Header) + "M; ;012;FM ;14550000;;;;\r\n");
-  EXPECT_TRUE(Choose(MenuAction::Send, ExitIncomplete));
-  EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1");
+  radio.device = "/dev/ttyUSB0";
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
+  EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1 = /dev/ttyUSB0");
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0],
-            "798 Kein Empfang an COM1\nDas Funkger\xE4t antwortete nicht mehr, als Kanal 12 "
-            "geschrieben wurde; er ist jetzt vielleicht leer. Senden Sie die Tabelle noch einmal.");
-  EXPECT_EQ(window.messageIcons[0], MessageIcon::Stop);
-  ExpectStatusEmptiedBeforeTheEnd();
+  EXPECT_EQ(window.messages[0].rfind("798 Kein Empfang an COM1 = /dev/ttyUSB0\n", 0), 0u);
 
   // An answer that stays short is no answer either.
   Fresh();
@@ -348,7 +375,7 @@ TEST_F(ProgramTest, EscapeShowsWhereTheTransferStoppedAndEndsWithZero) {
   EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0], "Das Senden wurde abgebrochen nach Kanal 2.");
-  EXPECT_EQ(radio.frames.size(), 3u);
+  EXPECT_EQ(radio.frames.size(), 27u);  // the map; channel 2 is empty already
 }
 
 TEST_F(ProgramTest, RefusedRowsAreListedWithTheirReasonsAndEndWithOne) {
@@ -362,7 +389,7 @@ TEST_F(ProgramTest, RefusedRowsAreListedWithTheirReasonsAndEndWithOne) {
             "Zeile 4: Kanal 1 kann nicht gel\xF6scht werden");
   // What was done comes last, as after every upload that ran to its end.
   EXPECT_EQ(window.messages[1], "Fertig: 1 Kanal geschrieben, 2 Zeilen abgewiesen");
-  EXPECT_EQ(radio.frames.size(), 15u);  // the row of channel 2
+  EXPECT_EQ(radio.frames.size(), 27u + 15u);  // the map, the row of channel 2
   ExpectStatusEmptiedBeforeTheEnd();
 
   // The first 20, then how many more.

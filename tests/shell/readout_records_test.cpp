@@ -14,13 +14,13 @@ namespace {
 
 class ReadoutRecordsTest : public fakes::FakesTest {
  protected:
-  void Read(int expectedCode) {
-    Program& p = program.emplace(fakes.Get(false), ProgramOptions{});
+  void Choose(MenuAction action, int expectedCode, const std::string& restore = "") {
+    Program& p = program.emplace(fakes.Get(false), ProgramOptions{false, false, restore});
     p.settings().portChosen = p.settings().speedChosen = true;
     fakes::WriteFile(SettingsFileName, "KANALKIT.INI\r\nCOM:1\r\nCAT:9600\r\n");
-    EXPECT_TRUE(
-        EndsProgram([&] { p.OnMenuChoice(MenuSlotOf(MenuAction::Read, 0)); }, expectedCode));
+    EXPECT_TRUE(EndsProgram([&] { p.OnMenuChoice(MenuSlotOf(action, 0)); }, expectedCode));
   }
+  void Read(int expectedCode) { Choose(MenuAction::Read, expectedCode); }
   // Channels 2, 3 and 210 in use, each record of its own bytes; bits past channel 210 set.
   void FillRadio() {
     radio.memory[UsedMapByteAt(0).Value()] = 0x06;
@@ -108,6 +108,56 @@ TEST_F(ReadoutRecordsTest, IsNeverWrittenThroughALink) {
   EXPECT_EQ(fakes::ReadFile("user.bin"), "the user's own file");
   EXPECT_FALSE(std::filesystem::is_symlink("KANALKIT.MEM"));
   EXPECT_TRUE(Decoded("KANALKIT.MEM"));
+}
+
+// The backup an owner makes before the first send: read, change the radio, restore.
+TEST_F(ReadoutRecordsTest, ARestoreGivesBackTheChannelMemoryAsItWasRead) {
+  FillRadio();
+  Read(ExitDone);
+  const auto read = radio.memory;
+  // What a send might do: channel 2 rewritten with its tones off, 3 cleared, 100 added.
+  radio.memory[RecordByteAt(2, 4).Value()] = 0;
+  radio.memory[RecordByteAt(2, 6).Value()] = 0x08;
+  radio.memory[UsedMapByteAt(0).Value()] &= static_cast<std::uint8_t>(~0x04);
+  fakes::PutChannel(radio, 100, ChannelRecord{});
+  window.messages.clear();
+
+  Choose(MenuAction::Send, ExitDone, "KANALKIT.MEM");
+  EXPECT_EQ(window.messages,
+            std::vector<std::string>{
+                "Fertig: 3 Kan\xE4le aus KANALKIT.MEM wiederhergestellt, 1 geleert"});
+  for (int q = 0; q < UsedMapLength; ++q)
+    EXPECT_EQ(radio.memory[UsedMapByteAt(q).Value()], read[UsedMapByteAt(q).Value()]) << q;
+  for (int n : {2, 3, 210}) {
+    for (int k = 0; k < RecordLength; ++k)
+      EXPECT_EQ(radio.memory[RecordByteAt(n, k).Value()], read[RecordByteAt(n, k).Value()]);
+  }
+}
+
+TEST_F(ReadoutRecordsTest, ARestoreFromAFileThatIsNoWholeRecordFileSendsNothing) {
+  struct Case {
+    const char* what;
+    std::string bytes;  // empty: no such file
+    const char* reason;
+  } const cases[] = {
+      {"missing", "", "nicht gefunden"},
+      {"a table", "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\n", "keine Speicherdatei"},
+      {"cut short", EncodeRecordFile(ChannelMemoryImage{}).substr(0, 600),
+       "besch\xE4"
+       "digt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    if (!c.bytes.empty()) fakes::WriteFile("KANALKIT.MEM", c.bytes);
+    Choose(MenuAction::Send, ExitIncomplete, "KANALKIT.MEM");
+    EXPECT_TRUE(radio.frames.empty());
+    ASSERT_EQ(window.messages.size(), 1u);
+    EXPECT_EQ(
+        window.messages[0].rfind("Die Speicherdatei KANALKIT.MEM kann nicht gelesen werden: ", 0),
+        0u);
+    EXPECT_NE(window.messages[0].find(c.reason), std::string::npos) << window.messages[0];
+  }
 }
 
 }  // namespace

@@ -103,8 +103,9 @@ TEST(ToChirpMemoryTest, GivesWhatASendLeavesInTheRadio) {
        "-|1.600000|Cross|88.5|88.5|023|023|Tone->DTCS|12.50|"},
       {"the 5 MHz offset, Tone, the 25 kHz step", r.table, 88,
        "+|5.000000|Tone|82.5|82.5|023|023|Tone->Tone|25.00|"},
+      // Tone off, the fixed steps, the band's offset; the tone codes are never written.
       {"a changed frequency: written anew", edited, 88,
-       "+|7.600000||88.5|88.5|023|023|Tone->Tone|12.50|"},
+       "+|7.600000||82.5|82.5|023|023|Tone->Tone|12.50|"},
       {"a channel not in use: written anew", edited, 5,
        "|0.000000||88.5|88.5|023|023|Tone->Tone|12.50|"},
   };

@@ -66,5 +66,37 @@ TEST(UnfinishedReadoutTest, ReadsNoMoreThanAReadoutWrites) {
   EXPECT_EQ(source.taken, 211 * 46 + 1);
 }
 
+TEST(UnfinishedReadoutTest, TheRecordOfAReadoutUnderWayReadsBackOrCountsAsNone) {
+  using Kind = UnfinishedRecord::Kind;
+  for (const PreviousTable previous :
+       {PreviousTable::Table, PreviousTable::Leftover, PreviousTable::Fragment}) {
+    for (const char* identity : {"", "2049-77-9706-1798204457.28"}) {
+      const UnfinishedRecord record = ParseUnfinishedRecord(UnderWayRecordText(identity, previous));
+      EXPECT_EQ(record.kind, Kind::UnderWay);
+      EXPECT_EQ(record.previous, identity);
+      EXPECT_EQ(record.previousKind, previous);
+    }
+  }
+  EXPECT_EQ(UnderWayRecordText("7-8", PreviousTable::Leftover),
+            "KANALKIT.CSV\r\nLesen:laeuft\r\nVorher:7-8\r\nArt:Rest\r\n");
+  const std::string good = UnderWayRecordText("7-8", PreviousTable::Table);
+  const struct {
+    const char* what;
+    std::string record;
+    Kind kind;
+  } cases[] = {
+      {"an interrupted readout's", RecordOf("x"), Kind::Interrupted},
+      {"empty", "", Kind::None},
+      {"cut short", good.substr(0, good.size() - 2), Kind::None},
+      {"a line more", good + "x\r\n", Kind::None},
+      {"an unknown kind", "KANALKIT.CSV\r\nLesen:laeuft\r\nVorher:-\r\nArt:Mein\r\n", Kind::None},
+      {"another table's", "ANDERE.CSV\r\nLesen:laeuft\r\nVorher:-\r\nArt:Tabelle\r\n", Kind::None},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ParseUnfinishedRecord(c.record).kind, c.kind);
+  }
+}
+
 }  // namespace
 }  // namespace kanalkit

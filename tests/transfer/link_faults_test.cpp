@@ -41,7 +41,11 @@ struct Fault {
   // One bad exchange is retried and the transfer finishes; a line that is always bad ends it;
   // a late byte on every answer may do either, as the retries fall.
   enum { Finishes, Ends, Either } expect = Finishes;
-  int latencyMs = 0;  // how long the radio takes to answer; 0: as the line's habits say
+  int latencyMs = 0;   // how long the radio takes to answer; 0: as the line's habits say
+  int slowerFrom = 0;  // frames from this one on are answered after slowerMs; 0: never
+  int slowerMs = 0;
+  int strayCount = 1;  // stray bytes that come at once
+  std::uint8_t strayByte = 0x5A;
 };
 
 // Stray bytes placed around answers that come `latency` ms after a command; normal mode reads
@@ -66,6 +70,15 @@ std::vector<Fault> Faults(bool fast, bool upload, int latency) {
     faults.push_back({"slow radio, stray before the answer", frame, 10, RadioFault::None, 100, -1,
                       Fault::Finishes, 70});
   }
+  // A radio that turns slow, with two noise bytes ahead of its first slow answer: taken for
+  // that answer, they would shift every later answer by one. The shift is caught, the reads
+  // are made again, and the transfer finishes right.
+  for (int frame : {5, 20}) {
+    faults.push_back({"radio slower from here, two noise bytes", frame, 30, RadioFault::None, 100,
+                      -1, Fault::Finishes, 5, frame, 120, 2, 0xEE});
+    faults.push_back({"slow radio slower from here, two zero bytes", frame, 100, RadioFault::None,
+                      100, -1, Fault::Finishes, 60, frame, 200, 2, 0x00});
+  }
   faults.push_back({"late third byte on every read, within the pause", 0, 0, RadioFault::None, 100,
                     2, Fault::Ends});
   faults.push_back({"late third byte on every read, after the pause", 0, 0, RadioFault::None, 100,
@@ -84,6 +97,10 @@ class LinkFaultsTest : public fakes::FakesTest {
     radio.splitMs = f.splitMs;
     radio.lateTailMs = f.lateTailMs;
     if (f.latencyMs > 0) radio.latencyMs = f.latencyMs;
+    radio.slowerFromFrame = f.slowerFrom;
+    radio.laterLatencyMs = f.slowerMs;
+    radio.strayCount = f.strayCount;
+    radio.strayByte = f.strayByte;
   }
   TransferOutcome Readout(bool fast) {
     CatLink& cat = OpenLink({.fast = fast});

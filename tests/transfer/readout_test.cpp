@@ -106,8 +106,9 @@ TEST_F(ReadoutTest, RecordsOfChannelsInUseAreReadInAscendingAddressOrder) {
   }
 }
 
-// Fast mode takes both bytes of each read: a record in 14 reads (at its byte addresses 1, 3,
-// ... 27 below the byte they yield first), the map in 14 reads of two map bytes each.
+// Fast mode takes both bytes of each read: the whole map first in 14 reads of two map bytes,
+// then each record in 14 reads (at its byte addresses 1, 3, ... 27 below the byte they yield
+// first); each run of pairs ends with two cross-check reads of pairs it has read.
 TEST_F(ReadoutTest, FastModeReadsTwoBytesAtATimeAndWritesTheSameTable) {
   PutSmallImage();
   EXPECT_EQ(Readout().end, TransferEnd::Done);
@@ -116,21 +117,22 @@ TEST_F(ReadoutTest, FastModeReadsTwoBytesAtATimeAndWritesTheSameTable) {
 
   EXPECT_EQ(Readout(true).end, TransferEnd::Done);
   EXPECT_EQ(fakes::ReadFile("KANALKIT.CSV"), normalTable);
-  EXPECT_EQ(radio.frames.size(), 14u + 9u * 14u);
+  EXPECT_EQ(radio.frames.size(), 16u + 9u * 16u);
   const std::vector<int> reads = ReadAddresses();
-  // Map bytes 0 and 1 first, then channel 1's record.
-  ASSERT_GE(reads.size(), 15u);
-  EXPECT_EQ(reads[0], UsedMapBase + 1);
-  for (int i = 0; i < 14; ++i)
-    EXPECT_EQ(reads[1 + static_cast<std::size_t>(i)], ChannelRecordAddress(1) + 2 * i + 1);
-  std::vector<int> mapReads;
-  for (int address : reads) {
-    if (address >= UsedMapBase && address <= UsedMapBase + UsedMapLength)
-      mapReads.push_back(address);
+  ASSERT_GE(reads.size(), 32u);
+  for (int i = 0; i < 14; ++i) {
+    EXPECT_EQ(reads[static_cast<std::size_t>(i)], UsedMapBase + 2 * i + 1);
+    EXPECT_EQ(reads[16 + static_cast<std::size_t>(i)], ChannelRecordAddress(1) + 2 * i + 1);
   }
-  std::vector<int> expected;
-  for (int g = 0; g < UsedMapLength; g += 2) expected.push_back(UsedMapBase + g + 1);
-  EXPECT_EQ(mapReads, expected);
+  // The checks: the last pair once more, then one that held other bytes.
+  EXPECT_EQ(reads[14], UsedMapBase + 27);
+  EXPECT_GE(reads[15], UsedMapBase + 1);
+  EXPECT_LT(reads[15], UsedMapBase + 27);
+  EXPECT_EQ(reads[30], ChannelRecordAddress(1) + 27);
+  EXPECT_GE(reads[31], ChannelRecordAddress(1) + 1);
+  EXPECT_LT(reads[31], ChannelRecordAddress(1) + 27);
+  // No map read after the first 16 frames.
+  for (std::size_t i = 16; i < reads.size(); ++i) EXPECT_GT(reads[i], UsedMapBase + 27);
 }
 
 // Answers that come whole, however late within the deadline, give the table of a radio that
@@ -161,14 +163,18 @@ TEST_F(ReadoutTest, ItsTableDoesNotDependOnHowTheAnswersArrive) {
     }
   }
 
-  // A radio talking noise fails the comparison of overlapping reads: the readout ends as with a
-  // radio that does not answer, and the table keeps whole rows.
-  Fresh();
-  radio.fault = RadioFault::Garbage;
-  EXPECT_EQ(Readout().end, TransferEnd::NoAnswer);
-  const std::vector<std::string> lines = TableLines();
-  ASSERT_GE(lines.size(), 1u);
-  for (const std::string& line : lines) EXPECT_EQ(line.size(), RowLength);
+  // A radio talking noise fails the comparison of overlapping reads and fast mode's
+  // cross-check: the readout ends as with a radio that does not answer, and the table keeps
+  // whole rows.
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "normal");
+    Fresh();
+    radio.fault = RadioFault::Garbage;
+    EXPECT_EQ(Readout(fast).end, TransferEnd::NoAnswer);
+    const std::vector<std::string> lines = TableLines();
+    ASSERT_GE(lines.size(), 1u);
+    for (const std::string& line : lines) EXPECT_EQ(line.size(), RowLength);
+  }
 }
 
 TEST_F(ReadoutTest, KeysEndOrStopTheReadoutByWhereTheyAreTaken) {

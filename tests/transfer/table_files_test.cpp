@@ -1,8 +1,14 @@
 #include "transfer/table_files.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "fakes/fake_fixture.h"
 #include "fakes/system_files.h"
@@ -31,18 +37,39 @@ void ReadoutLeaves(int rows, bool complete) {
   ASSERT_TRUE(table.Close(complete));
 }
 
+// The generations beside the table: KANALKIT-YYYY-MM-DD-HHMM[-N][-ABGEBROCHEN].CSV.
+std::vector<std::string> Generations() {
+  std::vector<std::string> names;
+  for (const std::string& name : NamesInWorkingFolder()) {
+    if (name.rfind(GenerationPrefix, 0) == 0 && name.size() > 4 &&
+        name.compare(name.size() - 4, 4, ".CSV") == 0)
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 // Before each readout: KANALKIT.CSV as the case leaves it, and an older backup.
 TEST_F(TableFilesTest, OnlyWhatAnInterruptedReadoutLeftGoesWithoutABackup) {
+  enum class Then { Backup, Removed, KeptAside };
   struct Case {
     const char* what;
     std::function<void()> make;
-    bool kept;  // the table becomes KANALKIT.BAK, the older backup KANALKIT.BK2
+    Then then;  // Backup: the table becomes KANALKIT.BAK, the older backup a generation
     bool needsLink = false;
   } const cases[] = {
-      {"a readout interrupted after 100 rows", [] { ReadoutLeaves(100, false); }, false},
-      {"a readout interrupted before any row", [] { ReadoutLeaves(0, false); }, false},
+      {"a readout interrupted after 100 rows", [] { ReadoutLeaves(100, false); }, Then::Removed},
+      {"a readout interrupted before any row", [] { ReadoutLeaves(0, false); }, Then::Removed},
+      {"a readout killed after 100 rows",
+       [] {
+         TableFile table;
+         ASSERT_EQ(table.Create(), "");
+         for (int n = 0; n <= 100; ++n) ASSERT_TRUE(table.WriteLine(TableHeader));
+         // Never closed: the process is gone.
+       },
+       Then::KeptAside},
       {"the user's table cut to channels 1 to 100",
-       [] { fakes::WriteFile("KANALKIT.CSV", Rows(100)); }, true},
+       [] { fakes::WriteFile("KANALKIT.CSV", Rows(100)); }, Then::Backup},
       {"an interrupted readout the user then edited",
        [] {
          ReadoutLeaves(100, false);
@@ -50,21 +77,21 @@ TEST_F(TableFilesTest, OnlyWhatAnInterruptedReadoutLeftGoesWithoutABackup) {
          text.replace(text.find("M; ;005"), 7, "M;*;005");
          fakes::WriteFile("KANALKIT.CSV", text);
        },
-       true},
+       Then::Backup},
       {"an interrupted readout the user then extended",
        [] {
          ReadoutLeaves(100, false);
          fakes::WriteFile("KANALKIT.CSV", Rows(101));
        },
-       true},
-      {"a complete readout", [] { ReadoutLeaves(210, true); }, true},
+       Then::Backup},
+      {"a complete readout", [] { ReadoutLeaves(210, true); }, Then::Backup},
       {"a link to what an interrupted readout left",
        [] {
          ReadoutLeaves(3, false);
          ASSERT_EQ(RenameName("KANALKIT.CSV", "MINE.CSV"), 0);
          ASSERT_TRUE(fakes::MakeSymlink("MINE.CSV", "KANALKIT.CSV"));
        },
-       true, true},
+       Then::Backup, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -76,25 +103,108 @@ TEST_F(TableFilesTest, OnlyWhatAnInterruptedReadoutLeftGoesWithoutABackup) {
     c.make();
     fakes::WriteFile("KANALKIT.BAK", "older\r\n");
     const std::string previous = fakes::ReadFile("KANALKIT.CSV");
-    ReadoutLeaves(2, true);
-    EXPECT_EQ(fakes::ReadFile("KANALKIT.CSV"), Rows(2));
-    EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), c.kept ? previous : "older\r\n");
-    EXPECT_EQ(std::filesystem::exists("KANALKIT.BK2"), c.kept);
-    if (c.kept) {
-      EXPECT_EQ(fakes::ReadFile("KANALKIT.BK2"), "older\r\n");
+    TableFile table;
+    ASSERT_EQ(table.Create(), "");
+    ASSERT_TRUE(table.WriteLine("new"));
+    ASSERT_TRUE(table.Close(true));
+    EXPECT_EQ(fakes::ReadFile("KANALKIT.CSV"), "new\r\n");
+    EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), c.then == Then::Backup ? previous : "older\r\n");
+    const std::vector<std::string> generations = Generations();
+    ASSERT_EQ(generations.size(), c.then == Then::Removed ? 0u : 1u);
+    if (c.then == Then::Backup) {
+      EXPECT_EQ(fakes::ReadFile(generations[0]), "older\r\n");
+      EXPECT_EQ(table.MovedNote(), "Die Tabelle davor ist jetzt in " + generations[0] + ".");
+    }
+    if (c.then == Then::KeptAside) {
+      EXPECT_EQ(fakes::ReadFile(generations[0]), previous);
+      EXPECT_NE(generations[0].find(FragmentMark), std::string::npos) << generations[0];
+      EXPECT_NE(table.MovedNote().find(generations[0]), std::string::npos) << table.MovedNote();
     }
     // The complete readout leaves no record: its table is kept next time.
     EXPECT_FALSE(std::filesystem::exists("KANALKIT.UNF"));
   }
 }
 
-TEST_F(TableFilesTest, ABackupTheSameAsTheTableNeedsNoOlderGeneration) {
+TEST_F(TableFilesTest, TablesOfTheSameBytesAreKeptOnce) {
+  // Read twice from an unchanged radio: the backup is the same as the table.
   fakes::WriteFile("KANALKIT.CSV", "mine\r\n");
   fakes::WriteFile("KANALKIT.BAK", "mine\r\n");
-  fakes::WriteFile("KANALKIT.BK2", "oldest\r\n");
+  fakes::WriteFile("KANALKIT.BK2", "of an earlier version\r\n");
   ReadoutLeaves(1, true);
   EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "mine\r\n");
-  EXPECT_EQ(fakes::ReadFile("KANALKIT.BK2"), "oldest\r\n");
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.BK2"), "of an earlier version\r\n");
+  EXPECT_TRUE(Generations().empty());
+  // Two tables read in turn: each is kept once however often it comes back.
+  for (const char* table : {"A\r\n", "B\r\n", "A\r\n", "B\r\n", "A\r\n"}) {
+    std::filesystem::remove("KANALKIT.CSV");
+    fakes::WriteFile("KANALKIT.CSV", table);
+    ReadoutLeaves(1, true);
+  }
+  std::vector<std::string> kept;
+  for (const std::string& name : Generations()) kept.push_back(fakes::ReadFile(name));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"A\r\n", "B\r\n", "mine\r\n"}));
+}
+
+// The names say when the table was last changed; a second table of the same minute gets the
+// next free number, and so does one whose record file alone is in the way.
+TEST_F(TableFilesTest, GenerationsAreNamedByTheirLastChangeWithoutAClash) {
+  namespace fs = std::filesystem;
+  fakes::WriteFile("CLOCK", "");
+  const auto minute = fs::last_write_time("CLOCK");
+  std::vector<std::string> expected;
+  for (int round = 0; round < 3; ++round) {
+    fakes::WriteFile("KANALKIT.CSV", "table " + std::to_string(round) + "\r\n");
+    fakes::WriteFile("KANALKIT.BAK", "backup " + std::to_string(round) + "\r\n");
+    fs::last_write_time("KANALKIT.BAK", minute);
+    const std::string stamp = ModificationStamp("KANALKIT.BAK");
+    ASSERT_EQ(stamp.size(), 15u) << stamp;
+    if (round == 0) {
+      expected.push_back(GenerationPrefix + stamp + ".CSV");
+      // A record file left alone under the next name.
+      fakes::WriteFile(GenerationPrefix + stamp + "-2.MEM", "lone record\r\n");
+    }
+    if (round == 1) expected.push_back(GenerationPrefix + stamp + "-3.CSV");
+    if (round == 2) expected.push_back(GenerationPrefix + stamp + "-4.CSV");
+    ReadoutLeaves(1, true);
+    fs::remove("KANALKIT.CSV");
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Generations(), expected);
+  std::sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+  });
+  for (int round = 0; round < 3; ++round) {
+    EXPECT_EQ(fakes::ReadFile(expected[static_cast<std::size_t>(round)]),
+              "backup " + std::to_string(round) + "\r\n");
+  }
+}
+
+// The readout's record file KANALKIT.MEM goes wherever its table goes; one without its table is
+// kept under a name of its own, never replaced.
+TEST_F(TableFilesTest, RecordFilesMoveWithTheirTables) {
+  fakes::WriteFile("KANALKIT.CSV", "U\r\n");
+  fakes::WriteFile("KANALKIT.MEM", "MEM of U");
+  fakes::WriteFile("KANALKIT.BAK", "B\r\n");
+  fakes::WriteFile("KANALKIT.BAK.MEM", "MEM of B");
+  ReadoutLeaves(1, true);
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "U\r\n");
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK.MEM"), "MEM of U");
+  EXPECT_FALSE(std::filesystem::exists("KANALKIT.MEM"));
+  ASSERT_EQ(Generations().size(), 1u);
+  const std::string older = Generations()[0];
+  EXPECT_EQ(fakes::ReadFile(older), "B\r\n");
+  EXPECT_EQ(fakes::ReadFile(older.substr(0, older.size() - 4) + ".MEM"), "MEM of B");
+
+  // The table gone, its record file left.
+  std::filesystem::remove("KANALKIT.CSV");
+  fakes::WriteFile("KANALKIT.MEM", "MEM without table");
+  ReadoutLeaves(1, true);
+  EXPECT_FALSE(std::filesystem::exists("KANALKIT.MEM"));
+  bool found = false;
+  for (const std::string& name : NamesInWorkingFolder())
+    found = found || fakes::ReadFile(name) == "MEM without table";
+  EXPECT_TRUE(found);
 }
 
 // Whatever stands under the table's name, nothing outside the folder is written, and the new
@@ -168,6 +278,328 @@ TEST_F(TableFilesTest, TheFolderStatesBeforeAReadout) {
     if (fs::exists("FT_MEIN.CSV")) {
       EXPECT_EQ(fakes::ReadFile("FT_MEIN.CSV"), "edited\r\n");
     }
+  }
+}
+
+// Sequences of readouts, each ended another way, with the owner's edits between them: after
+// every sequence each table the owner wrote and each complete readout's table (with its record
+// file) is still in some file of the folder, byte for byte.
+
+namespace fs = std::filesystem;
+
+// The process ends at a change of the folder (kill -9, a power cut): nothing after it happens.
+struct Killed {};
+
+// The working folder, stopped or failing where a case asks.
+class CaseFolder : public FolderChanges {
+ public:
+  int changesLeft = -1;  // changes before the kill (record, moves, create, lines, close)
+  int linesLeft = -1;    // table lines before the kill
+  int recordsLeft = -1;  // record writes that succeed; later ones fail, the disk is full
+  int refuse = 0;        // every change fails with this error: the folder is read-only
+
+  int Rename(const std::string& from, const std::string& to) override {
+    Change();
+    return refuse != 0 ? refuse : FolderChanges::Rename(from, to);
+  }
+  int Remove(const std::string& path) override {
+    Change();
+    return refuse != 0 ? refuse : FolderChanges::Remove(path);
+  }
+  int WriteAtomically(const std::string& path, std::string_view content) override {
+    Change();
+    if (refuse != 0) return refuse;
+    if (recordsLeft == 0) return ENOSPC;
+    if (recordsLeft > 0) --recordsLeft;
+    return FolderChanges::WriteAtomically(path, content);
+  }
+  bool CreateNew(OutputFile& file, const std::string& path, std::string* error) override {
+    Change();
+    if (refuse != 0) {
+      *error = ErrorReason(refuse);
+      return false;
+    }
+    return FolderChanges::CreateNew(file, path, error);
+  }
+  bool WriteLine(OutputFile& file, std::string_view text) override {
+    Change();
+    if (linesLeft == 0) throw Killed{};
+    if (linesLeft > 0) --linesLeft;
+    return FolderChanges::WriteLine(file, text);
+  }
+  bool Close(OutputFile& file) override {
+    Change();
+    return FolderChanges::Close(file);
+  }
+
+ private:
+  void Change() {
+    if (changesLeft == 0) throw Killed{};
+    if (changesLeft > 0) --changesLeft;
+  }
+};
+
+// How a readout ends.
+struct Ending {
+  const char* what;
+  int rows = ChannelCount;  // rows the radio gives before the end
+  int changesLeft = -1;
+  int linesLeft = -1;
+  int recordsLeft = -1;
+  int refuse = 0;
+  std::size_t diskBytes = 0;  // a full disk: no file grows beyond this (0: no limit)
+  bool sameTable = false;     // the radio as at the last complete readout
+};
+
+const Ending Endings[] = {
+    {"whole"},
+    {"whole, the radio unchanged", ChannelCount, -1, -1, -1, 0, 0, true},
+    {"Escape after 100 rows", 100},
+    {"798 before the first row", 0},
+    {"kill -9 after the record", ChannelCount, 1},
+    {"kill -9 while the backup is moved", ChannelCount, 2},
+    {"kill -9 while the backup's record file is moved", ChannelCount, 3},
+    {"kill -9 before the header", ChannelCount, -1, 0},
+    {"kill -9 after 60 rows", ChannelCount, -1, 61},
+    {"kill -9 after the last row", ChannelCount, -1, 211},
+    {"a full disk: no record", ChannelCount, -1, -1, 0},
+    {"a full disk: 40 bytes free, too few for the record", ChannelCount, -1, -1, -1, 0, 40},
+    {"a full disk after 5 rows: no record at the end", ChannelCount, -1, -1, 1, 0, 300},
+    {"a full disk after 5 rows", ChannelCount, -1, -1, -1, 0, 300},
+    {"a full disk one byte short", ChannelCount, -1, -1, -1, 0, (ChannelCount + 1) * 46 - 1},
+    {"a read-only folder", ChannelCount, -1, -1, -1, EROFS},
+};
+
+// What must never be lost, and what has been read.
+struct History {
+  std::vector<std::string> kept;    // bytes that must stay in some file
+  std::vector<std::string> tables;  // of those, the tables (the owner's and complete readouts')
+  std::string lastComplete;
+  int serial = 0;
+};
+
+std::string Row(int n, int serial) {
+  std::string row = ComposeChannelRow(n, nullptr);
+  // A mark that tells readouts apart, in the name field.
+  const std::string mark = "R" + std::to_string(serial);
+  row.replace(35, mark.size(), mark);
+  return row;
+}
+
+std::vector<std::string> Snapshot() {
+  std::vector<std::string> files;
+  for (const std::string& name : NamesInWorkingFolder()) {
+    if (KindOfName(name) != NameKind::PlainFile) continue;
+    TableFingerprint bytes;
+    bytes.Add(fakes::ReadFile(name));
+    files.push_back(name + " " + std::to_string(bytes.Length()) + " " +
+                    std::to_string(bytes.Checksum()));
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// One readout as the case ends it; false when this system cannot make the case.
+bool Readout(const Ending& ending, History& history) {
+  if (ending.diskBytes != 0 && !fakes::LimitFileSize(ending.diskBytes)) return false;
+  const int serial = ending.sameTable && history.serial > 0 ? history.serial : ++history.serial;
+  CaseFolder folder;
+  folder.changesLeft = ending.changesLeft;
+  folder.linesLeft = ending.linesLeft;
+  folder.recordsLeft = ending.recordsLeft;
+  folder.refuse = ending.refuse;
+  const std::vector<std::string> before = Snapshot();
+  std::string text;
+  bool refused = false;
+  try {
+    TableFile table(folder);
+    const std::string problem = table.Create();
+    refused = !problem.empty();
+    if (!refused) {
+      bool written = table.WriteLine(TableHeader);
+      text = std::string(TableHeader) + "\r\n";
+      for (int n = 1; written && n <= ending.rows; ++n) {
+        written = table.WriteLine(Row(n, serial));
+        text += Row(n, serial) + "\r\n";
+      }
+      const bool complete = written && ending.rows == ChannelCount;
+      if (table.Close(complete) && complete) {
+        history.tables.push_back(text);
+        history.kept.push_back(text);
+        history.lastComplete = text;
+        // The readout's record file, as a complete readout leaves it beside its table.
+        const std::string record = "MEM of readout " + std::to_string(serial);
+        if (WriteFileAtomically("KANALKIT.MEM", record) == 0) history.kept.push_back(record);
+      }
+    }
+  } catch (const Killed&) {
+  }
+  fakes::LiftFileSizeLimit();
+  if (refused) {
+    // A readout that does not start moves nothing.
+    EXPECT_EQ(Snapshot(), before) << ending.what;
+  }
+  return true;
+}
+
+// The owner's edits between readouts: in place, as an editor saving over the file does.
+enum class Edit { None, Table, Backup, TableAndBackup, Older };
+
+void OwnerEdits(Edit edit, History& history) {
+  const auto write = [&history](const std::string& name) {
+    // What the owner writes over is the owner's to lose, unless another file holds it too.
+    if (KindOfName(name) == NameKind::PlainFile) {
+      const std::string old = fakes::ReadFile(name);
+      int copies = 0;
+      for (const std::string& other : NamesInWorkingFolder())
+        copies += KindOfName(other) == NameKind::PlainFile && fakes::ReadFile(other) == old;
+      if (copies == 1) std::erase(history.kept, old);
+    }
+    const std::string text =
+        "owner's table " + std::to_string(history.kept.size()) + " in " + name + "\r\n";
+    std::FILE* file = std::fopen(name.c_str(), "r+b");
+    if (file == nullptr) file = std::fopen(name.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fflush(file);
+    fs::resize_file(name, text.size());
+    std::fclose(file);
+    history.tables.push_back(text);
+    history.kept.push_back(text);
+  };
+  if (edit == Edit::Table || edit == Edit::TableAndBackup) write("KANALKIT.CSV");
+  if (edit == Edit::Backup || edit == Edit::TableAndBackup) write("KANALKIT.BAK");
+  if (edit == Edit::Older) {
+    const std::vector<std::string> older = Generations();
+    write(older.empty() ? std::string("KANALKIT.BAK") : older.front());
+  }
+}
+
+void ExpectNothingLost(const History& history, const std::string& what) {
+  SCOPED_TRACE(what);
+  std::map<std::string, std::string> files;
+  for (const std::string& name : NamesInWorkingFolder()) {
+    if (KindOfName(name) == NameKind::PlainFile) files[name] = fakes::ReadFile(name);
+  }
+  for (const std::string& bytes : history.kept) {
+    const bool found = std::any_of(files.begin(), files.end(),
+                                   [&bytes](const auto& file) { return file.second == bytes; });
+    EXPECT_TRUE(found) << "lost: " << bytes.substr(0, 60);
+  }
+  // The previous table is always a table, never what a readout left.
+  if (files.count("KANALKIT.BAK") != 0) {
+    EXPECT_NE(std::find(history.tables.begin(), history.tables.end(), files["KANALKIT.BAK"]),
+              history.tables.end())
+        << "KANALKIT.BAK: " << files["KANALKIT.BAK"].substr(0, 60);
+  }
+  // Tables of the same bytes are kept once.
+  std::set<std::string> generations;
+  for (const auto& [name, bytes] : files) {
+    if (name.rfind(GenerationPrefix, 0) == 0 && name.size() > 4 &&
+        name.compare(name.size() - 4, 4, ".CSV") == 0) {
+      EXPECT_TRUE(generations.insert(bytes).second) << name << " twice";
+    }
+  }
+}
+
+TEST_F(TableFilesTest, NoSequenceOfReadoutEndingsLosesATable) {
+  std::set<std::string> leftOut;
+  const Edit between[] = {Edit::None, Edit::Table, Edit::Backup, Edit::TableAndBackup, Edit::Older};
+  // Every ending before every other, the owner's edits between them in turn.
+  std::size_t turn = 0;
+  for (const Ending& first : Endings) {
+    for (const Ending& second : Endings) {
+      {
+        const Edit edit = between[turn++ % std::size(between)];
+        const std::string what = std::string(first.what) + ", edit " +
+                                 std::to_string(static_cast<int>(edit)) + ", " + second.what;
+        Fresh();
+        History history;
+        OwnerEdits(Edit::TableAndBackup, history);
+        bool made = Readout(first, history);
+        OwnerEdits(edit, history);
+        made = made && Readout(second, history);
+        // And a whole readout after it all, as an owner tries again.
+        made = made && Readout(Endings[0], history);
+        if (!made) {
+          leftOut.insert(first.diskBytes != 0 ? first.what : second.what);
+          continue;
+        }
+        ExpectNothingLost(history, what);
+        EXPECT_EQ(fakes::ReadFile("KANALKIT.CSV"), history.lastComplete) << what;
+        if (HasFailure()) return;
+      }
+    }
+  }
+  for (const std::string& what : leftOut)
+    std::printf("left out: %s (%s)\n", what.c_str(), fakes::MissingOnThisSystem().c_str());
+}
+
+// A folder the program may not change: the readout does not start, says why and what to do,
+// and every file stays as it was.
+TEST_F(TableFilesTest, AReadOnlyFolderStartsNoReadoutAndMovesNothing) {
+  fakes::WriteFile("KANALKIT.CSV", "U\r\n");
+  fakes::WriteFile("KANALKIT.BAK", "B\r\n");
+  const std::vector<std::string> before = Snapshot();
+  if (!fakes::MakeFolderUnchangeable(workDir)) {
+    GTEST_SKIP() << fakes::MissingOnThisSystem();
+  }
+  TableFile table;
+  const std::string problem = table.Create();
+  fakes::LetFolderChange(workDir);
+  EXPECT_EQ(problem.rfind("Das Lesen beginnt nicht: KANALKIT.UNF kann nicht geschrieben werden: "
+                          "keine Schreib- oder Leseberechtigung.\nKeine Tabelle wurde verschoben",
+                          0),
+            0u)
+      << problem;
+  EXPECT_NE(problem.find("Schreibschutz"), std::string::npos) << problem;
+  EXPECT_FALSE(table.IsOpen());
+  EXPECT_EQ(Snapshot(), before);
+}
+
+// Files marked read-only (chmod a-w; on Windows the read-only attribute, which Windows alone
+// would not let a file be replaced through) are moved like any other and keep the mark; a
+// read-only duplicate that the system will not remove is kept under a name of its own.
+TEST_F(TableFilesTest, ReadOnlyFilesAreKeptWithTheirMark) {
+  namespace fs = std::filesystem;
+  const auto readOnly = [](const std::string& name) {
+    fs::permissions(name, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+  };
+  const auto isReadOnly = [](const std::string& name) {
+    return (fs::status(name).permissions() & fs::perms::owner_write) == fs::perms::none;
+  };
+  fakes::WriteFile("KANALKIT.CSV", "U\r\n");
+  fakes::WriteFile("KANALKIT.BAK", "B\r\n");
+  fakes::WriteFile("KANALKIT.UNF", "stale\r\n");
+  for (const char* name : {"KANALKIT.CSV", "KANALKIT.BAK", "KANALKIT.UNF"}) readOnly(name);
+  TableFile table;
+  ASSERT_EQ(table.Create(), "");
+  ASSERT_TRUE(table.WriteLine("U"));
+  ASSERT_TRUE(table.Close(true));
+  EXPECT_FALSE(isReadOnly("KANALKIT.CSV"));
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "U\r\n");
+  EXPECT_TRUE(isReadOnly("KANALKIT.BAK"));
+  ASSERT_EQ(Generations().size(), 1u);
+  EXPECT_EQ(fakes::ReadFile(Generations()[0]), "B\r\n");
+  EXPECT_TRUE(isReadOnly(Generations()[0]));
+  EXPECT_FALSE(fs::exists("KANALKIT.UNF"));
+
+  // The new table is the same as the read-only backup: U stays, under one name at least.
+  ASSERT_EQ(table.Create(), "");
+  ASSERT_TRUE(table.WriteLine("new"));
+  ASSERT_TRUE(table.Close(true));
+  std::size_t copies = 0;
+  for (const std::string& name : NamesInWorkingFolder()) copies += fakes::ReadFile(name) == "U\r\n";
+  EXPECT_GE(copies, 1u);
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "U\r\n");
+
+  // A read-only table is sent as any other.
+  InputFile file;
+  EXPECT_EQ(OpenTableSource("KANALKIT.BAK", file), "");
+  EXPECT_EQ(CountLines("KANALKIT.BAK"), 1);
+  for (const std::string& name : NamesInWorkingFolder()) {
+    fs::permissions(name, fs::perms::owner_write, fs::perm_options::add);
   }
 }
 

@@ -31,14 +31,16 @@ std::string RowFor(int n, const char* rest = "FM ;14550000;      -R;   ;        
 class UploadTest : public fakes::FakesTest {
  protected:
   // Sends the table from a file over a link opened on COM1, as the shell does; the frames and
-  // the transcript start after the opening.
-  TransferOutcome Upload(const std::string& table, bool fast = false) {
+  // the transcript start after the opening. Most cases here are about the frames of a row
+  // written whole, which the rule that writes every row sends for each.
+  TransferOutcome Upload(const std::string& table, bool fast = false,
+                         SendRule rule = SendRule::WriteEveryRow) {
     fakes::WriteFile("FT_TEST.CSV", table);
     CatLink& link = OpenLink({.fast = fast});
     InputFile file;
     EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
     WindowView view(window);
-    return SendAllChannels(link, file, SurveyTableFile("FT_TEST.CSV"), view);
+    return SendAllChannels(link, file, SurveyTableFile("FT_TEST.CSV"), view, rule);
   }
   std::vector<Frame> Frames() const {
     std::vector<Frame> frames;

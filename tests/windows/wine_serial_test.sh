@@ -24,7 +24,8 @@ slave=$(sed -n 's/^slave=//p' "$work/ready")
 [[ -n $slave ]] || { echo "the simulator did not start"; cat "$work/sim.out"; exit 1; }
 
 "$run" "$prefix" "$qtbin" cmd /c exit
-export WINEPREFIX=$prefix WINEDEBUG=-all
+export WINEPREFIX=$prefix
+source "$here/../../scripts/wine-env.sh"
 wine reg add 'HKLM\Software\Wine\Ports' /v COM1 /d "$slave" /f >/dev/null 2>&1
 wine reg add 'HKLM\Software\Wine\Ports' /v COM5 /d "$work/no-such-device" /f >/dev/null 2>&1
 wineserver -k >/dev/null 2>&1 || true

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # kanalkit.exe under Wine, its COM1 the simulator's pty: a readout in the normal and in the fast
 # mode and an upload give the same table, the same radio memory and the same closing box as the
-# Linux build on the same image; the file dialog speaks German; a silent radio gives the 798 box
-# naming COM1.
+# Linux build on the same image; the file dialog is the system's, in German; a silent radio gives the 798 box
+# naming COM1 alone.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_lib.sh"
 
@@ -41,32 +41,36 @@ for mode in normal fast; do
 done
 readout_of "$WORK/channels.csv" | cmp - "$WORK/linux-normal.csv" || fail "the Linux readout is wrong"
 
-# The file dialog is Qt's own, with Qt's German texts from translations/qtbase_de.qm beside the
-# exe. It draws properly in Xvfb (unlike menus and message boxes), so its buttons are read off a
-# screenshot, enlarged for the OCR; "Öffnen" is greyed until a name is typed.
-german_dialog_texts() {
+# The file dialog is the system's own (Wine's here), in the system's language (German, see
+# wine_lib.sh). Its title, filter and start folder are the
+# program's: it opens in the working folder and lists the FT_*.CSV there and nothing else. It is
+# read off a screenshot, enlarged for the OCR.
+system_dialog_texts() {
   sleep 1
   import -window root -resize 300% "$WORK/dialog.png"
   tesseract "$WORK/dialog.png" - -l deu 2>/dev/null >"$WORK/dialog.txt"
-  for text in Abbrechen ffnen; do
+  for text in Abbrechen ffnen Dateiname FT_DREI.CSV FT_VIER.CSV; do
     grep -q "$text" "$WORK/dialog.txt" || fail "the file dialog lacks \"$text\": $(cat "$WORK/dialog.txt")"
   done
-  ! grep -qE "Cancel|Files of type" "$WORK/dialog.txt" || fail "the file dialog is English"
+  ! grep -qE "Cancel|File name|channels" "$WORK/dialog.txt" ||
+    fail "the file dialog is English or shows other files: $(cat "$WORK/dialog.txt")"
 }
 
 # A run of its own for it: after the screenshot Wine's message boxes no longer take the
 # keyboard in the same run. Cancelling the dialog sends nothing and ends the program.
 fresh_folder
 settings 1 9600
+printf 'x\r\n' >"$WORK/FT_DREI.CSV"
+printf 'x\r\n' >"$WORK/FT_VIER.CSV"
 use_windows
 start_kanalkit
 keys alt+d z
 wait_for 30 xdotool search --onlyvisible --name '^Fileselect$' || fail "no file dialog"
 focus "$(xdotool search --onlyvisible --name '^Fileselect$' | head -n 1)"
-type_text FT_DREI.CSV
-german_dialog_texts
+system_dialog_texts
 keys Escape
 finish_transfer 30
+rm "$WORK/FT_DREI.CSV" "$WORK/FT_VIER.CSV"
 
 # An upload into a radio full of other data, the table picked by typing its name.
 python3 -c "import random,sys; r=random.Random(857); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(65536)))" \
@@ -101,8 +105,9 @@ use_windows
 start_kanalkit
 keys alt+d v
 box=$(box_text 30)
-grep -q "798 Kein Empfang an COM1" <<<"$box" || fail "time-out box: $box"
+# On Windows the port is the device: the box names it alone.
+grep -qx "798 Kein Empfang an COM1" <<<"$box" || fail "time-out box: $box"
 box_answer
 wait_exit 30 1
 stop_sim
-echo "kanalkit.exe: both readouts and the upload as the Linux build's; German file dialog; the 798 box"
+echo "kanalkit.exe: both readouts and the upload as the Linux build's; the system's file dialog, German; the 798 box"

@@ -8,8 +8,8 @@
 # Desktop and the like to the Linux home; here they are folders inside the prefix, so that an
 # installer or a program run in a test writes nothing into the home.
 set -euo pipefail
-export WINEPREFIX=$1 WINEDEBUG=-all WINEARCH=win64
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+export WINEPREFIX=$1 WINEARCH=win64
+source "$(dirname "$0")/../../scripts/wine-env.sh"
 com1=$2
 wine wineboot -i >/dev/null 2>&1
 for folder in "$WINEPREFIX/drive_c/users/$(id -un)"/*; do

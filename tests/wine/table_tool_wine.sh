@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kanalkit-table.exe under Wine against the Linux build on the same files: check, from-chirp and
 # to-chirp on the fixtures give the same standard output, error output, exit status and written
-# files, byte for byte (CR LF written once, the same texts, the same refusals).
+# files, byte for byte (CR LF written once, the same texts, the same refusals; redirected output
+# is UTF-8 on both); in a console window the umlauts are right.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_lib.sh"
 
@@ -54,4 +55,28 @@ for f in "${files[@]}"; do
 done
 ((differ == 0)) || fail "kanalkit-table.exe under Wine differs from the Linux build"
 grep -qv '^0$' "$WORK"/linux/rc* || fail "no case ended with a status other than 0"
-echo "kanalkit-table.exe: ${#cases[@]} cases, $(wc -l <"$WORK/linux.files") files alike"
+
+# In a console window, as the command prompt shows it, with the German code page 850 (see
+# wine_lib.sh): the report and an error message are written through the
+# console's wide calls, so every umlaut is right (UTF-8 bytes there would read "gek├╝rzt").
+# The window's text is read off a screenshot, enlarged and inverted for the OCR.
+start_display
+tool="Z:${WIN_DIR//\//\\}\\kanalkit-table.exe"
+(cd "$WORK/windows" && exec wine wineconsole cmd /c \
+  "$tool from-chirp chirp21_bom_crlf.csv -o FT_CONSOLE.CSV & $tool check -x & pause") \
+  >"$WORK/console.out" 2>&1 &
+console=$!
+PIDS+=("$console")
+wait_for 30 grep -q . "$WORK/windows/FT_CONSOLE.CSV" || fail "the console run wrote no table"
+sleep 2
+import -window root -resize 300% -negate "$WORK/console.png"
+tesseract "$WORK/console.png" - -l deu 2>/dev/null >"$WORK/console.txt"
+for text in 'Name "Ufer, Süd"' 'gekürzt' 'nicht übernommen' '5 Kanäle nach FT_CONSOLE'; do
+  grep -qF "$text" "$WORK/console.txt" || fail "the console lacks \"$text\": $(cat "$WORK/console.txt")"
+done
+grep -qE 'unbekannte Option .{1,6} für check' "$WORK/console.txt" ||
+  fail "the console lacks the error message: $(cat "$WORK/console.txt")"
+focus "$(xdotool search --onlyvisible --name 'cmd.exe' | head -n 1)"
+keys Return
+wait_for 30 sh -c "! kill -0 $console 2>/dev/null" || fail "the console did not close"
+echo "kanalkit-table.exe: ${#cases[@]} cases, $(wc -l <"$WORK/linux.files") files alike; umlauts right in a console"

@@ -20,7 +20,14 @@ set -- "$LINUX_KANALKIT" "$LINUX_DIR/tools/radio-sim/kanalkit-radio-sim" "$WINE_
 source "$(dirname "${BASH_SOURCE[0]}")/../e2e/e2e_lib.sh"
 : "${WINEPREFIX:?WINEPREFIX must name a prefix made by make_prefix.sh}"
 : "${WINE_COM1:?WINE_COM1 must name the path the prefix maps COM1 to}"
-export WINEDEBUG=-all WINEDLLOVERRIDES="winemenubuilder.exe=d;mscoree,mshtml="
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
+# A German Windows: the system's dialogs in German, the console's code page 850. Wine takes a
+# process's language from LC_ALL (LANG is not enough without that Linux locale); only Wine's
+# processes get it, so that the Linux tools keep theirs.
+mkdir -p "$WORK/wine-bin"
+printf '#!/bin/sh\nLC_ALL=de_DE.UTF-8 exec %s "$@"\n' "$(command -v wine)" >"$WORK/wine-bin/wine"
+chmod +x "$WORK/wine-bin/wine"
+PATH=$WORK/wine-bin:$PATH
 
 # The program as e2e_lib starts it: kanalkit.exe under Wine, in the current folder.
 WINE_KANALKIT=$WORK/kanalkit-wine

@@ -89,7 +89,11 @@ constexpr const char* ToChirpHelp =
     "\n"
     "Rückgabewert: 0 jede Zeile umgewandelt, 1 Zeilen ausgelassen, 2 keine Liste geschrieben.\n";
 
-void Print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
+// Messages and reports go out through WriteReport: right in a console window on Windows, UTF-8
+// when redirected.
+void Print(std::FILE* to, std::string_view text) {
+  WriteReport(to == stderr ? ConsoleStream::Error : ConsoleStream::Output, text);
+}
 
 int Usage(const std::string& problem) {
   Print(stderr, "kanalkit-table: " + problem + "\n\"kanalkit-table --help\" zeigt die Aufrufe.\n");
@@ -173,7 +177,7 @@ int RunCheck(const Arguments& args) {
   if (!OpenInput(path, file)) return ExitNoFile;
   InputFile radio;
   if (!args.radio.empty() && !OpenInput(args.radio, radio)) return ExitNoFile;
-  ReportSink out(stdout);
+  ReportSink out(ConsoleStream::Output);
   const CheckSummary summary =
       CheckTable(file, survey, path, out, args.radio.empty() ? nullptr : &radio, args.radio);
   return ReportWritten(out, summary.refused > 0 ? ExitSomeRows : ExitOk);
@@ -193,7 +197,7 @@ int RunConversion(const Arguments& args) {
   }
   InputFile file;
   if (!OpenInput(path, file)) return ExitNoFile;
-  ReportSink out(stdout);
+  ReportSink out(ConsoleStream::Output);
   std::optional<ChannelMemoryImage> memory;
   if (!fromChirp) {
     std::string note;
@@ -241,7 +245,7 @@ int Run(int argc, char** argv) {
   if (argc < 2) return Usage("kein Befehl");
   Arguments args;
   args.command = argv[1];
-  ReportSink out(stdout);
+  ReportSink out(ConsoleStream::Output);
   if (args.command == "--help" || args.command == "-h") {
     out.Write(ToolHelp);
     return ReportWritten(out, ExitOk);

@@ -72,6 +72,10 @@ void ReportSink::Write(std::string_view text) {
     return;
   }
   if (error_ != 0) return;
+  if (console_) {
+    error_ = WriteReport(*console_, text);
+    return;
+  }
   if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size())
     error_ = errno ? errno : EIO;
 }

@@ -6,10 +6,12 @@
 #include <bitset>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "codec/record_layout.h"
+#include "platform/console.h"
 
 namespace kanalkit {
 
@@ -20,6 +22,9 @@ class ReportSink {
  public:
   explicit ReportSink(std::string& text) : text_(&text) {}
   explicit ReportSink(std::FILE* stream) : stream_(stream) {}
+  // Standard output or error through WriteReport: a console window gets the letters right.
+  explicit ReportSink(ConsoleStream stream)
+      : stream_(stream == ConsoleStream::Error ? stderr : stdout), console_(stream) {}
   void Write(std::string_view text);
   // Flushes; 0 when everything written so far arrived, else the error number.
   int Finish();
@@ -27,6 +32,7 @@ class ReportSink {
  private:
   std::string* text_ = nullptr;
   std::FILE* stream_ = nullptr;
+  std::optional<ConsoleStream> console_;
   int error_ = 0;
 };
 

@@ -78,6 +78,8 @@ class Simulator {
   void Schedule(long long dueUs, char byte);
   // --stray-byte-after: the stray byte, when this is its frame; what the log says of it.
   std::string QueueStray(long long afterUs);
+  // --noise-after: the noise bytes, when this is their frame; what the log says of them.
+  std::string QueueNoise(long long arrivedUs);
   void SendDueReplies();
   void HangUp();
   void RemoveLink();
@@ -281,7 +283,7 @@ void Simulator::HandleFrame(const Frame& frame, long long arrivedUs, long long c
   }
   if (options_.silentFrom > 0 && frameIndex_ >= options_.silentFrom) {
     // A radio that has gone quiet does not act on commands either.
-    Log(head + "silent, not carried out" + QueueStray(completeUs));
+    Log(head + "silent, not carried out" + QueueStray(completeUs) + QueueNoise(completeUs));
     return;
   }
   // A late tail is the byte after the two of the answer, as --three-bytes sends it at once.
@@ -294,7 +296,22 @@ void Simulator::HandleFrame(const Frame& frame, long long arrivedUs, long long c
     faults = ", late third byte after " + std::to_string(options_.lateTailMs) + " ms";
   }
   // After the answer's last byte; a frame without an answer counts from its own arrival.
-  Log(head + result.action + faults + QueueStray(result.reply.empty() ? completeUs : lastDueUs_));
+  Log(head + result.action + faults + QueueStray(result.reply.empty() ? completeUs : lastDueUs_) +
+      QueueNoise(completeUs));
+}
+
+std::string Simulator::QueueNoise(long long arrivedUs) {
+  if (frameIndex_ != options_.noiseAfter) return {};
+  // Back to back, as a burst on the line comes.
+  long long dueUs = arrivedUs + options_.noiseMs * 1000LL;
+  for (const char byte : options_.noise) {
+    dueUs += characterUs_;
+    Schedule(dueUs, byte);
+  }
+  return ", noise " +
+         HexBytes(reinterpret_cast<const std::uint8_t*>(options_.noise.data()),
+                  options_.noise.size()) +
+         " after " + std::to_string(options_.noiseMs) + " ms";
 }
 
 std::string Simulator::QueueStray(long long afterUs) {
@@ -321,7 +338,9 @@ void Simulator::QueueReply(const std::string& bytes, bool isRead, long long comp
     }
     long long dueUs = lastDueUs_ + gapUs;
     if (i == 0) {
-      dueUs = std::max(dueUs, completeUs + options_.latencyMs * 1000LL + characterUs_);
+      const bool later = options_.latencyFrom > 0 && frameIndex_ >= options_.latencyFrom;
+      const long long latencyUs = (later ? options_.laterLatencyMs : options_.latencyMs) * 1000LL;
+      dueUs = std::max(dueUs, completeUs + latencyUs + characterUs_);
     }
     lastDueUs_ = dueUs;
     // A stray byte due later than this one must not hold it up.

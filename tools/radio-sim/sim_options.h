@@ -11,6 +11,8 @@ struct SimOptions {
   std::string imagePath;  // loaded at start; empty: all zero
   std::string savePath;   // written on exit; empty: imagePath (nothing saved when both are empty)
   int latencyMs = 0;      // delay before each answer
+  long latencyFrom = 0;   // frames from this one on (counted from 1) wait laterLatencyMs; 0: never
+  int laterLatencyMs = 0;
   int splitMs = 0;        // the second byte of a read answer follows the first this much later
   bool baudPace = false;  // bytes of the answers spaced one character time at the line speed
   long silentFrom = 0;    // frames from this one on (counted from 1) get no answer; 0: never
@@ -18,6 +20,9 @@ struct SimOptions {
   long strayAfter = 0;    // one stray byte follows the answer to this frame; 0: none
   int strayMs = 0;        // that long after the answer's last byte
   int lateTailMs = -1;    // a third byte this long after every read answer; -1: none
+  long noiseAfter = 0;    // the noise bytes follow the arrival of this frame; 0: none
+  int noiseMs = 0;        // that long after it
+  std::string noise;      // the bytes, none of them an answer
   ReadAnswer readAnswer = ReadAnswer::TwoBytes;
   std::string logPath;         // one line per frame; empty: no log
   std::string frameTimesPath;  // one line per frame with its time of arrival; empty: none

@@ -1,6 +1,7 @@
 // Text for the terminal the program was started from: the bytes as they are (UTF-8).
 #include "platform/console.h"
 
+#include <cerrno>
 #include <cstdio>
 
 namespace kanalkit {
@@ -9,6 +10,13 @@ void PrintToConsole(ConsoleStream stream, std::string_view utf8) {
   std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;
   std::fwrite(utf8.data(), 1, utf8.size(), file);
   std::fflush(file);
+}
+
+int WriteReport(ConsoleStream stream, std::string_view utf8) {
+  std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;
+  errno = 0;
+  if (std::fwrite(utf8.data(), 1, utf8.size(), file) != utf8.size()) return errno ? errno : EIO;
+  return 0;
 }
 
 void UseBinaryStandardStreams() {}  // POSIX streams never translate line ends

@@ -1,6 +1,7 @@
 // The files of the working directory on POSIX calls: paths are the system's bytes.
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -80,6 +81,35 @@ bool IsSameFile(const std::string& first, const std::string& second, Links links
          one.st_dev == two.st_dev && one.st_ino == two.st_ino;
 }
 
+std::string NameIdentity(const std::string& path) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return {};
+  return std::to_string(status.st_dev) + "-" + std::to_string(status.st_ino) + "-" +
+         std::to_string(status.st_size) + "-" + std::to_string(status.st_mtim.tv_sec) + "." +
+         std::to_string(status.st_mtim.tv_nsec);
+}
+
+bool LastChangeTime(const std::string& path, std::time_t* time) {
+  struct stat status {};
+  if (::lstat(path.c_str(), &status) != 0) return false;
+  *time = status.st_mtime;
+  return true;
+}
+
+bool LocalTime(std::time_t time, std::tm* local) { return ::localtime_r(&time, local) != nullptr; }
+
+std::vector<std::string> NamesInWorkingFolder() {
+  std::vector<std::string> names;
+  DIR* folder = ::opendir(".");
+  if (folder == nullptr) return names;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(folder);
+  return names;
+}
+
 int RenameName(const std::string& from, const std::string& to) {
   // Two hard links of one file: rename() would succeed and leave both names, so the new
   // file that is to take the old name's place could not be created.
@@ -88,6 +118,8 @@ int RenameName(const std::string& from, const std::string& to) {
 }
 
 int RemoveName(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+
+int SyncFile(std::FILE* file) { return ::fsync(::fileno(file)) == 0 ? 0 : errno; }
 
 int WriteFileAtomically(const std::string& path, std::string_view content) {
   std::random_device entropy;

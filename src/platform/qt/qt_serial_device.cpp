@@ -12,6 +12,7 @@ namespace kanalkit {
 bool QtSerialDevice::Open(ComPort port, const LineSettings& settings) {
   Close();
   const std::string device = ResolvePortDevice(port);
+  device_ = device;
   port_.setPortName(PathToQt(device));
   // Unlimited: every byte the radio sends is kept until the program takes it.
   port_.setReadBufferSize(0);

@@ -34,6 +34,7 @@ class QtSerialDevice final : public SerialDevice {
   void BeforeEachWait(std::function<void()> hook) { beforeWait_ = std::move(hook); }
   bool Open(ComPort port, const LineSettings& settings) override;
   SerialOpenFailure LastOpenFailure() const override;
+  std::string OpenedDevice() const override { return device_; }
   void Close() override;
   void Write(std::string_view bytes) override;
   int ReadByte(unsigned char& byte) override;
@@ -51,6 +52,7 @@ class QtSerialDevice final : public SerialDevice {
 
   QSerialPort port_;
   SerialOpenFailure lastFailure_;
+  std::string device_;
   SignalTermination* termination_ = nullptr;
   std::function<void()> beforeWait_;
 };

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -262,6 +263,10 @@ QtWindow::QtWindow() : frame_(std::make_unique<Frame>(*this)) {
   frame_->setFocusProxy(text_);
   status_ = new QLabel(frame_->statusBar());
   frame_->statusBar()->addWidget(status_, 1);
+  progress_ = new QProgressBar(frame_->statusBar());
+  progress_->setRange(0, 1000);
+  progress_->setTextVisible(false);
+  frame_->statusBar()->addPermanentWidget(progress_);
   frame_->statusBar()->setSizeGripEnabled(false);
   frame_->statusBar()->hide();
 
@@ -271,6 +276,7 @@ QtWindow::QtWindow() : frame_(std::make_unique<Frame>(*this)) {
   // A negative leading would let lines overlap; such fonts get no extra space.
   lineHeight_ = std::max(1, metrics.height() + std::max(0, metrics.leading()));
   ascent_ = metrics.ascent();
+  progress_->setFixedWidth(24 * charWidth_);
   OnViewportResized();
 }
 
@@ -560,6 +566,12 @@ void QtWindow::SetStatus(std::string_view text) {
   }
 }
 
+void QtWindow::SetProgress(int permille) {
+  progress_->setValue(std::clamp(permille, 0, 1000));
+  // Painted now, as the status text is: the program handles no events during a transfer.
+  if (progress_->isVisible()) progress_->repaint();
+}
+
 void QtWindow::BuildMenuBar(const std::vector<MenuSpec>& menus) {
   QMenuBar* bar = frame_->menuBar();
   bar->clear();
@@ -646,7 +658,8 @@ std::string QtWindow::SelectFile(std::string_view title, std::string_view filter
   ShowPending();
   // Qt's dialog keeps its history, folder and column widths in ~/.config/QtProject.conf. This
   // program keeps nothing outside its working folder and the dialog always starts there, so
-  // that state goes to a folder that cannot exist and is neither read nor written.
+  // that state goes to a folder that cannot exist and is neither read nor written. (The
+  // system's dialog on Windows keeps the system's history, as it does for every program.)
   static const bool dialogStateOff = [] {
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("/dev/null"));
@@ -654,20 +667,22 @@ std::string QtWindow::SelectFile(std::string_view title, std::string_view filter
   }();
   (void)dialogStateOff;
   QFileDialog dialog(frame_.get(), ToQString(title), PathToQt(initialDir));
-  // Qt's own dialog behaves the same on every platform.
-  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  const bool systemDialog = UseSystemFileDialog();
+  dialog.setOption(QFileDialog::DontUseNativeDialog, !systemDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
   const QString pattern = ToQString(filter);
   dialog.setNameFilter(pattern + QStringLiteral(" (") + pattern + QStringLiteral(")"));
-  // Qt's own size and column widths cut names, types and the German titles short: room for
-  // size, type and date as wide as they are, within the screen, and the rest for the name.
-  const QRect screen = frame_->screen()->availableGeometry();
-  dialog.resize(std::min(860, screen.width() * 9 / 10), std::min(540, screen.height() * 9 / 10));
-  if (auto* view = dialog.findChild<QTreeView*>()) {
-    QHeaderView* header = view->header();
-    header->setSectionResizeMode(QHeaderView::ResizeToContents);
-    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  if (!systemDialog) {
+    // Qt's own size and column widths cut names, types and the German titles short: room for
+    // size, type and date as wide as they are, within the screen, and the rest for the name.
+    const QRect screen = frame_->screen()->availableGeometry();
+    dialog.resize(std::min(860, screen.width() * 9 / 10), std::min(540, screen.height() * 9 / 10));
+    if (auto* view = dialog.findChild<QTreeView*>()) {
+      QHeaderView* header = view->header();
+      header->setSectionResizeMode(QHeaderView::ResizeToContents);
+      header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
   }
   int result = 0;
   {

@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "platform/system_io.h"
 #include "platform/windows/wide_text.h"
@@ -117,6 +118,25 @@ bool SameFile(const std::wstring& a, const std::wstring& b, Links links) {
   return same;
 }
 
+// Moves the file over the target as a POSIX rename does: a read-only target (Explorer's
+// "Schreibgeschützt", a file copied from a CD) is replaced too, where Windows alone refuses.
+// The target keeps its attribute if the move fails.
+int ReplaceName(const std::wstring& from, const std::wstring& to) {
+  constexpr DWORD Replace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(from.c_str(), to.c_str(), Replace)) return 0;
+  const DWORD error = GetLastError();
+  const DWORD attributes = GetFileAttributesW(to.c_str());
+  if (error != ERROR_ACCESS_DENIED || attributes == INVALID_FILE_ATTRIBUTES ||
+      !(attributes & FILE_ATTRIBUTE_READONLY) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    return ErrnoOf(error);
+  }
+  if (!SetFileAttributesW(to.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return ErrnoOf(error);
+  if (MoveFileExW(from.c_str(), to.c_str(), Replace)) return 0;
+  const int again = LastError();
+  SetFileAttributesW(to.c_str(), attributes);
+  return again;
+}
+
 int WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = bytes.size() > 1u << 30 ? 1u << 30 : static_cast<DWORD>(bytes.size());
@@ -173,6 +193,56 @@ bool IsSameFile(const std::string& first, const std::string& second, Links links
   return SameFile(Wide(first), Wide(second), links);
 }
 
+std::string NameIdentity(const std::string& path) {
+  HANDLE name = OpenName(Wide(path));
+  if (name == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = GetFileInformationByHandle(name, &info);
+  CloseHandle(name);
+  if (!known) return {};
+  const auto join = [](DWORD high, DWORD low) {
+    return std::to_string(static_cast<unsigned long long>(high) << 32 | low);
+  };
+  return std::to_string(info.dwVolumeSerialNumber) + "-" +
+         join(info.nFileIndexHigh, info.nFileIndexLow) + "-" +
+         join(info.nFileSizeHigh, info.nFileSizeLow) + "-" +
+         join(info.ftLastWriteTime.dwHighDateTime, info.ftLastWriteTime.dwLowDateTime);
+}
+
+bool LastChangeTime(const std::string& path, std::time_t* time) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(Wide(path).c_str(), GetFileExInfoStandard, &data)) return false;
+  // 100 ns steps since 1601.
+  const unsigned long long ticks =
+      static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32 |
+      data.ftLastWriteTime.dwLowDateTime;
+  constexpr unsigned long long From1601To1970 = 116444736000000000ULL;
+  if (ticks < From1601To1970) return false;
+  *time = static_cast<std::time_t>((ticks - From1601To1970) / 10000000ULL);
+  return true;
+}
+
+bool LocalTime(std::time_t time, std::tm* local) { return localtime_s(local, &time) == 0; }
+
+std::vector<std::string> NamesInWorkingFolder() {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW entry{};
+  HANDLE search = FindFirstFileW(L"*", &entry);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = entry.cFileName;
+    if (name != L"." && name != L"..") names.push_back(Utf8(name));
+  } while (FindNextFileW(search, &entry));
+  FindClose(search);
+  return names;
+}
+
+int SyncFile(std::FILE* file) {
+  const intptr_t handle = _get_osfhandle(_fileno(file));
+  if (handle == -1) return EBADF;
+  return FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) ? 0 : LastError();
+}
+
 int RenameName(const std::string& from, const std::string& to) {
   const std::wstring source = Wide(from);
   const std::wstring target = Wide(to);
@@ -185,10 +255,7 @@ int RenameName(const std::string& from, const std::string& to) {
       GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
     return ENOTDIR;
   }
-  return MoveFileExW(source.c_str(), target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
-             ? 0
-             : LastError();
+  return ReplaceName(source, target);
 }
 
 int RemoveName(const std::string& path) {
@@ -231,10 +298,7 @@ int WriteFileAtomically(const std::string& path, std::string_view content) {
   int error = WriteAll(file, content);
   if (error == 0 && !FlushFileBuffers(file)) error = LastError();
   if (!CloseHandle(file) && error == 0) error = LastError();
-  if (error == 0 && !MoveFileExW(temporary.c_str(), Wide(path).c_str(),
-                                 MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    error = LastError();
-  }
+  if (error == 0) error = ReplaceName(temporary, Wide(path));
   if (error != 0) DeleteFileW(temporary.c_str());
   return error;
 }

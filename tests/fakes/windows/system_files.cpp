@@ -25,10 +25,16 @@ std::filesystem::path EndlessDevice() { return {}; }
 bool LimitFileSize(std::size_t) { return false; }
 void LiftFileSizeLimit() {}
 
+// A folder's read-only attribute does not stop new files; only its rights (ACLs) would, and
+// Wine has none.
+bool MakeFolderUnchangeable(const std::filesystem::path&) { return false; }
+void LetFolderChange(const std::filesystem::path&) {}
+
 std::string MissingOnThisSystem() {
   return "not on Windows: FIFOs in a folder, a file size limit per process (RLIMIT_FSIZE), "
-         "an endless device like /dev/zero; symbolic links only with developer mode or the "
-         "privilege, and not under Wine 8, which reports them made and makes none";
+         "an endless device like /dev/zero, a folder without the right to create files under "
+         "Wine (no ACLs); symbolic links only with developer mode or the privilege, and not "
+         "under Wine 8, which reports them made and makes none";
 }
 
 }  // namespace kanalkit::fakes

@@ -1,0 +1,242 @@
+// A send keeps what the row does not carry on a channel in use whose frequency stays, and
+// writes only what changes; a new channel, or a changed frequency, gets the row's record.
+#include <cstdio>
+
+#include "codec/record_encoding.h"
+#include "fakes/fake_fixture.h"
+#include "table/row_plan.h"
+#include "transfer/readout.h"
+#include "transfer/table_files.h"
+#include "transfer/upload.h"
+
+namespace kanalkit {
+namespace {
+
+using fakes::MarkedInUse;
+using fakes::StoredByte;
+
+constexpr const char* Header = "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\n";
+constexpr int Channel = 5;
+
+// A record in which every field differs from what the rows below ask for: FM narrow off, USB,
+// shift down with is_duplex clear, band code 3 for 145.5 MHz, 5 MHz offset, a CW split partner
+// in band 3, steps, a cross tone mode, and every bit without a name set.
+ChannelRecord Held() {
+  ChannelRecord r{0x39, 0x53, 0x7A, 0xAB, 0x15, 0xD3, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0,   0,
+                  0,    0,    0,    0,    0,    0,    'O',  'L',  'D',  'N',  'A',  'M',  'E', ' '};
+  StoreBig32(r, 12, 14550000);
+  StoreBig32(r, 16, 500000);
+  return r;
+}
+
+class KeepUncarriedTest : public fakes::FakesTest {
+ protected:
+  TransferOutcome Send(const std::string& rows, bool fast,
+                       SendRule rule = SendRule::KeepUncarried) {
+    fakes::WriteFile("FT_TEST.CSV", std::string(Header) + rows);
+    CatLink link(radio, clock, nullptr);
+    link.SetFast(fast);
+    EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
+    radio.frames.clear();
+    InputFile file;
+    EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
+    WindowView view(window);
+    return SendAllChannels(link, file, SurveyTableFile("FT_TEST.CSV"), view, rule);
+  }
+  // Reads the radio into KANALKIT.CSV and returns its rows after the header.
+  std::string Readout(bool fast) {
+    CatLink link(radio, clock, nullptr);
+    link.SetFast(fast);
+    EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
+    TableFile table;
+    EXPECT_EQ(table.Create(), "");
+    WindowView view(window);
+    EXPECT_EQ(ReadAllChannels(link, table, view).end, TransferEnd::Done);
+    EXPECT_TRUE(table.Close(true));
+    const std::string text = fakes::ReadFile("KANALKIT.CSV");
+    return text.substr(text.find("\r\n") + 2);
+  }
+  int RecordWrites() const {
+    int writes = 0;
+    for (const CommandFrame& f : radio.frames) {
+      const int address = f[0] * 256 + f[1];
+      writes += f[4] == 0xBC && address > UsedMapBase + UsedMapLength;
+    }
+    return writes;
+  }
+};
+
+ChannelRecord Planned(const std::string& row) {
+  char separator = '\0';
+  return PlanRow(row.substr(0, row.find('\r')), separator).image;
+}
+
+// Per field, where the send takes it from on a channel that holds Held(): K the radio, R the
+// row. Columns: in use with the same frequency and the same shift, with another shift, sent as
+// a split; in use with another frequency; not in use.
+TEST_F(KeepUncarriedTest, EachFieldIsKeptOrCarried) {
+  const std::string rows[] = {
+      "M;*;005;FMN;14550000;      -R;   ;NEWNAME ;*\r\n",
+      "M;*;005;FMN;14550000;      +R;   ;NEWNAME ;*\r\n",
+      "M;*;005;FMN;14550000;14600000;AM ;NEWNAME ;*\r\n",
+      "M;*;005;FMN;14551000;      -R;   ;NEWNAME ;*\r\n",
+      "M;*;005;FMN;14550000;      -R;   ;NEWNAME ;*\r\n",
+  };
+  const char* const columns[] = {"same frequency and shift", "another shift", "a split",
+                                 "another frequency", "not in use"};
+  namespace rf = record_field;
+  struct Field {
+    const char* name;
+    int byte;
+    std::uint8_t mask;
+    const char* from;  // one letter per column
+  } const fields[] = {
+      {"n mark", 0, rf::NMark.Mask(), "RRRRR"},
+      {"byte 0 bit 5", 0, rf::SubBandFlag.Mask(), "KKKRR"},
+      {"byte 0 bits 4-3", 0, rf::Unknown0.Mask(), "KKKRR"},
+      {"mode", 0, rf::ModeCode.Mask(), "RRRRR"},
+      {"duplex", 1, rf::DuplexCode.Mask(), "RRRRR"},
+      {"is_duplex", 1, rf::IsDuplexFlag.Mask(), "KRRRR"},
+      {"CW/DIG narrow", 1, rf::CwDigNarrowFlag.Mask(), "KKKRR"},
+      {"FM narrow", 1, rf::NarrowFlag.Mask(), "RRRRR"},
+      {"band code", 1, rf::BandCode.Mask(), "KKKRR"},
+      {"s mark", 2, rf::SMark.Mask(), "RRRRR"},
+      {"byte 2 bit 6", 2, rf::Unknown2High.Mask(), "KKKRR"},
+      {"IPO", 2, rf::IpoFlag.Mask(), "KKKRR"},
+      {"ATT", 2, rf::AttFlag.Mask(), "KKKRR"},
+      {"byte 2 bits 3-0", 2, rf::Unknown2Low.Mask(), "KKKRR"},
+      {"steps", 3, 0xFF, "KKKRR"},
+      {"tone mode", 4, 0xFF, "KKKRR"},
+      {"byte 5 bits 7-6", 5, rf::Unknown5.Mask(), "KKKRR"},
+      {"split mode", 5, rf::SplitModeCode.Mask(), "KKRRR"},
+      {"split band", 5, rf::SplitBandCode.Mask(), "KKRRR"},
+      {"tone codes", 6, 0xFF, "KKKKK"},
+      {"tone codes", 11, 0xFF, "KKKKK"},
+      {"frequency", 15, 0xFF, "RRRRR"},
+      {"offset", 17, 0xFF, "KRRRR"},
+      {"offset", 19, 0xFF, "KRRRR"},
+      {"name", 20, 0xFF, "RRRRR"},
+      {"name", 27, 0xFF, "RRRRR"},
+  };
+  for (bool fast : {false, true}) {
+    for (std::size_t c = 0; c < std::size(rows); ++c) {
+      SCOPED_TRACE(std::string(columns[c]) + (fast ? ", fast" : ""));
+      Fresh();
+      const ChannelRecord held = Held();
+      fakes::PutChannel(radio, Channel, held);
+      if (c == 4) radio.memory[UsedBitAt(Channel).Value()] = 0;
+      const ChannelRecord row = Planned(rows[c]);
+      EXPECT_EQ(Send(rows[c], fast).end, TransferEnd::Done);
+      EXPECT_TRUE(MarkedInUse(radio, Channel));
+      for (const Field& f : fields) {
+        SCOPED_TRACE(f.name);
+        const std::size_t k = static_cast<std::size_t>(f.byte);
+        const ChannelRecord& source = f.from[c] == 'K' ? held : row;
+        EXPECT_EQ(StoredByte(radio, Channel, f.byte) & f.mask, source[k] & f.mask);
+      }
+    }
+  }
+}
+
+// The label of a row without a name: kept where the radio shows none, else blanked as before.
+TEST_F(KeepUncarriedTest, AnEmptyNameKeepsAnAbsentOrBlankLabel) {
+  struct Case {
+    const char* what;
+    bool heldFlag;  // byte 0 bit 6: no own label
+    const char* heldLabel;
+    const char* rowName;
+    bool flag;
+    const char* label;
+  } const cases[] = {
+      {"absent", true, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "        ", true,
+       "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF"},
+      {"blank", false, "        ", "        ", false, "        "},
+      {"a name, emptied", false, "OLDNAME ", "        ", true, "        "},
+      {"absent, named", true, "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF", "NEW     ", false, "NEW     "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    ChannelRecord held = Held();
+    record_field::NameFlag.Set(held, c.heldFlag ? 1 : 0);
+    for (int i = 0; i < 8; ++i) held[static_cast<std::size_t>(20 + i)] = c.heldLabel[i];
+    fakes::PutChannel(radio, Channel, held);
+    const std::string row =
+        std::string("M; ;005;USB;14550000;      -R;   ;") + c.rowName + "; \r\n";
+    EXPECT_EQ(Send(row, false).end, TransferEnd::Done);
+    EXPECT_EQ(StoredByte(radio, Channel, 0) >> 6 & 1, c.flag ? 1 : 0);
+    for (int i = 0; i < 8; ++i)
+      EXPECT_EQ(StoredByte(radio, Channel, 20 + i), static_cast<std::uint8_t>(c.label[i])) << i;
+  }
+}
+
+// A readout sent back writes no record byte and no map bit, and says so; one name changed
+// writes that one pair and the channel's map bit around it. The rule that writes every row
+// resets what the table has no column for.
+TEST_F(KeepUncarriedTest, AnUnchangedReadoutWritesNothing) {
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "normal");
+    Fresh();
+    fakes::PutChannel(radio, Channel, Held());
+    ChannelRecord other = Held();
+    StoreBig32(other, 12, 43880000);
+    StoreBig32(other, 16, 760000);
+    fakes::PutChannel(radio, 200, other);
+    StoreBig32(other, 12, 14300000);
+    fakes::PutChannel(radio, 1, other);
+    const auto before = radio.memory;
+    const std::string rows = Readout(fast);
+
+    TransferOutcome outcome = Send(rows, fast);
+    EXPECT_EQ(outcome.end, TransferEnd::Done);
+    EXPECT_TRUE(radio.memory == before);
+    EXPECT_EQ(RecordWrites(), 0);
+    EXPECT_EQ(outcome.channelsWritten, 0);
+    EXPECT_EQ(outcome.channelsUnchanged, ChannelCount);
+    EXPECT_EQ(outcome.channelsCleared, 0);
+
+    std::string renamed = rows;
+    renamed.replace(renamed.find("OLDNAME ", renamed.find(";005;")), 8, "OLDNAMX ");
+    outcome = Send(renamed, fast);
+    EXPECT_EQ(outcome.channelsWritten, 1);
+    EXPECT_EQ(RecordWrites(), 1);  // the pair of bytes 26 and 27
+    for (std::size_t a = 0; a < before.size(); ++a) {
+      if (a != RecordByteAt(Channel, 26).Value()) {
+        EXPECT_EQ(radio.memory[a], before[a]) << a;
+      }
+    }
+    EXPECT_EQ(StoredByte(radio, Channel, 26), 'X');
+
+    outcome = Send(rows, fast, SendRule::WriteEveryRow);
+    EXPECT_EQ(outcome.channelsWritten, 3);
+    EXPECT_EQ(outcome.channelsCleared, 0);  // the empty channels were empty
+    EXPECT_EQ(StoredByte(radio, Channel, 3), UploadStepSettings);
+    EXPECT_EQ(StoredByte(radio, Channel, 4), UploadToneSquelchMode);
+  }
+}
+
+// Clearing counts only channels that were in use; reading what a decision needs fails before
+// anything of that channel is written.
+TEST_F(KeepUncarriedTest, ClearsCountAndReadsFailBeforeWriting) {
+  fakes::PutChannel(radio, Channel, Held());
+  TransferOutcome outcome = Send("M; ;005;;;;;;\r\nM; ;006;;;;;;\r\n", false);
+  EXPECT_EQ(outcome.channelsCleared, 1);
+  EXPECT_EQ(outcome.channelsUnchanged, 1);
+  EXPECT_FALSE(MarkedInUse(radio, Channel));
+
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "normal");
+    Fresh();
+    fakes::PutChannel(radio, Channel, Held());
+    const auto before = radio.memory;
+    radio.silentFromFrame = (fast ? 14 + 2 : 27) + 2;  // the map, then a record read
+    outcome = Send("M; ;005;USB;14550000;      -R;   ;NEWNAME ; \r\n", fast);
+    EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
+    EXPECT_TRUE(outcome.channelUntouched);
+    EXPECT_EQ(outcome.channel, Channel);
+    EXPECT_TRUE(radio.memory == before);
+  }
+}
+
+}  // namespace
+}  // namespace kanalkit
