@@ -123,6 +123,9 @@ bool Readout::WriteRow(const std::string& row) {
 }
 
 TransferOutcome Readout::Run() {
+  // Every read of the readout is checked against others (fast mode: the cross-check of each
+  // run of pairs), so an answer taken from stray bytes is caught without the long first watch.
+  link_.SetFirstAnswerWatched(false);
   if (!WriteRow(std::string(TableHeader))) return outcome_;
 
   for (int group = 0; group < UsedMapLength; ++group) {

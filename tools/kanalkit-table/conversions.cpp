@@ -182,7 +182,6 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
                ": ohne die Speicherdatei der Auslesung (KANALKIT.MEM) sind Tone, rToneFreq, "
                "cToneFreq, DtcsCode, RxDtcsCode und CrossMode nicht bekannt (neutral, kein Ton), "
                "TStep ist aus der Frequenz geschätzt und Offset die Vorgabe des Bandes");
-    ++extra;
   }
   result.output = std::string(ChirpHeader) + "\r\n";
   for (const auto& [channel, converted] : rows) result.output += converted.row + "\r\n";
