@@ -234,6 +234,20 @@ TEST_F(ChannelMemoryTest, FastCrossCheckCatchesShiftedAnswers) {
   EXPECT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::Garbled);
 }
 
+// Fast mode keeps the map it read until a write: the map byte after a write is read anew.
+TEST_F(ChannelMemoryTest, FastMapIsReadAgainAfterAWrite) {
+  radio.memory[1296] = 0x03;  // map byte 1: channels 9 and 10 in use
+  ChannelMemory& m = Open(true);
+  std::uint8_t byte = 0;
+  ASSERT_EQ(m.ReadUsedMapByte(1, byte), MemoryStatus::Ok);
+  EXPECT_EQ(byte, 0x03);
+  ASSERT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::Ok);
+  EXPECT_EQ(radio.frames.size(), 16u) << "the whole map once";
+  ASSERT_EQ(m.ClearChannel(9), WriteStatus::Ok);
+  ASSERT_EQ(m.ReadUsedMapByte(1, byte), MemoryStatus::Ok);
+  EXPECT_EQ(byte, 0x02);
+}
+
 // A read that fails hands back nothing: what the caller holds stays as it was.
 TEST_F(ChannelMemoryTest, FailedReadsLeaveTheirOutputAlone) {
   for (bool fast : {false, true}) {
