@@ -53,6 +53,6 @@ measured() {  # measured WHAT ARGS...
 
 echo "kanalkit-table on $lines lines ($(du -h big.csv | cut -f1) CHIRP list, $(du -h FT_BIG.CSV | cut -f1) table)"
 measured "from-chirp, $lines lines" from-chirp big.csv -o FT_FROM.CSV
-grep -m 3 "dieselbe Warnung" report.txt | cut -c 1-150
+grep -m 3 "Warnungen dieser Art" report.txt | cut -c 1-150
 measured "check of its 210-channel table" check FT_FROM.CSV
 measured "check, $lines rows" check FT_BIG.CSV

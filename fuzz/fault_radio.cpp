@@ -36,7 +36,12 @@ void FaultyRadio::Answer(const std::array<std::uint8_t, 5>& frame) {
   const auto at = [&](int offset) {
     return memory[static_cast<std::size_t>((address + offset) & 0xFFFF)];
   };
-  const std::int64_t answerAt = std::max(now + faults_.latencyMs, lastAnswerAt_);
+  if (faults_.noise.afterFrame == frames) {
+    for (const std::uint8_t byte : faults_.noise.bytes) Queue(now + faults_.noise.atMs, byte);
+  }
+  const bool slower = faults_.slowerFrom > 0 && frames >= faults_.slowerFrom;
+  const int latency = slower ? faults_.slowerMs : faults_.latencyMs;
+  const std::int64_t answerAt = std::max(now + latency, lastAnswerAt_);
   lastAnswerAt_ = answerAt;
   if (frame[4] == WriteOpcode) {
     memory[static_cast<std::size_t>(address)] = frame[2];

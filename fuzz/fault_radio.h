@@ -1,8 +1,9 @@
 // A radio for runs with faults on the line: it answers from its memory on virtual time as the
 // radio does (a read gets the byte at its address and the one after, a write stores its two
 // data bytes and gets one byte back) and adds bytes that belong to no answer: stray bytes at
-// chosen moments after chosen frames, and a late third byte after read answers. What such a
-// byte does to the program is for the caller to judge; this radio only carries out the frames.
+// chosen moments after chosen frames, a burst of noise bytes, and a late third byte after read
+// answers; its answer time may change from a chosen frame on. What such a byte does to the
+// program is for the caller to judge; this radio only carries out the frames.
 #pragma once
 
 #include <array>
@@ -24,6 +25,14 @@ struct LineFaults {
   std::array<Stray, 2> strays{};
   long lateTailFrom = 0;  // read answers from this frame on get a third byte; 0: none
   int lateTailMs = 0;     // that long after the answer
+  long slowerFrom = 0;    // frames from this one on are answered after slowerMs; 0: never
+  int slowerMs = 0;
+  // A burst of noise bytes, back to back, atMs after frame afterFrame was written; 0: none.
+  struct Noise {
+    long afterFrame = 0;
+    int atMs = 0;
+    std::vector<std::uint8_t> bytes;
+  } noise;
 };
 
 // The byte a stray carries: noise, no answer of the radio.

@@ -41,8 +41,11 @@ void LinePace::Answered(const ExchangeTiming& timing) {
       std::max(timing.lastByte + (split ? widest : milliseconds(0)), timing.sent + expected) +
       rules_.guard;
   // None of the last answers came sooner than fastest after its command: a command sent that
-  // long, less the guard, before the watch ends cannot have its answer's first byte in it.
-  const milliseconds overlap = std::max(milliseconds(0), fastest - rules_.guard);
+  // long, less the guard, before the watch ends cannot have its answer's first byte in it. Only
+  // for a radio that takes a while on every command: a quick one measured slow for a spell (a
+  // busy computer) would soon answer inside the watch, and the answer before would be retried.
+  const bool slowRadio = fastest >= SlowRadioGuards * rules_.guard;
+  const milliseconds overlap = slowRadio ? fastest - rules_.guard : milliseconds(0);
   nextCommandAt_ = std::max(timing.lastByte, quietUntil_ - overlap);
 }
 

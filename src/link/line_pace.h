@@ -64,6 +64,9 @@ class LinePace {
   };
   // The last answers: what they show ages out as new ones come.
   static constexpr std::size_t Remembered = 16;
+  // A radio whose last answers all took at least this many guards is slow enough for the next
+  // command to go while the watch still runs.
+  static constexpr int SlowRadioGuards = 4;
 
   PaceRules rules_;
   std::array<Seen, Remembered> seen_{};

@@ -75,6 +75,9 @@ class Window {
 
   // A status line below the text area (progress of a transfer); empty text hides it.
   virtual void SetStatus(std::string_view text) = 0;
+  // The progress bar beside the status line's text, filled to permille thousandths (0 to
+  // 1000); it comes and goes with the status line.
+  virtual void SetProgress(int /*permille*/) {}
 
   virtual void BuildMenuBar(const std::vector<MenuSpec>& menus) = 0;
   // Marks the item of the slot as the chosen one of its group and unmarks the others; a slot

@@ -9,6 +9,7 @@
 #include "shell/menus.h"
 #include "shell/prepare_link.h"
 #include "table/table_format.h"
+#include "transfer/progress.h"
 #include "transfer/readout.h"
 #include "transfer/record_files.h"
 #include "transfer/restore.h"
@@ -230,6 +231,8 @@ OpenResult Program::OpenLink() {
 void Program::Read() {
   const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
+  // The table of the readout before, which Create makes the backup, guesses the work to come.
+  const std::optional<int> earlierInUse = ChannelsInUseOf(TableFileName);
   if (const std::string problem = table_.Create(); !problem.empty()) {
     window_.ShowMessage(problem, MessageIcon::Stop);
     EndProgram(ExitIncomplete);
@@ -237,7 +240,7 @@ void Program::Read() {
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = ReadAllChannels(link_, table_, view_, &read_);
+    outcome = ReadAllChannels(link_, table_, view_, &read_, earlierInUse);
   }
   readoutComplete_ = outcome.end == TransferEnd::Done;
   EndTransfer(true, outcome);

@@ -34,10 +34,13 @@ class DecidingRows {
 };
 
 // A first pass over a table, read as the upload reads it: how many lines it holds (the first
-// included) and which row decides each channel.
+// included), which row decides each channel, and how many of the deciding rows write their
+// channel and how many clear it (for the time a send takes).
 struct TableSurvey {
   long lines = 0;
   DecidingRows deciding;
+  long writes = 0;
+  long clears = 0;
 };
 TableSurvey SurveyTable(ByteSource& source);
 

@@ -16,13 +16,15 @@ namespace {
 // One readout: the link, the table, the window, and what is known of the exchanges to come.
 class Readout {
  public:
-  Readout(CatLink& link, TableSink& table, TransferView& view, ChannelMemoryImage* read)
+  Readout(CatLink& link, TableSink& table, TransferView& view, ChannelMemoryImage* read,
+          std::optional<int> earlierInUse)
       : link_(link),
         memory_(link),
         table_(table),
         view_(view),
         progress_(link, view),
-        read_(read) {}
+        read_(read),
+        earlierInUse_(earlierInUse) {}
 
   TransferOutcome Run();
 
@@ -33,6 +35,7 @@ class Readout {
   bool Fail(MemoryStatus status);
   void ShowProgress(int n, int recordReadsLeft, bool force = false);
   int InUseAfter(int n) const;
+  WorkLeft Left(int recordReadsLeft, int n) const;
 
   CatLink& link_;
   ChannelMemory memory_;
@@ -40,6 +43,7 @@ class Readout {
   TransferView& view_;
   Progress progress_;
   ChannelMemoryImage* read_;
+  std::optional<int> earlierInUse_;
   TransferOutcome outcome_;
 
   int group_ = 0;
@@ -55,8 +59,7 @@ bool Readout::Fail(MemoryStatus status) {
   return true;
 }
 
-// The map reads of the groups left, the records of this group's channels in use, and for the
-// groups not yet mapped the share of channels in use seen so far.
+// The channels in use after channel n in its group, whose records are still to be read.
 int Readout::InUseAfter(int n) const {
   int count = 0;
   for (int m = n + 1; m < 1 + 8 * (group_ + 1) && m <= ChannelCount; ++m) {
@@ -65,15 +68,29 @@ int Readout::InUseAfter(int n) const {
   return count;
 }
 
-void Readout::ShowProgress(int n, int recordReadsLeft, bool force) {
+// The rest of this record, the records of this group's channels in use, the map reads of the
+// groups left, and the records of the channels not yet mapped: as many as the earlier
+// readout's table had in use beyond those seen so far. Without that table, or once the radio
+// shows more channels in use than it had, every channel not yet mapped counts as in use.
+WorkLeft Readout::Left(int recordReadsLeft, int n) const {
   const int unmapped = ChannelCount - channelsMapped_;
-  const double share = channelsMapped_ > 0 ? double(channelsInUse_) / channelsMapped_ : 1.0;
+  WorkLeft left;
+  int records = unmapped;
+  if (earlierInUse_ && channelsInUse_ <= *earlierInUse_) {
+    records = std::min(unmapped, *earlierInUse_ - channelsInUse_);
+  } else {
+    left.atMost = unmapped > 0;
+  }
   const double mapReadsLeft =
       double(memory_.MapReadCost()) * (UsedMapLength - 1 - group_) / UsedMapLength;
-  const double left = recordReadsLeft +
-                      memory_.RecordReadCost() * (InUseAfter(n) + share * unmapped) + mapReadsLeft;
-  progress_.Show("Kanal " + std::to_string(n) + " von " + std::to_string(ChannelCount), left,
-                 force);
+  left.exchanges =
+      recordReadsLeft + memory_.RecordReadCost() * (InUseAfter(n) + records) + mapReadsLeft;
+  return left;
+}
+
+void Readout::ShowProgress(int n, int recordReadsLeft, bool force) {
+  progress_.Show("Kanal " + std::to_string(n) + " von " + std::to_string(ChannelCount),
+                 Left(recordReadsLeft, n), force);
 }
 
 std::optional<int> Readout::ReadMapByte(int group) {
@@ -106,6 +123,9 @@ bool Readout::WriteRow(const std::string& row) {
 }
 
 TransferOutcome Readout::Run() {
+  // Every read of the readout is checked against others (fast mode: the cross-check of each
+  // run of pairs), so an answer taken from stray bytes is caught without the long first watch.
+  link_.SetFirstAnswerWatched(false);
   if (!WriteRow(std::string(TableHeader))) return outcome_;
 
   for (int group = 0; group < UsedMapLength; ++group) {
@@ -153,9 +173,9 @@ TransferOutcome Readout::Run() {
 }  // namespace
 
 TransferOutcome ReadAllChannels(CatLink& link, TableSink& table, TransferView& view,
-                                ChannelMemoryImage* read) {
+                                ChannelMemoryImage* read, std::optional<int> earlierInUse) {
   if (read != nullptr) *read = ChannelMemoryImage{};
-  return Readout(link, table, view, read).Run();
+  return Readout(link, table, view, read, earlierInUse).Run();
 }
 
 }  // namespace kanalkit

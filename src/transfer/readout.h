@@ -2,6 +2,7 @@
 // writes the channel table row by row into its sink, each row also into the window.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,8 +22,11 @@ class TableSink {
 };
 
 // With read, the map bytes and the records of the channels in use are kept there as they were
-// read (the record file's content); it costs no exchange.
+// read (the record file's content); it costs no exchange. earlierInUse, the channels in use in
+// an earlier readout's table (ChannelsInUseOf), is the status line's first guess of the
+// records to read; without it the time left is an upper bound.
 TransferOutcome ReadAllChannels(CatLink& link, TableSink& table, TransferView& view,
-                                ChannelMemoryImage* read = nullptr);
+                                ChannelMemoryImage* read = nullptr,
+                                std::optional<int> earlierInUse = std::nullopt);
 
 }  // namespace kanalkit

@@ -61,7 +61,7 @@ TransferOutcome RestoreAllChannels(CatLink& link, const ChannelMemoryImage& imag
     ++outcome.channelsDone;
     ++(restore ? outcome.channelsWritten : outcome.channelsCleared);
     progress.Show("Kanal " + std::to_string(n) + " von " + std::to_string(ChannelCount),
-                  costFrom(n + 1));
+                  {costFrom(n + 1)});
     if (link.Interrupted()) return fail(TransferEnd::Interrupted, n);
     if (view.TakeKey() == KeyEscape) {
       outcome.end = TransferEnd::StoppedByUser;

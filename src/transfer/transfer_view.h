@@ -16,6 +16,8 @@ class TransferView {
   virtual ~TransferView() = default;
   virtual void WriteLine(std::string_view text) = 0;
   virtual void SetStatus(std::string_view text) = 0;
+  // The bar beside the status text, filled to permille thousandths.
+  virtual void SetProgress(int /*permille*/) {}
   // The oldest pending key, without waiting; handles waiting window events first.
   virtual std::optional<int> TakeKey() = 0;
 };
@@ -29,6 +31,7 @@ class WindowView final : public TransferView {
     window_.EndLine();
   }
   void SetStatus(std::string_view text) override { window_.SetStatus(text); }
+  void SetProgress(int permille) override { window_.SetProgress(permille); }
   std::optional<int> TakeKey() override { return window_.TakeKey(); }
 
  private:

@@ -13,19 +13,6 @@ namespace kanalkit {
 
 namespace {
 
-// "Kanal 12, Zeile 4 von 211" for a row that was sent, "Zeile 5 von 211" for one that was not;
-// the line numbers are the file's, as the window shows them.
-void ShowUploadProgress(Progress& progress, const CatLink& link, const ChannelMemory& memory,
-                        int channel, long line, long lines, long firstExchange) {
-  const long done = link.ExchangeCount() - firstExchange;
-  const long rowsDone = std::max(1L, line - 1);
-  // The exchanges per line measured so far; before any, those of a row that is written whole.
-  const double perRow = done > 0 ? double(done) / rowsDone : memory.WriteCost(2);
-  std::string where = "Zeile " + std::to_string(line) + " von " + std::to_string(lines);
-  if (channel > 0) where = "Kanal " + std::to_string(channel) + ", " + where;
-  progress.Show(where, perRow * static_cast<double>(std::max(0L, lines - line)));
-}
-
 enum class ChannelChange { Written, Unchanged, Cleared };
 
 // Sends one row's channel under the send's rule and says what that changed.
@@ -110,15 +97,13 @@ class ChannelSender {
 TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSurvey& survey,
                                 TransferView& view, SendRule rule) {
   TransferOutcome outcome;
-  const long lines = survey.lines;
   TableReading reading(table);
   std::string line;
   if (!reading.ReadFirstLine(line)) return outcome;
   view.WriteLine(TrimBlanks(line));
 
   ChannelMemory memory(link);
-  Progress progress(link, view);
-  const long firstExchange = link.ExchangeCount();
+  UploadProgress progress(link, memory, view, survey);
   ChannelSender sender(memory, rule);
   RowPlan plan;
   while (reading.Next(line, plan)) {
@@ -172,7 +157,7 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSur
         break;
       }
     }
-    ShowUploadProgress(progress, link, memory, sent, lineNumber, lines, firstExchange);
+    progress.AfterLine(lineNumber, sent, plan.action == RowAction::Clear);
     if (link.Interrupted()) {
       outcome.end = TransferEnd::Interrupted;
       return outcome;

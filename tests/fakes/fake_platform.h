@@ -90,6 +90,8 @@ class FakeWindow : public Window {
   void ShowMessage(std::string_view text, MessageIcon icon) override;
   // Notes "status <text>".
   void SetStatus(std::string_view text) override;
+  // Kept in progress, one entry per call; not noted in the transcript.
+  void SetProgress(int permille) override { progress.push_back(permille); }
   void BuildMenuBar(const std::vector<MenuSpec>& menus) override;
   void SetChecked(int slot) override;
   void RemoveMenuBar() override;
@@ -109,6 +111,7 @@ class FakeWindow : public Window {
   std::vector<std::string> messages;
   std::vector<MessageIcon> messageIcons;
   std::vector<std::string> statuses;
+  std::vector<int> progress;  // every SetProgress, in order
   std::vector<MenuSpec> menus;
   std::vector<int> checkedSlots;    // every SetChecked, in order
   std::deque<std::string> answers;  // what ReadLine returns, in order

@@ -22,6 +22,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
@@ -199,10 +200,20 @@ TEST_F(QtWindowTest, WindowLooksAsSet) {
 
   QStatusBar* status = window_.MainWidget()->statusBar();
   window_.SetStatus(Utf8ToCp1252("Kanal 17 übertragen"));
+  window_.SetProgress(420);
   EXPECT_TRUE(status->isVisible());
   EXPECT_EQ(status->findChild<QLabel*>()->text(), QString::fromUtf8("Kanal 17 übertragen"));
+  // The bar beside the text, Qt's own, filled as the transfer says.
+  QProgressBar* bar = status->findChild<QProgressBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->value(), 420);
+  EXPECT_EQ(bar->maximum(), 1000);
+  window_.SetProgress(1000);
+  EXPECT_EQ(bar->value(), 1000);
   window_.SetStatus("");
   EXPECT_FALSE(status->isVisible());
+  EXPECT_FALSE(bar->isVisible());
 }
 
 TEST_F(QtWindowTest, MessageBoxHasItsIconTextAndOneDefaultOk) {

@@ -465,6 +465,43 @@ TEST_F(ProgramTest, TableThatCannotBeCreatedIsReportedBeforeAnyExchange) {
   EXPECT_TRUE(radio.frames.empty());
 }
 
+// The readout's record comes before anything else: without it nothing is read or moved. With
+// it, the closing box names where the older table went.
+TEST_F(ProgramTest, AReadoutStartsOnlyWithItsRecordAndNamesWhereTheOlderTableWent) {
+  ReadyProgram();
+  fakes::WriteFile("KANALKIT.CSV", "m;s;MNr\r\nmy table\r\n");
+  fakes::WriteFile("KANALKIT.BAK", "m;s;MNr\r\nmy older table\r\n");
+  std::filesystem::create_directory("KANALKIT.UNF");
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0].rfind("Das Lesen beginnt nicht: KANALKIT.UNF kann nicht "
+                                     "geschrieben werden: ein Ordner tr\xE4gt diesen Namen.",
+                                     0),
+            0u)
+      << window.messages[0];
+  EXPECT_EQ(window.messageIcons[0], MessageIcon::Stop);
+  EXPECT_TRUE(radio.frames.empty());
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.CSV"), "m;s;MNr\r\nmy table\r\n");
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "m;s;MNr\r\nmy older table\r\n");
+
+  Fresh();
+  ReadyProgram();
+  fakes::WriteFile("KANALKIT.CSV", "m;s;MNr\r\nmy table\r\n");
+  fakes::WriteFile("KANALKIT.BAK", "m;s;MNr\r\nmy older table\r\n");
+  EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
+  std::string older;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind("KANALKIT-", 0) == 0) older = name;
+  }
+  EXPECT_EQ(fakes::ReadFile(older), "m;s;MNr\r\nmy older table\r\n");
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0],
+            "Fertig: kein belegter Kanal, 210 leere Zeilen gespeichert in KANALKIT.CSV\n"
+            "Die vorige Tabelle ist in KANALKIT.BAK.\nDie Tabelle davor ist jetzt in " +
+                older + ".");
+}
+
 TEST_F(ProgramTest, DialogCancelOrEmptyTablesSendNothing) {
   ReadyProgram();
   window.fileToSelect = "";

@@ -11,52 +11,12 @@
 #include "conversions.h"
 #include "fakes/fake_platform.h"
 #include "held_settings.h"
+#include "readout_fixture.h"
 #include "table/record_file.h"
 #include "table/table_format.h"
 
 namespace kanalkit {
 namespace {
-
-// Real records: US channel 1 (+, tone squelch 103.5 Hz, 5 kHz FM step, offset 0) and 88
-// (442.300 MHz +5 MHz, Tone 82.5 Hz, 25 kHz step), EU channel 20 (7.1 MHz −1.6 MHz, the cross
-// mode 0x16).
-constexpr ChannelRecord UsOne{0xA5, 0xA4, 0x00, 0x88, 0x05, 0x00, 0x0D, 0x08, 0x00, 0x00,
-                              0x00, 0x00, 0x00, 0xE0, 0xBD, 0x34, 0x00, 0x00, 0x00, 0x00,
-                              0x43, 0x61, 0x6E, 0x74, 0x6F, 0x6E, 0x32, 0x6D};
-constexpr ChannelRecord UsRepeater{0x05, 0xA5, 0x00, 0x4E, 0x04, 0x00, 0x06, 0x06, 0x00, 0x00,
-                                   0x00, 0x00, 0x02, 0xA2, 0xE5, 0x70, 0x00, 0x07, 0xA1, 0x20,
-                                   0x4B, 0x34, 0x54, 0x41, 0x50, 0x20, 0x53, 0x61};
-constexpr ChannelRecord EuCross{0x45, 0x60, 0x00, 0x4B, 0x16, 0x00, 0x08, 0x08, 0x00, 0x00,
-                                0x00, 0x00, 0x00, 0x0A, 0xD5, 0x70, 0x00, 0x02, 0x71, 0x00,
-                                0x43, 0x48, 0x2D, 0x30, 0x31, 0x38, 0x20, 0x20};
-
-struct Readout {
-  ChannelMemoryImage memory;
-  std::string table;
-};
-
-// What a readout of a radio holding these records writes: the table and the record file.
-Readout ReadoutOf(const std::map<int, ChannelRecord>& records) {
-  Readout r;
-  r.table = std::string(TableHeader) + "\r\n";
-  for (int n = 1; n <= ChannelCount; ++n) {
-    const auto it = records.find(n);
-    if (it == records.end()) {
-      r.table += ComposeChannelRow(n, nullptr) + "\r\n";
-      continue;
-    }
-    const UsedLocation at = ChannelUsedLocation(n);
-    r.memory.map[static_cast<std::size_t>(at.q)] |= static_cast<std::uint8_t>(1 << at.bit);
-    r.memory.records[static_cast<std::size_t>(n - 1)] = it->second;
-    const Channel channel = DecodeChannelRecord(it->second);
-    r.table += ComposeChannelRow(n, &channel) + "\r\n";
-  }
-  TableFingerprint fingerprint;
-  fingerprint.Add(r.table);
-  r.memory.tableLength = fingerprint.Length();
-  r.memory.tableChecksum = fingerprint.Checksum();
-  return r;
-}
 
 // The CHIRP lines by Location, each as its named columns.
 std::map<int, std::map<std::string, std::string>> Lines(const std::string& csv) {
@@ -103,8 +63,9 @@ TEST(ToChirpMemoryTest, GivesWhatASendLeavesInTheRadio) {
        "-|1.600000|Cross|88.5|88.5|023|023|Tone->DTCS|12.50|"},
       {"the 5 MHz offset, Tone, the 25 kHz step", r.table, 88,
        "+|5.000000|Tone|82.5|82.5|023|023|Tone->Tone|25.00|"},
+      // Tone off, the fixed steps, the band's offset; the tone codes are never written.
       {"a changed frequency: written anew", edited, 88,
-       "+|7.600000||88.5|88.5|023|023|Tone->Tone|12.50|"},
+       "+|7.600000||82.5|82.5|023|023|Tone->Tone|12.50|"},
       {"a channel not in use: written anew", edited, 5,
        "|0.000000||88.5|88.5|023|023|Tone->Tone|12.50|"},
   };

@@ -131,6 +131,8 @@ TEST_F(ReadoutTest, FastModeReadsTwoBytesAtATimeAndWritesTheSameTable) {
   EXPECT_EQ(reads[30], ChannelRecordAddress(1) + 27);
   EXPECT_GE(reads[31], ChannelRecordAddress(1) + 1);
   EXPECT_LT(reads[31], ChannelRecordAddress(1) + 27);
+  // The checks catch an answer taken from stray bytes: the first answer needs no long watch.
+  EXPECT_LT(radio.frameTimes[1] - radio.frameTimes[0], 100);
   // No map read after the first 16 frames.
   for (std::size_t i = 16; i < reads.size(); ++i) EXPECT_GT(reads[i], UsedMapBase + 27);
 }

@@ -363,6 +363,7 @@ const Ending Endings[] = {
     {"kill -9 after 60 rows", ChannelCount, -1, 61},
     {"kill -9 after the last row", ChannelCount, -1, 211},
     {"a full disk: no record", ChannelCount, -1, -1, 0},
+    {"a full disk: 40 bytes free, too few for the record", ChannelCount, -1, -1, -1, 0, 40},
     {"a full disk after 5 rows: no record at the end", ChannelCount, -1, -1, 1, 0, 300},
     {"a full disk after 5 rows", ChannelCount, -1, -1, -1, 0, 300},
     {"a full disk one byte short", ChannelCount, -1, -1, -1, 0, (ChannelCount + 1) * 46 - 1},
@@ -442,10 +443,10 @@ bool Readout(const Ending& ending, History& history) {
 }
 
 // The owner's edits between readouts: in place, as an editor saving over the file does.
-enum class Edit { None, Table, Backup, TableAndBackup };
+enum class Edit { None, Table, Backup, TableAndBackup, Older };
 
 void OwnerEdits(Edit edit, History& history) {
-  const auto write = [&history](const char* name) {
+  const auto write = [&history](const std::string& name) {
     // What the owner writes over is the owner's to lose, unless another file holds it too.
     if (KindOfName(name) == NameKind::PlainFile) {
       const std::string old = fakes::ReadFile(name);
@@ -456,8 +457,8 @@ void OwnerEdits(Edit edit, History& history) {
     }
     const std::string text =
         "owner's table " + std::to_string(history.kept.size()) + " in " + name + "\r\n";
-    std::FILE* file = std::fopen(name, "r+b");
-    if (file == nullptr) file = std::fopen(name, "wb");
+    std::FILE* file = std::fopen(name.c_str(), "r+b");
+    if (file == nullptr) file = std::fopen(name.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(text.data(), 1, text.size(), file);
     std::fflush(file);
@@ -468,6 +469,10 @@ void OwnerEdits(Edit edit, History& history) {
   };
   if (edit == Edit::Table || edit == Edit::TableAndBackup) write("KANALKIT.CSV");
   if (edit == Edit::Backup || edit == Edit::TableAndBackup) write("KANALKIT.BAK");
+  if (edit == Edit::Older) {
+    const std::vector<std::string> older = Generations();
+    write(older.empty() ? std::string("KANALKIT.BAK") : older.front());
+  }
 }
 
 void ExpectNothingLost(const History& history, const std::string& what) {
@@ -499,7 +504,7 @@ void ExpectNothingLost(const History& history, const std::string& what) {
 
 TEST_F(TableFilesTest, NoSequenceOfReadoutEndingsLosesATable) {
   std::set<std::string> leftOut;
-  const Edit between[] = {Edit::None, Edit::Table, Edit::Backup, Edit::TableAndBackup};
+  const Edit between[] = {Edit::None, Edit::Table, Edit::Backup, Edit::TableAndBackup, Edit::Older};
   // Every ending before every other, the owner's edits between them in turn.
   std::size_t turn = 0;
   for (const Ending& first : Endings) {

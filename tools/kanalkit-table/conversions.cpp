@@ -108,14 +108,12 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
     // a new channel; unknown without the record file.
     HeldSettings beyond;
     if (memory != nullptr) {
-      const ChannelRecord* kept = KeptRecordOf(*memory, plan);
-      beyond = HeldSettingsOf(kept != nullptr ? *kept : plan.image, asked.modeCode);
+      const ChannelRecord sent = SentRecordOf(*memory, plan);
+      beyond = HeldSettingsOf(sent, asked.modeCode);
       for (const std::string& note : beyond.notes) lines.Warn(number, note);
-      if (kept != nullptr && asked.duplex != Duplex::Split &&
-          record_field::DuplexCode.Get(*kept) == record_field::DuplexCode.Get(plan.image)) {
-        const std::uint32_t keptOffset = LoadBig32(*kept, record_field::SecondValue);
-        if (asked.duplex != Duplex::Simplex || keptOffset != 0) offset = UnitsToMhz6(keptOffset);
-      }
+      const std::uint32_t sentOffset = LoadBig32(sent, record_field::SecondValue);
+      if (asked.Shifted() || (asked.duplex == Duplex::Simplex && sentOffset != 0))
+        offset = UnitsToMhz6(sentOffset);
     }
     std::string step = beyond.step;
     if (memory == nullptr) {
@@ -184,7 +182,6 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
                ": ohne die Speicherdatei der Auslesung (KANALKIT.MEM) sind Tone, rToneFreq, "
                "cToneFreq, DtcsCode, RxDtcsCode und CrossMode nicht bekannt (neutral, kein Ton), "
                "TStep ist aus der Frequenz geschätzt und Offset die Vorgabe des Bandes");
-    ++extra;
   }
   result.output = std::string(ChirpHeader) + "\r\n";
   for (const auto& [channel, converted] : rows) result.output += converted.row + "\r\n";

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "codec/record_keeping.h"
 #include "platform/cp1252.h"
 #include "platform/files.h"
 
@@ -9,19 +10,12 @@ namespace kanalkit {
 
 namespace {
 
-// Byte 4: bit 4 marks a cross mode; bits 3-2 say what is sent and bits 1-0 what is listened
-// for (0 nothing, 1 a CTCSS tone, 2 a DCS code): 0x04 Tone, 0x05 tone squelch, 0x0A DCS.
-constexpr BitField CrossToneFlag{4, 4, 4};
+// Byte 4's tone mode: bits 3-2 say what is sent and bits 1-0 what is listened for (0 nothing,
+// 1 a CTCSS tone, 2 a DCS code), so 0x04 is Tone, 0x05 tone squelch and 0x0A DCS; the split
+// tone flag makes the pair a cross mode.
 constexpr BitField SentSquelch{4, 3, 2};
 constexpr BitField HeardSquelch{4, 1, 0};
-constexpr BitField UnnamedToneBits{4, 7, 5};
-constexpr BitField SsbStep{3, 7, 6};
-constexpr BitField AmStep{3, 5, 3};
-constexpr BitField FmStep{3, 2, 0};
-constexpr BitField TxTone{6, 5, 0};
-constexpr BitField RxTone{7, 5, 0};
-constexpr BitField TxDcs{8, 6, 0};
-constexpr BitField RxDcs{9, 6, 0};
+namespace rf = record_field;
 
 constexpr int AmModeCode = 4;
 constexpr int PktModeCode = 7;
@@ -56,38 +50,39 @@ std::string_view SquelchName(unsigned kind) { return kind == 1 ? "Tone" : kind =
 
 HeldSettings HeldSettingsOf(const ChannelRecord& record, int modeCode) {
   HeldSettings held;
-  if (const auto tone = At(CtcssTones, TxTone.Get(record))) {
+  if (const auto tone = At(CtcssTones, rf::ToneCode.Get(record))) {
     held.rToneFreq = ToneText(*tone);
   } else {
-    held.notes.push_back("Sendeton mit Index " + std::to_string(TxTone.Get(record)) +
+    held.notes.push_back("Sendeton mit Index " + std::to_string(rf::ToneCode.Get(record)) +
                          ", den es nicht gibt: rToneFreq 88.5");
   }
-  if (const auto tone = At(CtcssTones, RxTone.Get(record))) {
+  if (const auto tone = At(CtcssTones, rf::RxToneCode.Get(record))) {
     held.cToneFreq = ToneText(*tone);
   } else {
-    held.notes.push_back("Empfangston mit Index " + std::to_string(RxTone.Get(record)) +
+    held.notes.push_back("Empfangston mit Index " + std::to_string(rf::RxToneCode.Get(record)) +
                          ", den es nicht gibt: cToneFreq 88.5");
   }
-  if (const auto code = At(DcsCodes, TxDcs.Get(record))) {
+  if (const auto code = At(DcsCodes, rf::DcsCode.Get(record))) {
     held.dtcsCode = DcsText(*code);
   } else {
-    held.notes.push_back("DCS-Code mit Index " + std::to_string(TxDcs.Get(record)) +
+    held.notes.push_back("DCS-Code mit Index " + std::to_string(rf::DcsCode.Get(record)) +
                          ", den es nicht gibt: DtcsCode 023");
   }
-  if (const auto code = At(DcsCodes, RxDcs.Get(record))) {
+  if (const auto code = At(DcsCodes, rf::RxDcsCode.Get(record))) {
     held.rxDtcsCode = DcsText(*code);
   } else {
-    held.notes.push_back("Empfangs-DCS-Code mit Index " + std::to_string(RxDcs.Get(record)) +
+    held.notes.push_back("Empfangs-DCS-Code mit Index " +
+                         std::to_string(rf::RxDcsCode.Get(record)) +
                          ", den es nicht gibt: RxDtcsCode 023");
   }
 
   const unsigned sent = SentSquelch.Get(record);
   const unsigned heard = HeardSquelch.Get(record);
   const unsigned mode = record[4];
-  if (UnnamedToneBits.Get(record) != 0 || sent == 3 || heard == 3) {
+  if (rf::Unknown4.Get(record) != 0 || sent == 3 || heard == 3) {
     held.notes.push_back("unbekannte Ton-Betriebsart " + std::to_string(mode) +
                          " im Byte 4: Tone leer");
-  } else if (CrossToneFlag.Get(record) != 0) {
+  } else if (rf::SplitToneFlag.Get(record) != 0) {
     held.tone = "Cross";
     held.crossMode = std::string(SquelchName(sent)) + "->" + std::string(SquelchName(heard));
   } else if (sent == 1 && heard == 0) {
@@ -103,24 +98,26 @@ HeldSettings HeldSettingsOf(const ChannelRecord& record, int modeCode) {
 
   std::optional<int> step;
   if (modeCode == FmModeCode || modeCode == PktModeCode) {
-    step = At(FmSteps, FmStep.Get(record));
+    step = At(FmSteps, rf::FmStep.Get(record));
   } else if (modeCode == AmModeCode) {
-    step = At(AmSteps, AmStep.Get(record));
+    step = At(AmSteps, rf::AmStep.Get(record));
   } else {
-    step = At(SsbSteps, SsbStep.Get(record));
+    step = At(SsbSteps, rf::SsbStep.Get(record));
   }
   if (step) held.step = StepText(*step);
   return held;
 }
 
-const ChannelRecord* KeptRecordOf(const ChannelMemoryImage& memory, const RowPlan& plan) {
-  if (plan.action != RowAction::Write || plan.channel < 1 || plan.channel > ChannelCount ||
-      !memory.InUse(plan.channel))
-    return nullptr;
+ChannelRecord SentRecordOf(const ChannelMemoryImage& memory, const RowPlan& plan) {
+  if (plan.channel < 1 || plan.channel > ChannelCount || !memory.InUse(plan.channel))
+    return plan.image;
   const ChannelRecord& held = memory.Record(plan.channel);
-  if (LoadBig32(held, record_field::Frequency) != LoadBig32(plan.image, record_field::Frequency))
-    return nullptr;
-  return &held;
+  ChannelRecord sent =
+      KeepsFrequency(held, plan.image) ? KeepUncarried(held, plan.image) : plan.image;
+  // The tone codes are never written: they stay as the radio holds them.
+  for (int k = rf::ToneCodes; k < rf::ToneCodes + rf::ToneCodesLength; ++k)
+    sent[static_cast<std::size_t>(k)] = held[static_cast<std::size_t>(k)];
+  return sent;
 }
 
 }  // namespace kanalkit

@@ -55,10 +55,10 @@ struct HeldSettings {
 // The settings as the record holds them; the step is the one the record keeps for the mode.
 HeldSettings HeldSettingsOf(const ChannelRecord& record, int modeCode);
 
-// The channel's record in the readout's memory when a send of the row keeps what the row does
-// not carry: the channel is in use there and the row keeps its frequency. Else nullptr: the send
-// writes the channel anew (tones off, the fixed steps, the band's default offset).
-const ChannelRecord* KeptRecordOf(const ChannelMemoryImage& memory, const RowPlan& plan);
+// The record a send of a row that writes its channel leaves in the radio whose memory the
+// readout read: for a channel in use, what the send keeps of it (the send's own rule); for a
+// channel empty there, the record the row encodes, as a send writes a new channel.
+ChannelRecord SentRecordOf(const ChannelMemoryImage& memory, const RowPlan& plan);
 
 // The readout's record file for a table: the one named (used even when it is not the table's
 // own, with a note saying so), or else the one beside it, used only when it is the table's own.

@@ -3,6 +3,7 @@
 //   kanalkit-table check TABLE [--radio KANALKIT.CSV]
 //   kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N]
 //   kanalkit-table to-chirp TABLE [-o out.csv] [--mem KANALKIT.MEM]
+//   kanalkit-table diff A B [--mem A.MEM]
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "platform/files.h"
 #include "report.h"
 #include "table_check.h"
+#include "table_diff.h"
 
 namespace kanalkit {
 namespace {
@@ -35,12 +37,14 @@ constexpr const char* ToolHelp =
     "                       Funkgerät danach hält\n"
     "  from-chirp CHIRP.csv eine Tabelle (FT_*.CSV) aus einer CHIRP-CSV-Kanalliste\n"
     "  to-chirp TABELLE     eine CHIRP-CSV-Kanalliste aus einer Tabelle\n"
+    "  diff A B             was ein Senden der Tabelle B gegenüber der Auslesung A ändert\n"
     "\n"
     "  --help               dieser Text; \"kanalkit-table BEFEHL --help\" für einen Befehl\n"
     "  --version            die Version\n"
     "\n"
     "Rückgabewert: 0 alles in Ordnung; 1 Zeilen abgewiesen (check) oder ausgelassen\n"
-    "(Umwandlungen); 2 eine Datei lässt sich nicht lesen oder schreiben, die Ausgabe lässt\n"
+    "(Umwandlungen) oder ein Kanal ändert sich (diff); 2 eine Datei lässt sich nicht lesen oder "
+    "schreiben, die Ausgabe lässt\n"
     "sich nicht schreiben, oder der Aufruf ist falsch.\n";
 
 constexpr const char* CheckHelp =
@@ -72,6 +76,23 @@ constexpr const char* FromChirpHelp =
     "Zeilen, die kein Kanal werden können, werden mit ihrer Zeilennummer genannt und\n"
     "ausgelassen; eine Warnung, die sich wiederholt, steht einmal da, mit ihrer Anzahl.\n"
     "Rückgabewert: 0 jede Zeile umgewandelt, 1 Zeilen ausgelassen, 2 keine Tabelle geschrieben.\n";
+
+constexpr const char* DiffHelp =
+    "Aufruf: kanalkit-table diff A B [--mem A.MEM]\n"
+    "Was ein Senden der Tabelle B gegenüber der letzten Auslesung A (KANALKIT.CSV oder\n"
+    "KANALKIT.BAK) ändert, Kanal für Kanal: Frequenz, Mod, Duplex (Ablage oder Split), Name,\n"
+    "n- und s-Marke; neue Kanäle und Kanäle, die geleert werden. Beide Tabellen werden gelesen,\n"
+    "wie das Senden sie liest. Kanäle ohne Zeile in B lässt ein Senden, wie sie sind; sie\n"
+    "werden nur gezählt.\n"
+    "Liegt neben A die Speicherdatei seiner Auslesung (KANALKIT.MEM neben KANALKIT.CSV,\n"
+    "KANALKIT.BAK.MEM neben KANALKIT.BAK), nennt diff für jeden Kanal, dessen Frequenz B\n"
+    "ändert, was das Senden dabei zurücksetzt: Ton und Tonsquelch, Schritte, Ablage, IPO,\n"
+    "ATT, Schmalfilter und Bits ohne bekannte Bedeutung.\n"
+    "\n"
+    "  --mem DATEI die Speicherdatei der Auslesung A, auch wenn sie nicht zu A gehört\n"
+    "\n"
+    "Rückgabewert: 0 ein Senden von B ändert keinen Kanal, 1 es ändert einen, 2 eine Datei\n"
+    "lässt sich nicht lesen oder die Ausgabe nicht schreiben.\n";
 
 constexpr const char* ToChirpHelp =
     "Aufruf: kanalkit-table to-chirp TABELLE [-o out.csv] [--mem KANALKIT.MEM]\n"
@@ -183,6 +204,34 @@ int RunCheck(const Arguments& args) {
   return ReportWritten(out, summary.refused > 0 ? ExitSomeRows : ExitOk);
 }
 
+int RunDiff(const Arguments& args) {
+  if (args.files.size() != 2) return Usage("diff braucht zwei Tabellen: die Auslesung A und B");
+  if (!args.output.empty() || args.first) return Usage("diff nimmt kein -o und kein --first");
+  const std::string& a = args.files[0];
+  const std::string& b = args.files[1];
+  InputFile before;
+  InputFile after;
+  if (!OpenInput(a, before) || !OpenInput(b, after)) return ExitNoFile;
+  ReportSink out(ConsoleStream::Output);
+  std::string note;
+  bool failed = false;
+  const std::optional<ChannelMemoryImage> memory = MemoryForTable(a, args.memory, note, failed);
+  if (failed) {
+    Print(stderr, "kanalkit-table: " + note + "\n");
+    return ExitNoFile;
+  }
+  if (!note.empty()) out.Write(a + ": " + note + "\n");
+  const DiffSummary summary = DiffTables(before, a, after, b, memory ? &*memory : nullptr, out);
+  if (before.ErrorNumber() != 0 || after.ErrorNumber() != 0) {
+    Print(stderr,
+          "kanalkit-table: " + (before.ErrorNumber() != 0 ? a : b) + ": " +
+              Reason(before.ErrorNumber() != 0 ? before.ErrorNumber() : after.ErrorNumber()) +
+              "\n");
+    return ExitNoFile;
+  }
+  return ReportWritten(out, summary.changed > 0 ? ExitSomeRows : ExitOk);
+}
+
 int RunConversion(const Arguments& args) {
   const bool fromChirp = args.command == "from-chirp";
   if (args.files.size() != 1) {
@@ -257,9 +306,10 @@ int Run(int argc, char** argv) {
   const char* help = args.command == "check"        ? CheckHelp
                      : args.command == "from-chirp" ? FromChirpHelp
                      : args.command == "to-chirp"   ? ToChirpHelp
+                     : args.command == "diff"       ? DiffHelp
                                                     : nullptr;
   if (help == nullptr) return Usage("unbekannter Befehl \"" + args.command + "\"");
-  const bool conversion = args.command != "check";
+  const bool conversion = args.command == "from-chirp" || args.command == "to-chirp";
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
@@ -267,10 +317,10 @@ int Run(int argc, char** argv) {
     } else if (conversion && (arg == "-o" || arg == "--output")) {
       if (++i >= argc) return Usage(arg + " braucht einen Dateinamen");
       args.output = argv[i];
-    } else if (args.command == "to-chirp" && arg == "--mem") {
+    } else if ((args.command == "to-chirp" || args.command == "diff") && arg == "--mem") {
       if (++i >= argc) return Usage("--mem braucht eine Speicherdatei");
       args.memory = argv[i];
-    } else if (!conversion && arg == "--radio") {
+    } else if (args.command == "check" && arg == "--radio") {
       if (++i >= argc) return Usage("--radio braucht die Auslesung KANALKIT.CSV");
       args.radio = argv[i];
     } else if (arg == "--first") {
@@ -292,6 +342,7 @@ int Run(int argc, char** argv) {
     out.Write(help);
     return ReportWritten(out, ExitOk);
   }
+  if (args.command == "diff") return RunDiff(args);
   return conversion ? RunConversion(args) : RunCheck(args);
 }
 

@@ -23,6 +23,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
+#include <QProgressBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -262,6 +263,10 @@ QtWindow::QtWindow() : frame_(std::make_unique<Frame>(*this)) {
   frame_->setFocusProxy(text_);
   status_ = new QLabel(frame_->statusBar());
   frame_->statusBar()->addWidget(status_, 1);
+  progress_ = new QProgressBar(frame_->statusBar());
+  progress_->setRange(0, 1000);
+  progress_->setTextVisible(false);
+  frame_->statusBar()->addPermanentWidget(progress_);
   frame_->statusBar()->setSizeGripEnabled(false);
   frame_->statusBar()->hide();
 
@@ -271,6 +276,7 @@ QtWindow::QtWindow() : frame_(std::make_unique<Frame>(*this)) {
   // A negative leading would let lines overlap; such fonts get no extra space.
   lineHeight_ = std::max(1, metrics.height() + std::max(0, metrics.leading()));
   ascent_ = metrics.ascent();
+  progress_->setFixedWidth(24 * charWidth_);
   OnViewportResized();
 }
 
@@ -558,6 +564,12 @@ void QtWindow::SetStatus(std::string_view text) {
   } else if (visible && bar->isVisible()) {
     status_->repaint();
   }
+}
+
+void QtWindow::SetProgress(int permille) {
+  progress_->setValue(std::clamp(permille, 0, 1000));
+  // Painted now, as the status text is: the program handles no events during a transfer.
+  if (progress_->isVisible()) progress_->repaint();
 }
 
 void QtWindow::BuildMenuBar(const std::vector<MenuSpec>& menus) {

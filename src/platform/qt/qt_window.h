@@ -27,6 +27,7 @@ class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMainWindow;
+class QProgressBar;
 class QWidget;
 
 namespace kanalkit {
@@ -59,6 +60,7 @@ class QtWindow final : public Window {
   std::string ReadLine(std::string_view prompt, int maxLength) override;
   void ShowMessage(std::string_view text, MessageIcon icon) override;
   void SetStatus(std::string_view text) override;
+  void SetProgress(int permille) override;
   void BuildMenuBar(const std::vector<MenuSpec>& menus) override;
   void SetChecked(int slot) override;
   void RemoveMenuBar() override;
@@ -101,6 +103,7 @@ class QtWindow final : public Window {
   std::unique_ptr<Frame> frame_;
   TextView* text_ = nullptr;
   QLabel* status_ = nullptr;
+  QProgressBar* progress_ = nullptr;  // beside the status text once a transfer fills it
   QLineEdit* input_ = nullptr;
   QFont font_;
   int charWidth_ = 8;
