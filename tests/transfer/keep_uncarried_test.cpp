@@ -240,3 +240,29 @@ TEST_F(KeepUncarriedTest, ClearsCountAndReadsFailBeforeWriting) {
 
 }  // namespace
 }  // namespace kanalkit
+
+namespace kanalkit {
+namespace {
+
+// The US real memory on the fake radio: a readout with every name changed in its last
+// letter writes the channels whose label changes, and only their label pairs.
+TEST_F(KeepUncarriedTest, RenamedRealChannelsAreWritten) {
+  const std::string image =
+      fakes::ReadFile(std::string(KANALKIT_TEST_DATA) + "/real-memory/ft857-us-allrecs.eeprom");
+  ASSERT_EQ(image.size(), radio.memory.size());
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "normal");
+    Fresh();
+    std::copy(image.begin(), image.end(), radio.memory.begin());
+    std::string rows = Readout(fast);
+    const std::size_t first = rows.find("Canton2m");
+    ASSERT_NE(first, std::string::npos) << rows.substr(0, 300);
+    rows[first + 7] = 'X';
+    const TransferOutcome outcome = Send(rows, fast);
+    EXPECT_EQ(outcome.channelsWritten, 1);
+    EXPECT_EQ(StoredByte(radio, 1, 27), 'X');
+  }
+}
+
+}  // namespace
+}  // namespace kanalkit
