@@ -5,6 +5,8 @@
 # without errors or warnings (tests/install/deb_check.sh).
 set(KANALKIT_DEB_MAINTAINER "KANALKIT developers <kanalkit@example.org>"
   CACHE STRING "Maintainer field of the Debian package; a packager puts a real address here")
+set(KANALKIT_WEBSITE "https://example.org/kanalkit"
+  CACHE STRING "The project's web address, for the Windows Apps entry; a packager puts the real one here")
 # The packaging's own revision: the package is built from released sources, not native.
 set(KANALKIT_DEB_RELEASE 1)
 set(KANALKIT_DEB_VERSION ${PROJECT_VERSION}-${KANALKIT_DEB_RELEASE})
@@ -12,6 +14,8 @@ set(KANALKIT_DEB_VERSION ${PROJECT_VERSION}-${KANALKIT_DEB_RELEASE})
 if(NOT WIN32)
   set(doc_dir share/doc/kanalkit)
   install(FILES packaging/copyright DESTINATION ${doc_dir})
+  # The owner's guide in German, as on Windows (there in Windows-1252 with CR LF, here UTF-8).
+  install(FILES packaging/LIESMICH.txt DESTINATION ${doc_dir})
   configure_file(packaging/changelog.Debian.in ${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian @ONLY)
   kanalkit_gzip(${CMAKE_CURRENT_BINARY_DIR}/changelog.Debian ${doc_dir})
   install(FILES packaging/lintian-overrides DESTINATION share/lintian/overrides RENAME kanalkit)

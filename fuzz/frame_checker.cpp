@@ -20,6 +20,7 @@ constexpr int LastMapByte = 1321;      // map byte 26 (channels 209 and 210)
 constexpr int FirstRecordByte = 1349;  // record byte 0 of channel 1
 constexpr int Channels = 210;
 constexpr std::array<int, 11> Pairs = {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26};
+constexpr std::array<int, 14> RestorePairs = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26};
 constexpr int ReadOpcode = 0xBB;
 constexpr int WriteOpcode = 0xBC;
 
@@ -59,6 +60,11 @@ bool MayStore(int address) {
   if (offset < 0 || offset >= 28 * Channels) return false;
   const int k = offset % 28;
   return k <= 5 || k >= 12;
+}
+
+bool MayRestore(int address) {
+  return (address >= FirstMapByte && address <= LastMapByte) ||
+         (address >= FirstRecordByte && address < FirstRecordByte + 28 * Channels);
 }
 
 int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& before,
@@ -163,8 +169,9 @@ void CheckKeptFields(const std::array<std::uint8_t, 65536>& before,
   }
 }
 
-void FrameCheckingRadio::StartRun(bool fast) {
+void FrameCheckingRadio::StartRun(bool fast, bool restore) {
   fast_ = fast;
+  restore_ = restore;
   step_ = Step::BetweenRows;
   lastRead_ = readBefore_ = -1;
   rowsCleared = rowsWritten = 0;
@@ -206,6 +213,16 @@ void FrameCheckingRadio::FirstRecordWrite(int address, const FrameText& frame) {
   Require(PairAddressOf(channel_) == pairAddress_ && (PairBitOf(channel_) & candidates_) != 0,
           "the record written is not the channel the map reads were for", frame);
   pair_ = 0;
+  if (restore_) {
+    // A restore writes every pair, from the first.
+    Require(address == RecordWriteAddress(channel_, 0),
+            "a restore's first record write is not "
+            "the record's first pair",
+            frame);
+    pair_ = 1;
+    step_ = Step::RecordPairs;
+    return;
+  }
   while (pair_ < static_cast<int>(Pairs.size()) &&
          RecordWriteAddress(channel_, Pairs[static_cast<std::size_t>(pair_)]) != address)
     ++pair_;
@@ -220,8 +237,9 @@ void FrameCheckingRadio::Check(int address, int d1, int d2, int opcode) {
           frame);
   if (opcode == ReadOpcode) Require(d1 == 0 && d2 == 0, "a read with data bytes", frame);
   if (opcode == WriteOpcode) {
-    Require(MayStore(address) && MayStore(address + 1), "a write stores outside channel memory",
-            frame);
+    Require(restore_ ? MayRestore(address) && MayRestore(address + 1)
+                     : MayStore(address) && MayStore(address + 1),
+            "a write stores outside channel memory", frame);
     // Channel 1's bit: map byte 0, bit 0. These radios are known to fail with no memory in use.
     const bool storesChannelOneBit = address == FirstMapByte || address + 1 == FirstMapByte;
     const int stored = address == FirstMapByte ? d1 : d2;
@@ -272,6 +290,15 @@ void FrameCheckingRadio::Check(int address, int d1, int d2, int opcode) {
       FirstRecordWrite(address, frame);
       return;
     case Step::RecordPairs:
+      if (restore_) {
+        // Every pair in order; after the last, the setting map write.
+        Require(pair_ < static_cast<int>(RestorePairs.size()) &&
+                    address ==
+                        RecordWriteAddress(channel_, RestorePairs[static_cast<std::size_t>(pair_)]),
+                "a restore skipped a record pair or wrote it out of order", frame);
+        if (++pair_ == static_cast<int>(RestorePairs.size())) step_ = Step::SettingWrite;
+        return;
+      }
       if (address == pairAddress_) {
         step_ = Step::SettingWrite;
         Check(address, d1, d2, opcode);

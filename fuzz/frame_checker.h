@@ -20,6 +20,8 @@ namespace kanalkit::fuzz {
 // each channel 1 to 210, its record bytes 0 to 5 and 12 to 27. Written out here on its own, not
 // taken from the program, so that the two can disagree.
 bool MayStore(int address);
+// A restore of the readout's record file may store every record byte, the tone codes too.
+bool MayRestore(int address);
 
 // The first address outside those MayStore allows at which the two images differ; -1 if none.
 // Compares whole stretches at once: a byte-by-byte loop, instrumented for coverage, was most
@@ -53,7 +55,8 @@ class FrameCheckingRadio : public fakes::FakeRadio {
   void Write(std::string_view bytes) override;
 
   // Back to the start of a run in the given mode; the radio's memory is left as the caller set it.
-  void StartRun(bool fast);
+  // restore: the run is a restore, whose rows write all 14 pairs of a record, in order.
+  void StartRun(bool fast, bool restore = false);
   // The upload has returned or ended: no row may be left half sent.
   void FinishRun() const;
 
@@ -68,6 +71,7 @@ class FrameCheckingRadio : public fakes::FakeRadio {
   void FirstRecordWrite(int address, const FrameText& frame);
 
   bool fast_ = false;
+  bool restore_ = false;
   Step step_ = Step::BetweenRows;
   int lastRead_ = -1, readBefore_ = -1;  // the addresses of the last two reads
   int pairAddress_ = 0;                  // where the row's map writes go

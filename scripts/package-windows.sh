@@ -33,7 +33,7 @@ for exe in kanalkit.exe tools/kanalkit-table/kanalkit-table.exe; do
   "$root/scripts/qt-mingw/deploy-qt-mingw.sh" "$qt" "$build/$exe" "$stage" >/dev/null
 done
 # Windows-1252 and CR LF, which every Windows editor shows right.
-sed 's/$/\r/' "$root/packaging/windows/LIESMICH.txt" | iconv -f UTF-8 -t WINDOWS-1252 \
+sed 's/$/\r/' "$root/packaging/LIESMICH.txt" | iconv -f UTF-8 -t WINDOWS-1252 \
   >"$stage/LIESMICH.txt"
 
 # The same files in a zip (fixed times, so that two packagings of one build are alike).
@@ -74,7 +74,9 @@ setup=$out/kanalkit-$version-setup.exe
 icon=$build/icons/kanalkit.ico
 icon_flag=()
 [[ -f $icon ]] && icon_flag=(-DICON="$icon")
+website=$(cache_value KANALKIT_WEBSITE)
 makensis -V2 -DVERSION="$version" -DSOURCE="$stage" -DFILES="$files" -DOUTFILE="$setup" \
+  -DWEBSITE="${website:-https://example.org/kanalkit}" \
   "${icon_flag[@]}" "$root/packaging/windows/kanalkit.nsi" >&2
 echo "$out/$name.zip"
 echo "$setup"

@@ -42,6 +42,8 @@ sleep 25
 kill -0 "$KANALKIT_PID" 2>/dev/null || fail "kanalkit ended early: $(cat "$WORK/kanalkit.out")"
 shot readout
 
-# Escape stops the readout at the end of the group; the program then ends by itself.
+# Escape stops the readout at the end of the group; after the box that says so the program ends.
 keys Escape
+message_text 30 >/dev/null
+answer_message
 wait_exit 30

@@ -43,6 +43,8 @@ wait_for() {  # wait_for SECONDS COMMAND...
 # -noreset it resets when its last client leaves, and a program started just then (the next
 # kanalkit of a test) cannot connect: seen as 1 in 300 connections.
 start_display() {
+  # A second display of one test must not be taken for the first by its number left in the file.
+  rm -f "$WORK/display"
   Xvfb -displayfd 3 -noreset -screen 0 1024x768x24 -nolisten tcp 3>"$WORK/display" \
     >"$WORK/xvfb.log" 2>&1 &
   PIDS+=($!)

@@ -40,7 +40,8 @@ expected=(./usr/bin/kanalkit ./usr/bin/kanalkit-radio-sim ./usr/bin/kanalkit-tab
   ./usr/share/applications/kanalkit.desktop
   ./usr/share/man/man1/kanalkit.1.gz ./usr/share/man/man1/kanalkit-radio-sim.1.gz
   ./usr/share/man/man1/kanalkit-table.1.gz
-  ./usr/share/doc/kanalkit/copyright ./usr/share/doc/kanalkit/changelog.Debian.gz)
+  ./usr/share/doc/kanalkit/copyright ./usr/share/doc/kanalkit/changelog.Debian.gz
+  ./usr/share/doc/kanalkit/LIESMICH.txt)
 for size in 16 32 48 64 128 256; do
   expected+=("./usr/share/icons/hicolor/${size}x${size}/apps/kanalkit.png")
 done
@@ -70,6 +71,15 @@ dpkg -x "$deb" "$root"
   fail "changelog.Debian.gz does not start with this version"
 grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
   "$root/usr/share/doc/kanalkit/copyright" || fail "the copyright file is not machine-readable"
+# The German guide, readable as it is (UTF-8), and the man page that points to it.
+grep -q "^KANALKIT 1.0 - Anleitung" "$root/usr/share/doc/kanalkit/LIESMICH.txt" &&
+  iconv -f UTF-8 -t UTF-8 "$root/usr/share/doc/kanalkit/LIESMICH.txt" >/dev/null ||
+  fail "LIESMICH.txt is not the German guide in UTF-8"
+# The Windows package carries it in Windows-1252: every letter must have a place there.
+iconv -f UTF-8 -t WINDOWS-1252 "$root/usr/share/doc/kanalkit/LIESMICH.txt" >/dev/null ||
+  fail "LIESMICH.txt has letters Windows-1252 lacks (scripts/package-windows.sh converts it)"
+zcat "$root/usr/share/man/man1/kanalkit.1.gz" | grep -q "LIESMICH.txt" ||
+  fail "kanalkit(1) does not point to LIESMICH.txt"
 "$root/usr/bin/kanalkit-table" --help | grep -q "from-chirp" || fail "kanalkit-table does not run"
 "$root/usr/bin/kanalkit-radio-sim" --help | grep -q -- "--link-dir" || fail "the simulator does not run"
 if ldd "$root/usr/bin/kanalkit" | grep -q "not found"; then

@@ -37,7 +37,8 @@ class ChannelMemoryTest : public fakes::FakesTest {
 };
 
 // Which addresses each operation sends, in normal and in fast mode. A read answers the byte at
-// its address and the one after: normal mode keeps the second, fast mode both.
+// its address and the one after: normal mode keeps the second, fast mode both. The same frames
+// under every standard line habit (late sleeps, a radio in 60 ms).
 TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
   // Fast mode reads in pairs and then checks: the last pair once more, then a pair that held
   // other bytes (on this radio of zeros, the first).
@@ -133,13 +134,16 @@ TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
   };
   for (bool fast : {false, true}) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (fast ? ", fast" : ""));
-      Fresh();
-      ChannelMemory& m = Open(fast);
-      EXPECT_TRUE(c.run(m));
-      EXPECT_EQ(Frames(), fast ? c.fast : c.normal);
-      if (c.cost) {
-        EXPECT_EQ(c.cost(m), static_cast<int>(radio.frames.size()));
+      for (const fakes::LineHabits& habits : fakes::StandardHabits) {
+        SCOPED_TRACE(std::string(c.what) + (fast ? ", fast, " : ", ") + habits.what);
+        Fresh();
+        fakes::Apply(fakes, habits);
+        ChannelMemory& m = Open(fast);
+        EXPECT_TRUE(c.run(m));
+        EXPECT_EQ(Frames(), fast ? c.fast : c.normal);
+        if (c.cost) {
+          EXPECT_EQ(c.cost(m), static_cast<int>(radio.frames.size()));
+        }
       }
     }
   }
@@ -232,6 +236,20 @@ TEST_F(ChannelMemoryTest, FastCrossCheckCatchesShiftedAnswers) {
   EXPECT_EQ(radio.frames.size(), 2 * (checked.size() - 1));
   std::uint8_t byte = 0;
   EXPECT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::Garbled);
+}
+
+// Fast mode keeps the map it read until a write: the map byte after a write is read anew.
+TEST_F(ChannelMemoryTest, FastMapIsReadAgainAfterAWrite) {
+  radio.memory[1296] = 0x03;  // map byte 1: channels 9 and 10 in use
+  ChannelMemory& m = Open(true);
+  std::uint8_t byte = 0;
+  ASSERT_EQ(m.ReadUsedMapByte(1, byte), MemoryStatus::Ok);
+  EXPECT_EQ(byte, 0x03);
+  ASSERT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::Ok);
+  EXPECT_EQ(radio.frames.size(), 16u) << "the whole map once";
+  ASSERT_EQ(m.ClearChannel(9), WriteStatus::Ok);
+  ASSERT_EQ(m.ReadUsedMapByte(1, byte), MemoryStatus::Ok);
+  EXPECT_EQ(byte, 0x02);
 }
 
 // A read that fails hands back nothing: what the caller holds stays as it was.

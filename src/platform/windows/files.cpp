@@ -130,7 +130,10 @@ int ReplaceName(const std::wstring& from, const std::wstring& to) {
       !(attributes & FILE_ATTRIBUTE_READONLY) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return ErrnoOf(error);
   }
-  if (!SetFileAttributesW(to.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY)) return ErrnoOf(error);
+  // No attribute left is said as "normal": 0 would mean "leave them as they are".
+  const DWORD cleared = attributes & ~FILE_ATTRIBUTE_READONLY;
+  if (!SetFileAttributesW(to.c_str(), cleared != 0 ? cleared : FILE_ATTRIBUTE_NORMAL))
+    return ErrnoOf(error);
   if (MoveFileExW(from.c_str(), to.c_str(), Replace)) return 0;
   const int again = LastError();
   SetFileAttributesW(to.c_str(), attributes);
