@@ -75,6 +75,9 @@ grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
 grep -q "^KANALKIT 1.0 - Anleitung" "$root/usr/share/doc/kanalkit/LIESMICH.txt" &&
   iconv -f UTF-8 -t UTF-8 "$root/usr/share/doc/kanalkit/LIESMICH.txt" >/dev/null ||
   fail "LIESMICH.txt is not the German guide in UTF-8"
+# The Windows package carries it in Windows-1252: every letter must have a place there.
+iconv -f UTF-8 -t WINDOWS-1252 "$root/usr/share/doc/kanalkit/LIESMICH.txt" >/dev/null ||
+  fail "LIESMICH.txt has letters Windows-1252 lacks (scripts/package-windows.sh converts it)"
 zcat "$root/usr/share/man/man1/kanalkit.1.gz" | grep -q "LIESMICH.txt" ||
   fail "kanalkit(1) does not point to LIESMICH.txt"
 "$root/usr/bin/kanalkit-table" --help | grep -q "from-chirp" || fail "kanalkit-table does not run"

@@ -28,7 +28,7 @@ expect_rc() {
 run --help
 expect_rc 0 --help
 cp out help
-for command in check from-chirp to-chirp; do
+for command in check from-chirp to-chirp diff; do
   grep -q "^  $command" help || fail "--help does not name $command"
   run "$command" --help
   expect_rc 0 "$command --help"
@@ -129,5 +129,19 @@ run check FT_ONE.CSV --radio "$demo"
 expect_rc 0 "check --radio"
 grep -q "$(basename "$demo"):2: Kanal 1 hat keine Zeile in FT_ONE.CSV: ein Senden lässt ihn, wie er ist" out ||
   fail "check --radio: $(cat out)"
+
+# diff: 0 when a send of B changes nothing against the readout A, 1 when it changes a channel,
+# 2 when a named record file cannot be read.
+cp "$demo" KANALKIT.CSV
+run diff KANALKIT.CSV KANALKIT.CSV
+expect_rc 0 "diff of a table with itself"
+grep -q "ein Senden ändert keinen Kanal" out || fail "diff alike: $(cat out)"
+run diff KANALKIT.CSV FT_ONE.CSV
+expect_rc 1 "diff with a changed channel"
+grep -q "^Kanal 5: " out || fail "diff does not name channel 5: $(cat out)"
+run diff KANALKIT.CSV FT_ONE.CSV --mem NOWHERE.MEM
+expect_rc 2 "diff --mem with a missing file"
+run diff KANALKIT.CSV
+expect_rc 2 "diff with one table"
 
 echo "kanalkit-table: help, statuses, messages and safe output as expected"

@@ -201,9 +201,8 @@ wait_for 20 page_says components '^Installation von KANALKIT' 'Verknüpfung auf 
   fail "the installer offers no desktop shortcut: $(cat "$WORK/components.txt")"
 next_page '^Installation von KANALKIT'  # components: install
 wait_for 60 test -f "$programs/uninstall.exe" || fail "the installer's pages installed nothing"
-wait_for 60 xdotool search --onlyvisible --name '^Installation von KANALKIT' ||
-  fail "the installer's window closed"
-sleep 3
+wait_for 60 page_says finish '^Installation von KANALKIT' 'Fertigstellen' ||
+  fail "no last page: $(cat "$WORK/finish.txt")"
 # The focus frame of the first box hides its text from the OCR: Tab moves it to the next one.
 focus "$(xdotool search --onlyvisible --name '^Installation von KANALKIT' | head -n 1)"
 keys Tab
