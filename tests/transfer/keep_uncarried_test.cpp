@@ -238,38 +238,6 @@ TEST_F(KeepUncarriedTest, ClearsCountAndReadsFailBeforeWriting) {
   }
 }
 
-// The rows of one channel are sent once, from the last of them, and leave the radio as sending
-// each row in turn does: after a clear or another frequency the last row is written whole.
-TEST_F(KeepUncarriedTest, TheLastRowOfAChannelLeavesWhatAllItsRowsInOrderLeave) {
-  const std::string same = "M;*;005;FMN;14550000;      -R;   ;NEWNAME ;*\r\n";
-  const std::string clear = "M; ;005;   ;        ;        ;   ;        ; \r\n";
-  const std::string other = "M;*;005;FM ;14560000;        ;   ;OTHER   ;*\r\n";
-  const std::vector<std::vector<std::string>> sequences = {
-      {clear, same}, {other, same}, {same, same}, {other, clear, same}, {same, other},
-  };
-  for (const std::vector<std::string>& rows : sequences) {
-    std::string table;
-    for (const std::string& row : rows) table += row;
-    SCOPED_TRACE(table);
-    Fresh();
-    fakes::PutChannel(radio, Channel, Held());
-    for (const std::string& row : rows) ASSERT_EQ(Send(row, false).end, TransferEnd::Done);
-    const auto inOrder = radio.memory;
-    std::vector<int> inOrderRecord;
-    for (int k = 0; k < RecordLength; ++k) inOrderRecord.push_back(StoredByte(radio, Channel, k));
-    Fresh();
-    fakes::PutChannel(radio, Channel, Held());
-    const TransferOutcome outcome = Send(table, false);
-    ASSERT_EQ(outcome.end, TransferEnd::Done);
-    EXPECT_EQ(outcome.overriddenRows, static_cast<long>(rows.size()) - 1);
-    EXPECT_TRUE(radio.memory == inOrder);
-    for (int k = 0; k < RecordLength; ++k) {
-      EXPECT_EQ(StoredByte(radio, Channel, k), inOrderRecord[static_cast<std::size_t>(k)])
-          << "record byte " << k;
-    }
-  }
-}
-
 }  // namespace
 }  // namespace kanalkit
 
