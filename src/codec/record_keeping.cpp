@@ -38,7 +38,11 @@ Choices ChoicesOf(const ChannelRecord& held, const ChannelRecord& sent) {
   Choices c{};
   c.duplexChanged = rf::DuplexCode.Get(sent) != rf::DuplexCode.Get(held);
   c.sentAsSplit = rf::DuplexCode.Get(sent) == duplex_code::Split;
-  c.offsetFromRow = c.sentAsSplit || c.duplexChanged;
+  // A row without a shift (simplex, or a split the sub-band rule sends without one) keeps the
+  // stored offset; a shift in another direction gets the band's default, as a new channel.
+  const unsigned sentDuplex = rf::DuplexCode.Get(sent);
+  const bool sentShift = sentDuplex == duplex_code::ShiftDown || sentDuplex == duplex_code::ShiftUp;
+  c.offsetFromRow = c.sentAsSplit || (sentShift && c.duplexChanged);
   c.labelFromRow = rf::NameFlag.Get(sent) == 0 || !ShowsNoLabel(held);
   return c;
 }

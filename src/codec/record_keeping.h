@@ -20,8 +20,8 @@ enum class OnSend {
   WithDuplex,
   // The split partner's mode and band: from the row only when the row is sent as a split.
   WithSplit,
-  // The offset or split frequency: from the row when it is sent as a split or asks for
-  // another duplex than the radio holds (then the band's default), else kept.
+  // The offset or split frequency: from the row when it is sent as a split or asks for a
+  // shift in another direction than the radio holds (then the band's default), else kept.
   WithOffset,
   // The label and its flag: kept when the row has no name and the radio shows none (flag set,
   // or eight blanks); else from the row.

@@ -1,22 +1,14 @@
 #include "table/deciding_rows.h"
 
-#include "codec/record_keeping.h"
 #include "table/table_reading.h"
 
 namespace kanalkit {
 
-void DecidingRows::Note(int channel, long line, const ChannelRecord* image) {
+void DecidingRows::Note(int channel, long line) {
   if (channel < 1 || channel > ChannelCount) return;
   ChannelRows& rows = rows_[static_cast<std::size_t>(channel)];
-  if (rows.count++ == 0) {
-    rows.first = line;
-  } else {
-    rows.earlierReset = rows.earlierReset || rows.lastCleared ||
-                        (image != nullptr && !KeepsFrequency(rows.lastImage, *image));
-  }
+  if (rows.count++ == 0) rows.first = line;
   rows.last = line;
-  rows.lastCleared = image == nullptr;
-  if (image != nullptr) rows.lastImage = *image;
 }
 
 const ChannelRows& DecidingRows::Of(int channel) const {
@@ -30,17 +22,18 @@ TableSurvey SurveyTable(ByteSource& source) {
   TableReading reading(source);
   std::string line;
   if (!reading.ReadFirstLine(line)) return survey;
+  std::array<bool, ChannelCount + 1> clears{};  // what the last row of each channel does
   RowPlan plan;
   while (reading.Next(line, plan)) {
     if (plan.action == RowAction::Write || plan.action == RowAction::Clear) {
-      survey.deciding.Note(plan.channel, reading.LineNumber(),
-                           plan.action == RowAction::Write ? &plan.image : nullptr);
+      survey.deciding.Note(plan.channel, reading.LineNumber());
+      clears[static_cast<std::size_t>(plan.channel)] = plan.action == RowAction::Clear;
     }
   }
   survey.lines = reading.LineNumber();
   for (int n = 1; n <= ChannelCount; ++n) {
     if (survey.deciding.DecidingLine(n) == 0) continue;
-    ++(survey.deciding.Of(n).lastCleared ? survey.clears : survey.writes);
+    ++(clears[static_cast<std::size_t>(n)] ? survey.clears : survey.writes);
   }
   return survey;
 }

@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "codec/record_encoding.h"
 #include "codec/record_layout.h"
 #include "platform/files.h"
 
@@ -18,26 +17,17 @@ struct ChannelRows {
   long first = 0;
   long last = 0;
   long count = 0;
-  // Sent in order, the rows before the last would leave the channel empty or holding a
-  // record of another frequency than the last row's: the send keeps nothing the radio held.
-  bool earlierReset = false;
-  bool lastCleared = false;
-  ChannelRecord lastImage{};  // of the last row, when it writes
 };
 
 class DecidingRows {
  public:
-  // A row at line (lines come in ascending order) writes the channel (1 to 210) with image,
-  // or clears it (image nullptr).
-  void Note(int channel, long line, const ChannelRecord* image = nullptr);
+  // A row at line (lines come in ascending order) writes or clears the channel (1 to 210).
+  void Note(int channel, long line);
   const ChannelRows& Of(int channel) const;
   // The line that decides the channel; 0 when no row writes or clears it.
   long DecidingLine(int channel) const { return Of(channel).last; }
   // A later row decides the channel: the row at line is not sent.
   bool Overridden(int channel, long line) const { return DecidingLine(channel) > line; }
-  // The deciding row is to be written whole, as after a clear or a change of frequency,
-  // because the rows before it would have left the channel so.
-  bool WrittenWhole(int channel) const { return Of(channel).earlierReset; }
 
  private:
   std::array<ChannelRows, ChannelCount + 1> rows_{};

@@ -23,9 +23,7 @@ class ChannelSender {
   // True when the send ended in a read: nothing of that row's channel was written.
   bool EndedInARead() const { return endedInARead_; }
 
-  // whole: the rows of the channel before this one, not sent, would have left it empty or at
-  // another frequency; the row is written whole, as it would then be.
-  TransferEnd Send(const RowPlan& plan, bool whole, ChannelChange& change) {
+  TransferEnd Send(const RowPlan& plan, ChannelChange& change) {
     const int n = plan.channel;
     if (rule_ == SendRule::WriteEveryRow) {
       if (plan.action == RowAction::Write) {
@@ -52,7 +50,7 @@ class ChannelSender {
       return EndOf(memory_.ClearChannel(n));
     }
     change = ChannelChange::Written;
-    if (!InUse(n) || whole) {
+    if (!InUse(n)) {
       MarkInUse(n, true);
       return EndOf(memory_.WriteChannel(n, plan.image));
     }
@@ -135,9 +133,7 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSur
           break;
         }
         ChannelChange change = ChannelChange::Unchanged;
-        if (const TransferEnd end =
-                sender.Send(plan, survey.deciding.WrittenWhole(plan.channel), change);
-            end != TransferEnd::Done) {
+        if (const TransferEnd end = sender.Send(plan, change); end != TransferEnd::Done) {
           outcome.end = end;
           outcome.channelUntouched = sender.EndedInARead();
           outcome.portLabel = link.PortLabel();

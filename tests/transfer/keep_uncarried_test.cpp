@@ -238,35 +238,29 @@ TEST_F(KeepUncarriedTest, ClearsCountAndReadsFailBeforeWriting) {
   }
 }
 
-// The rows of one channel are sent once, from the last of them, and leave the radio as sending
-// each row in turn does: after a clear or another frequency the last row is written whole.
-TEST_F(KeepUncarriedTest, TheLastRowOfAChannelLeavesWhatAllItsRowsInOrderLeave) {
-  const std::string same = "M;*;005;FMN;14550000;      -R;   ;NEWNAME ;*\r\n";
-  const std::string clear = "M; ;005;   ;        ;        ;   ;        ; \r\n";
-  const std::string other = "M;*;005;FM ;14560000;        ;   ;OTHER   ;*\r\n";
-  const std::vector<std::vector<std::string>> sequences = {
-      {clear, same}, {other, same}, {same, same}, {other, clear, same}, {same, other},
-  };
-  for (const std::vector<std::string>& rows : sequences) {
-    std::string table;
-    for (const std::string& row : rows) table += row;
-    SCOPED_TRACE(table);
+}  // namespace
+}  // namespace kanalkit
+
+namespace kanalkit {
+namespace {
+
+// The US real memory on the fake radio: a readout with every name changed in its last
+// letter writes the channels whose label changes, and only their label pairs.
+TEST_F(KeepUncarriedTest, RenamedRealChannelsAreWritten) {
+  const std::string image =
+      fakes::ReadFile(std::string(KANALKIT_TEST_DATA) + "/real-memory/ft857-us-allrecs.eeprom");
+  ASSERT_EQ(image.size(), radio.memory.size());
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "normal");
     Fresh();
-    fakes::PutChannel(radio, Channel, Held());
-    for (const std::string& row : rows) ASSERT_EQ(Send(row, false).end, TransferEnd::Done);
-    const auto inOrder = radio.memory;
-    std::vector<int> inOrderRecord;
-    for (int k = 0; k < RecordLength; ++k) inOrderRecord.push_back(StoredByte(radio, Channel, k));
-    Fresh();
-    fakes::PutChannel(radio, Channel, Held());
-    const TransferOutcome outcome = Send(table, false);
-    ASSERT_EQ(outcome.end, TransferEnd::Done);
-    EXPECT_EQ(outcome.overriddenRows, static_cast<long>(rows.size()) - 1);
-    EXPECT_TRUE(radio.memory == inOrder);
-    for (int k = 0; k < RecordLength; ++k) {
-      EXPECT_EQ(StoredByte(radio, Channel, k), inOrderRecord[static_cast<std::size_t>(k)])
-          << "record byte " << k;
-    }
+    std::copy(image.begin(), image.end(), radio.memory.begin());
+    std::string rows = Readout(fast);
+    const std::size_t first = rows.find("Canton2m");
+    ASSERT_NE(first, std::string::npos) << rows.substr(0, 300);
+    rows[first + 7] = 'X';
+    const TransferOutcome outcome = Send(rows, fast);
+    EXPECT_EQ(outcome.channelsWritten, 1);
+    EXPECT_EQ(StoredByte(radio, 1, 27), 'X');
   }
 }
 
