@@ -1,6 +1,6 @@
 # Round trips of real channel memory through the simulator: a readout, the unchanged table sent
-# back, and a table with one name changed, one frequency changed and one row added for an empty
-# channel. Sourced by the real_memory_*_e2e.sh tests after e2e_lib.sh.
+# back, a table with one name changed, one frequency changed and one row added for an empty
+# channel, and then kanalkit --restore with the readout's KANALKIT.MEM. Sourced by the real_memory_*_e2e.sh tests after e2e_lib.sh.
 
 REAL="$DATA/real-memory"
 
@@ -127,4 +127,53 @@ round_trip() {
   # shellcheck disable=SC2086
   compare "$image" "$WORK/$name-changed.img" "$WORK/$name-encoded.img" $channels "${resent[@]}" ||
     fail "$name: the changed send wrote more than its three channels"
+  SECONDS_AT=$SECONDS
+  text=$(restore "$WORK/$name-changed.img" "$WORK/$name-restored.img" "$mode")
+  echo "$name restore: $text ($((SECONDS - SECONDS_AT)) s)"
+  [[ $text == "Fertig: "*" aus KANALKIT.MEM wiederhergestellt, 1 geleert" ]] ||
+    fail "$name: restore box: $text"
+  channel_memory_alike "$image" "$WORK/$name-restored.img" ||
+    fail "$name: the restore did not give back the channel memory as it was read"
+}
+
+# restore IMAGE SAVE-AS MODE: kanalkit --restore KANALKIT.MEM (the readout's record file) sent
+# to the simulator holding IMAGE. Prints the box's text.
+restore() {
+  local image=$1 save=$2 mode=$3 text
+  start_sim --image "$image" --save "$save"
+  # shellcheck disable=SC2086
+  start_kanalkit $mode --restore KANALKIT.MEM
+  keys alt+d z
+  text=$(finished 900)
+  wait_exit 30
+  stop_sim
+  echo "$text"
+}
+
+# channel_memory_alike BEFORE AFTER: the same channels in use with the same records, and no byte
+# outside channel memory changed (an emptied channel's record bytes may differ). Prints what
+# differs.
+channel_memory_alike() {
+  python3 - "$@" <<'PY'
+import sys
+before, after = (open(p, "rb").read() for p in sys.argv[1:3])
+bad = []
+for n in range(1, 211):
+    q, b = (n - 1) // 8, (n - 1) % 8
+    used = (before[1295 + q] >> b) & 1
+    if (after[1295 + q] >> b) & 1 != used:
+        bad.append(f"channel {n}: map bit")
+    at = 1320 + 28 * n + 1
+    if used and after[at:at + 28] != before[at:at + 28]:
+        bad.append(f"channel {n}: {after[at:at + 28].hex()} for {before[at:at + 28].hex()}")
+if after[1321] & 0xFC != before[1321] & 0xFC:
+    bad.append("unused bits of the last map byte changed")
+records = range(1349, 1349 + 28 * 210)
+outside = [a for a in range(65536) if after[a] != before[a]
+           and not (1295 <= a <= 1321 or a in records)]
+if outside:
+    bad.append(f"{len(outside)} bytes outside channel memory changed, first at {outside[0]}")
+print("\n".join(bad[:20]))
+sys.exit(1 if bad else 0)
+PY
 }
