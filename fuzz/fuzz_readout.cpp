@@ -67,20 +67,6 @@ const Image& BaseImage() {
   return image;
 }
 
-int ReadSlot() {
-  for (std::size_t i = 0; i < MenuTable.size(); ++i) {
-    if (MenuTable[i].action == MenuAction::Read) return static_cast<int>(i);
-  }
-  fuzz::Violation("the menus have no read item");
-}
-
-class QuietWindow : public fakes::FakeWindow {
- public:
-  void WriteText(std::string_view) override {}
-  void EndLine() override {}
-  void SetStatus(std::string_view) override {}
-};
-
 // The input, byte by byte (missing bytes count as zero):
 //   0: bit 0 fast mode, bits 1-6 the radio's latency in ms, bit 7 the answer time changes
 //   1: from which frame (spread over the frames of a fault-free run);  2: the new latency in ms
@@ -176,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fakes::FakeClock clock;
   fuzz::FaultyRadio radio(clock, run.faults);
   radio.memory = run.image;
-  QuietWindow window;
+  fuzz::QuietWindow window;
   fakes::FakeProcess process;
   int code = -1;
   {
@@ -184,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     program.settings().portChosen = program.settings().speedChosen = true;
     program.settings().speed = CatSpeed::Baud9600;
     try {
-      program.OnMenuChoice(ReadSlot());
+      program.OnMenuChoice(fuzz::MenuSlotOf(MenuAction::Read));
     } catch (const fakes::ProgramEnded& ended) {
       code = ended.code;
     }

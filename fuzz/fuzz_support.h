@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "fakes/fake_platform.h"
+#include "shell/menus.h"
 
 namespace kanalkit::fuzz {
 
@@ -27,5 +28,22 @@ void WriteInput(const std::string& name, const unsigned char* data, std::size_t 
 inline void Require(bool holds, std::string_view rule, std::string_view detail = {}) {
   if (!holds) Violation(rule, detail);
 }
+
+// The menu slot whose item runs the action.
+inline int MenuSlotOf(MenuAction action) {
+  for (std::size_t i = 0; i < MenuTable.size(); ++i) {
+    if (MenuTable[i].action == action) return static_cast<int>(i);
+  }
+  Violation("the menus have no item for the transfer");
+}
+
+// A window that keeps only the message boxes: every line and status text a transfer shows would
+// otherwise be kept, an allocation each, for nothing the checks look at.
+class QuietWindow : public fakes::FakeWindow {
+ public:
+  void WriteText(std::string_view) override {}
+  void EndLine() override {}
+  void SetStatus(std::string_view) override {}
+};
 
 }  // namespace kanalkit::fuzz

@@ -51,22 +51,6 @@ const Image& StartImage() {
   return image;
 }
 
-int SendSlot() {
-  for (std::size_t i = 0; i < MenuTable.size(); ++i) {
-    if (MenuTable[i].action == MenuAction::Send) return static_cast<int>(i);
-  }
-  fuzz::Violation("the menus have no send item");
-}
-
-// The window keeps only the message boxes: every line and status text the upload shows would
-// otherwise be kept, an allocation each, for nothing the checks look at.
-class QuietWindow : public fakes::FakeWindow {
- public:
-  void WriteText(std::string_view) override {}
-  void EndLine() override {}
-  void SetStatus(std::string_view) override {}
-};
-
 struct Ending {
   int code = -1;
   bool noAnswer = false;  // the 798 box
@@ -75,7 +59,7 @@ struct Ending {
 
 // Chooses the table in the menu and runs the upload to its end on the given radio.
 Ending RunUpload(SerialDevice& radio, fakes::FakeClock& clock, bool fast) {
-  QuietWindow window;
+  fuzz::QuietWindow window;
   fakes::FakeProcess process;
   window.fileToSelect = (std::filesystem::current_path() / "FT_FUZZ.CSV").string();
   Program program(Platform{&window, &clock, &radio, &process, nullptr}, ProgramOptions{fast});
@@ -83,7 +67,7 @@ Ending RunUpload(SerialDevice& radio, fakes::FakeClock& clock, bool fast) {
   program.settings().speed = CatSpeed::Baud9600;
   Ending ending;
   try {
-    program.OnMenuChoice(SendSlot());
+    program.OnMenuChoice(fuzz::MenuSlotOf(MenuAction::Send));
   } catch (const fakes::ProgramEnded& ended) {
     ending.code = ended.code;
   }

@@ -150,30 +150,3 @@ restore() {
   echo "$text"
 }
 
-# channel_memory_alike BEFORE AFTER: the same channels in use with the same records, and no byte
-# outside channel memory changed (an emptied channel's record bytes may differ). Prints what
-# differs.
-channel_memory_alike() {
-  python3 - "$@" <<'PY'
-import sys
-before, after = (open(p, "rb").read() for p in sys.argv[1:3])
-bad = []
-for n in range(1, 211):
-    q, b = (n - 1) // 8, (n - 1) % 8
-    used = (before[1295 + q] >> b) & 1
-    if (after[1295 + q] >> b) & 1 != used:
-        bad.append(f"channel {n}: map bit")
-    at = 1320 + 28 * n + 1
-    if used and after[at:at + 28] != before[at:at + 28]:
-        bad.append(f"channel {n}: {after[at:at + 28].hex()} for {before[at:at + 28].hex()}")
-if after[1321] & 0xFC != before[1321] & 0xFC:
-    bad.append("unused bits of the last map byte changed")
-records = range(1349, 1349 + 28 * 210)
-outside = [a for a in range(65536) if after[a] != before[a]
-           and not (1295 <= a <= 1321 or a in records)]
-if outside:
-    bad.append(f"{len(outside)} bytes outside channel memory changed, first at {outside[0]}")
-print("\n".join(bad[:20]))
-sys.exit(1 if bad else 0)
-PY
-}

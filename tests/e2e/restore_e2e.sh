@@ -47,27 +47,6 @@ text=$(finished 60)
 wait_exit 30
 stop_sim
 
-python3 - "$WORK/radio.img" "$WORK/after.img" <<'PY'
-import sys
-before, after = (open(p, "rb").read() for p in sys.argv[1:3])
-bad = []
-for n in range(1, 211):
-    q, b = (n - 1) // 8, (n - 1) % 8
-    used = (before[1295 + q] >> b) & 1
-    if (after[1295 + q] >> b) & 1 != used:
-        bad.append(f"channel {n}: map bit")
-    at = 1320 + 28 * n + 1
-    if used and after[at:at + 28] != before[at:at + 28]:
-        bad.append(f"channel {n}: {after[at:at + 28].hex()} for {before[at:at + 28].hex()}")
-if after[1321] & 0xFC != before[1321] & 0xFC:
-    bad.append("unused bits of the last map byte changed")
-records = range(1349, 1349 + 28 * 210)
-outside = [a for a in range(65536) if after[a] != before[a]
-           and not (1295 <= a <= 1321 or a in records)]
-if outside:
-    bad.append(f"{len(outside)} bytes outside channel memory changed, first at {outside[0]}")
-if bad:
-    print("\n".join(bad[:20]))
-    sys.exit(1)
-print("restore: the channel memory as it was read")
-PY
+channel_memory_alike "$WORK/radio.img" "$WORK/after.img" ||
+  fail "the restore did not give back the channel memory as it was read"
+echo "restore: the channel memory as it was read"
