@@ -63,8 +63,8 @@ import sys
 before, after = (open(p, "rb").read() for p in sys.argv[1:3])
 expected = open(sys.argv[3], "rb").read() if len(sys.argv) > 3 and sys.argv[3] else None
 allowed = {}  # address: the byte it must hold, or the bits that may change (a mask)
-for spec in sys.argv[4:]:
-    n, how = spec.split(":")
+for change in sys.argv[4:]:
+    n, how = change.split(":")
     n = int(n)
     s = 1320 + 28 * n + 1
     if how == "name":

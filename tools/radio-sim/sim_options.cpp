@@ -187,12 +187,12 @@ std::string SimUsage() {
   std::string usage =
       "Usage: kanalkit-radio-sim [options]\n"
       "Serves the FT-857D's CAT EEPROM commands (read 0xBB, write 0xBC) on a pseudo-terminal.\n";
-  for (const OptionSpec& spec : Options) {
-    std::string head = "  --" + std::string(spec.name);
-    if (!spec.value.empty()) head += " " + std::string(spec.value);
+  for (const OptionSpec& entry : Options) {
+    std::string head = "  --" + std::string(entry.name);
+    if (!entry.value.empty()) head += " " + std::string(entry.value);
     usage += head.size() < HelpColumn ? head + std::string(HelpColumn - head.size(), ' ')
                                       : head + "\n" + indent;
-    for (char c : spec.help) usage += c == '\n' ? "\n" + indent : std::string(1, c);
+    for (char c : entry.help) usage += c == '\n' ? "\n" + indent : std::string(1, c);
     usage += "\n";
   }
   return usage +
@@ -220,9 +220,9 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
       error = std::string("unknown option or missing value: ") + argv[optind - 1];
       return false;
     }
-    const OptionSpec& spec = Options[index];
-    if (!spec.apply(optarg, options, given)) {
-      error = "--" + std::string(spec.name) + " " + std::string(spec.problem);
+    const OptionSpec& entry = Options[index];
+    if (!entry.apply(optarg, options, given)) {
+      error = "--" + std::string(entry.name) + " " + std::string(entry.problem);
       return false;
     }
   }
