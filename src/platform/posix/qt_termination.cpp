@@ -6,7 +6,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <thread>
 
 #include "platform/qt/termination.h"
@@ -94,11 +96,15 @@ bool SignalTermination::SleepUntil(std::chrono::steady_clock::time_point end) co
   }
   for (;;) {
     if (pendingSignal.load() != 0) return true;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Steady::now());
+    const auto left = std::chrono::ceil<std::chrono::nanoseconds>(end - Steady::now());
     if (left.count() <= 0) return false;
+    // A time-out in whole milliseconds would end most sleeps up to one too late.
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(left);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>((left - seconds).count())};
     pollfd wake{wakeReadEnd, POLLIN, 0};
     // Interrupted or woken: the loop looks at the flag again.
-    ::poll(&wake, 1, static_cast<int>(left.count()));
+    ::ppoll(&wake, 1, &timeout, nullptr);
   }
 }
 
