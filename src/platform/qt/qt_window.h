@@ -69,7 +69,7 @@ class QtWindow final : public Window {
   std::string SelectFile(std::string_view title, std::string_view filter,
                          std::string_view initialDir) override;
 
-  // Puts what was written and not yet drawn on the screen now.
+  // Puts what was written and not yet drawn on the screen now, the status line too.
   void ShowPending();
 
   // The widgets behind the window, for drawing checks and synthetic input.
@@ -97,6 +97,10 @@ class QtWindow final : public Window {
   // Marks the area as changed; it reaches the screen now if the last drawing is old enough.
   void ShowNow(const QRect& area);
   bool DrawDue() const;
+  // The text part of ShowPending: a look for keys or a flood of lines draws only that, so
+  // that the status line is painted in the next wait (the link's waits end on time however
+  // long drawing takes).
+  void ShowText();
   // Draws the image anew from rows_, after scrolls that only moved the rows.
   void RenderRows();
 
@@ -117,7 +121,12 @@ class QtWindow final : public Window {
   std::vector<std::u32string> rows_;
   bool rowsAhead_ = false;  // the rows moved since the image was drawn
   QRect pending_;           // changed and not yet on the screen
-  QElapsedTimer drawn_;     // since the screen was last drawn
+  // A status text and a progress value not yet set and painted (ShowPending does that).
+  QString statusText_;
+  bool statusAhead_ = false;
+  int progressValue_ = 0;
+  bool progressAhead_ = false;
+  QElapsedTimer drawn_;  // since the screen was last drawn
   std::deque<int> keys_;
   struct MenuItem {
     QPointer<QAction> action;
