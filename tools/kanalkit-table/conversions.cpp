@@ -7,7 +7,6 @@
 #include "codec/channel.h"
 #include "codec/record_encoding.h"
 #include "held_settings.h"
-#include "platform/cp1252.h"
 #include "row_review.h"
 #include "table/row_plan.h"
 #include "table/table_format.h"
@@ -73,8 +72,7 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
       continue;
     }
     if (plan.action == RowAction::Refuse) {
-      lines.Say(number,
-                "das Senden weist diese Zeile ab (" + Cp1252ToUtf8(plan.reason) + "); ausgelassen");
+      lines.Say(number, "das Senden weist diese Zeile ab (" + plan.reason + "); ausgelassen");
       ++result.leftOut;
       continue;
     }
@@ -133,7 +131,7 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
 
     const std::array<std::string, 21> fields{
         std::to_string(plan.channel),
-        Cp1252ToUtf8(name),
+        name,
         UnitsToMhz6(frequency),
         duplex,
         offset,

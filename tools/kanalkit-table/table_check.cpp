@@ -4,7 +4,6 @@
 
 #include "chirp_csv.h"
 #include "codec/record_encoding.h"
-#include "platform/cp1252.h"
 #include "row_review.h"
 #include "table/table_format.h"
 #include "table/text_rules.h"
@@ -105,7 +104,7 @@ CheckSummary CheckTable(ByteSource& source, const TableSurvey& survey, const std
         ++summary.skipped;
         continue;
       case RowAction::Refuse:
-        say(number, "abgewiesen: " + Cp1252ToUtf8(plan.reason));
+        say(number, "abgewiesen: " + plan.reason);
         ++summary.refused;
         continue;
       case RowAction::Clear:

@@ -8,7 +8,6 @@
 #include "codec/channel.h"
 #include "codec/record_keeping.h"
 #include "held_settings.h"
-#include "platform/cp1252.h"
 #include "row_review.h"
 #include "table/row_plan.h"
 #include "table/table_format.h"
@@ -52,8 +51,7 @@ Entries Read(ByteSource& source, ReportLines& lines, int& refused) {
         break;
       case RowAction::Refuse:
         ++refused;
-        lines.Say(reading.LineNumber(),
-                  "das Senden weist diese Zeile ab (" + Cp1252ToUtf8(plan.reason) + ")");
+        lines.Say(reading.LineNumber(), "das Senden weist diese Zeile ab (" + plan.reason + ")");
         break;
       case RowAction::Clear:
       case RowAction::Write:
