@@ -341,14 +341,23 @@ void QtWindow::OnViewportResized() {
 void QtWindow::ShowNow(const QRect& area) {
   pending_ = pending_.united(area);
   if (DrawDue()) ShowText();
+  if (StatusDue()) ShowStatus();
 }
 
 bool QtWindow::DrawDue() const {
   return !drawn_.isValid() || drawn_.elapsed() >= DrawInterval.count();
 }
 
+bool QtWindow::StatusDue() const {
+  return (statusAhead_ || progressAhead_) && statusSince_.elapsed() >= DrawInterval.count();
+}
+
 void QtWindow::ShowPending() {
   ShowText();
+  ShowStatus();
+}
+
+void QtWindow::ShowStatus() {
   if (!statusAhead_ && !progressAhead_) return;
   if (statusAhead_) status_->setText(statusText_);
   if (progressAhead_) progress_->setValue(progressValue_);
@@ -471,6 +480,7 @@ void QtWindow::OnKey(QKeyEvent* event) {
 
 std::optional<int> QtWindow::TakeKey() {
   if (DrawDue()) ShowText();
+  if (StatusDue()) ShowStatus();
   {
     LocalLoop local(localLoops_);
     QCoreApplication::processEvents();
@@ -580,6 +590,7 @@ void QtWindow::SetStatus(std::string_view text) {
     // Set and painted before the next wait (ShowPending), where it costs the link nothing: a
     // wait's end is fixed before drawing. Set now, the label would be painted by the next
     // look for keys, between two commands.
+    if (!statusAhead_ && !progressAhead_) statusSince_.start();
     statusText_ = ToQString(text);
     statusAhead_ = true;
     return;
@@ -599,6 +610,7 @@ void QtWindow::SetStatus(std::string_view text) {
 
 void QtWindow::SetProgress(int permille) {
   // Set and painted before the next wait, as the status text is.
+  if (!statusAhead_ && !progressAhead_) statusSince_.start();
   progressValue_ = std::clamp(permille, 0, 1000);
   progressAhead_ = true;
 }

@@ -97,10 +97,12 @@ class QtWindow final : public Window {
   // Marks the area as changed; it reaches the screen now if the last drawing is old enough.
   void ShowNow(const QRect& area);
   bool DrawDue() const;
-  // The text part of ShowPending: a look for keys or a flood of lines draws only that, so
-  // that the status line is painted in the next wait (the link's waits end on time however
-  // long drawing takes).
+  // The two parts of ShowPending. A look for keys or a flood of lines draws the text when due,
+  // the status line only once it has waited DrawInterval for a wait (which draws it where the
+  // link's time does not run on drawing).
   void ShowText();
+  void ShowStatus();
+  bool StatusDue() const;
   // Draws the image anew from rows_, after scrolls that only moved the rows.
   void RenderRows();
 
@@ -126,7 +128,8 @@ class QtWindow final : public Window {
   bool statusAhead_ = false;
   int progressValue_ = 0;
   bool progressAhead_ = false;
-  QElapsedTimer drawn_;  // since the screen was last drawn
+  QElapsedTimer statusSince_;  // since the oldest of them was set
+  QElapsedTimer drawn_;        // since the screen was last drawn
   std::deque<int> keys_;
   struct MenuItem {
     QPointer<QAction> action;
