@@ -182,6 +182,30 @@ two_channel_radio() {
   readout_of "$WORK/channels.csv" >"$WORK/expected.csv"
 }
 
+# judge_faulted_readout NAME: after a readout of two_channel_radio's image on a faulty line
+# (transfer_end has set ENDED): it must have completed with exactly the radio's table, or have
+# stopped with message 798 keeping only whole rows that are the radio's. Prints what happened;
+# appends NAME to the caller's array failed when neither holds.
+judge_faulted_readout() {
+  local rows
+  if [[ $ENDED == done ]]; then
+    if cmp -s "$WORK/KANALKIT.CSV" "$WORK/expected.csv"; then
+      echo "$1: completed, the table as in the radio"
+      return
+    fi
+    diff <(tr -d '\r' <"$WORK/KANALKIT.CSV") <(tr -d '\r' <"$WORK/expected.csv") | head -6 || true
+  else
+    rows=$(wc -c <"$WORK/KANALKIT.CSV")
+    if cmp -s "$WORK/KANALKIT.CSV" <(head -c "$rows" "$WORK/expected.csv") &&
+      [[ "$(tail -c 2 "$WORK/KANALKIT.CSV" | od -An -c | tr -d ' ')" == '\r\n' ]]; then
+      echo "$1: 798 box, $(($(wc -l <"$WORK/KANALKIT.CSV") - 1)) rows kept, all as in the radio"
+      return
+    fi
+    echo "$1: after the 798 box the table holds a row that is not the radio's"
+  fi
+  failed+=("$1")
+}
+
 # finished SECONDS: waits for the box that says what a transfer did, answers it and prints
 # its text (the line that begins with "Fertig: ").
 finished() {

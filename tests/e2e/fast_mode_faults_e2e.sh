@@ -24,22 +24,6 @@ for i in "${!cases[@]}"; do
   transfer_end 120
   stop_sim
   grep -q ", noise " "$WORK/case$i.log" || fail "case $i: the noise was not sent"
-  if [[ $ENDED == done ]]; then
-    if cmp -s "$WORK/KANALKIT.CSV" "$WORK/expected.csv"; then
-      echo "case $i: completed, the table as in the radio"
-    else
-      diff <(tr -d '\r' <"$WORK/KANALKIT.CSV") <(tr -d '\r' <"$WORK/expected.csv") | head -6 || true
-      failed+=("$i")
-    fi
-  else
-    rows=$(wc -c <"$WORK/KANALKIT.CSV")
-    if cmp -s "$WORK/KANALKIT.CSV" <(head -c "$rows" "$WORK/expected.csv") &&
-      [[ "$(tail -c 2 "$WORK/KANALKIT.CSV" | od -An -c | tr -d ' ')" == '\r\n' ]]; then
-      echo "case $i: 798 box, $(($(wc -l <"$WORK/KANALKIT.CSV") - 1)) rows kept, all as in the radio"
-    else
-      echo "case $i: after the 798 box the table holds a row that is not the radio's"
-      failed+=("$i")
-    fi
-  fi
+  judge_faulted_readout "case $i"
 done
 ((${#failed[@]} == 0)) || fail "wrong rows written in case(s): ${failed[*]}"

@@ -26,23 +26,6 @@ for mode in normal fast; do
   transfer_end 120
   stop_sim
   grep -q "stray byte EE" "$WORK/$mode.log" || fail "$mode: the stray byte was not sent"
-  if [[ $ENDED == done ]]; then
-    if cmp -s "$WORK/KANALKIT.CSV" "$WORK/expected.csv"; then
-      echo "$mode: completed, the table as in the radio"
-    else
-      diff <(tr -d '\r' <"$WORK/KANALKIT.CSV") <(tr -d '\r' <"$WORK/expected.csv") | head -6 || true
-      failed+=("$mode")
-    fi
-  else
-    # Stopped: the table is the radio's, cut after a whole row.
-    rows=$(wc -c <"$WORK/KANALKIT.CSV")
-    if cmp -s "$WORK/KANALKIT.CSV" <(head -c "$rows" "$WORK/expected.csv") &&
-      [[ "$(tail -c 2 "$WORK/KANALKIT.CSV" | od -An -c | tr -d ' ')" == '\r\n' ]]; then
-      echo "$mode: 798 box, $(($(wc -l <"$WORK/KANALKIT.CSV") - 1)) rows kept, all as in the radio"
-    else
-      echo "$mode: after the 798 box the table holds a row that is not the radio's"
-      failed+=("$mode")
-    fi
-  fi
+  judge_faulted_readout "$mode"
 done
 ((${#failed[@]} == 0)) || fail "wrong rows written in: ${failed[*]}"

@@ -39,6 +39,13 @@ for c in "${cases[@]}"; do
     >"out$n" 2>"err$n"; echo $? >"rc$n")
   (cd "$WORK/windows" && set +e && wine "$WIN_DIR/kanalkit-table.exe" "${args[@]}" \
     >"out$n" 2>"err$n"; echo $? >"rc$n")
+  # Wine's own failure to start a program ("wine: ...", "wine client error:...") is no answer of
+  # the program, which never writes those: shown and run once more.
+  if grep -qE '^wine( client error)?:' "$WORK/windows/err$n"; then
+    echo "Wine failed to start case $n, run again: $(head -c 300 "$WORK/windows/err$n")" >&2
+    (cd "$WORK/windows" && set +e && wine "$WIN_DIR/kanalkit-table.exe" "${args[@]}" \
+      >"out$n" 2>"err$n"; echo $? >"rc$n")
+  fi
 done
 # Every file of both folders: the outputs of every case and the tables and lists written.
 (cd "$WORK/linux" && find . -type f | LC_ALL=C sort) >"$WORK/linux.files"
@@ -50,7 +57,9 @@ for f in "${files[@]}"; do
   if ! cmp -s "$WORK/linux/$f" "$WORK/windows/$f"; then
     differ=1
     echo "differs: $f" >&2
-    diff <(od -c "$WORK/linux/$f") <(od -c "$WORK/windows/$f") </dev/null | head -8 >&2 || true
+    for side in linux windows; do
+      echo "  $side: $(head -c 400 "$WORK/$side/$f" | cat -v)" >&2
+    done
   fi
 done
 ((differ == 0)) || fail "kanalkit-table.exe under Wine differs from the Linux build"

@@ -21,6 +21,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../e2e/e2e_lib.sh"
 : "${WINEPREFIX:?WINEPREFIX must name a prefix made by make_prefix.sh}"
 : "${WINE_COM1:?WINE_COM1 must name the path the prefix maps COM1 to}"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
+# Each test starts once the Wine server of the test before it has ended: a server still shutting
+# down (after a session's end, or the last program's exit) can fail the next program's start.
+timeout 60 wineserver -w 2>/dev/null || true
 # A German Windows: the system's dialogs in German, the console's code page 850. Wine takes a
 # process's language from LC_ALL (LANG is not enough without that Linux locale); only Wine's
 # processes get it, so that the Linux tools keep theirs.
