@@ -182,6 +182,15 @@ two_channel_radio() {
   readout_of "$WORK/channels.csv" >"$WORK/expected.csv"
 }
 
+# no_answer_box NAME: waits for message 798's box, answers it and waits for exit code 1; BOX
+# holds the box's text.
+no_answer_box() {
+  BOX=$(message_text 30)
+  grep -q "798 Kein Empfang an COM1" <<<"$BOX" || fail "$1: box: $BOX"
+  answer_message
+  wait_exit 30 1
+}
+
 # judge_faulted_readout NAME: after a readout of two_channel_radio's image on a faulty line
 # (transfer_end has set ENDED): it must have completed with exactly the radio's table, or have
 # stopped with message 798 keeping only whole rows that are the radio's. Prints what happened;
@@ -207,12 +216,13 @@ judge_faulted_readout() {
 }
 
 # finished SECONDS: waits for the box that says what a transfer did, answers it and prints
-# its text (the line that begins with "Fertig: ").
+# its text (the line that begins with "Fertig: "). READ_BOX and ANSWER_BOX name other ways to
+# read and answer the box (the Wine tests' own).
 finished() {
   local text
-  text=$(message_text "$1")
+  text=$("${READ_BOX:-message_text}" "$1")
   grep -q '^Fertig: ' <<<"$text" || fail "no box with what was done: $text"
-  answer_message
+  "${ANSWER_BOX:-answer_message}"
   grep '^Fertig: ' <<<"$text"
 }
 

@@ -16,10 +16,7 @@ settings 1 38400
 start_sim --image "$WORK/radio.img" --one-byte
 start_kanalkit
 keys alt+d v
-text=$(message_text 30)
-grep -q "798 Kein Empfang an COM1" <<<"$text" || fail "one byte: box: $text"
-answer_message
-wait_exit 30 1
+no_answer_box "one byte"
 stop_sim
 [[ "$(cat "$WORK/KANALKIT.CSV")" == $'m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r' ]] ||
   fail "one byte: table: $(od -c "$WORK/KANALKIT.CSV" | head -3)"
@@ -29,10 +26,7 @@ echo "one-byte answers: 798 box, exit code 1, header only"
 start_sim --image "$WORK/radio.img" --three-bytes --log "$WORK/three.log"
 start_kanalkit
 keys alt+d v
-text=$(message_text 30)
-grep -q "798 Kein Empfang an COM1" <<<"$text" || fail "three bytes: box: $text"
-answer_message
-wait_exit 30 1
+no_answer_box "three bytes"
 stop_sim
 [[ "$(cat "$WORK/KANALKIT.CSV")" == $'m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r' ]] ||
   fail "three bytes: table: $(od -c "$WORK/KANALKIT.CSV" | head -3)"

@@ -25,11 +25,8 @@ for fault in "--silent-from 48" "--hangup-at 48"; do
   start_kanalkit
   keys alt+d z
   choose_file "$WORK/FT_FAULT.CSV"
-  text=$(message_text 30)
-  grep -q "798 Kein Empfang an COM1" <<<"$text" || fail "$fault: box: $text"
-  grep -q "als Kanal 2 geschrieben wurde" <<<"$text" || fail "$fault: box: $text"
-  answer_message
-  wait_exit 30 1
+  no_answer_box "$fault"
+  grep -q "als Kanal 2 geschrieben wurde" <<<"$BOX" || fail "$fault: box: $BOX"
   stop_sim
   python3 - "$WORK/before.img" "$WORK/expected.img" "$WORK/after.img" "$fault" <<'PY' || fail "$fault"
 import sys

@@ -238,7 +238,9 @@ TEST(RadioSim, FaultModes) {
       const auto start = Clock::now();
       ASSERT_EQ(write(fd, frames[i].data(), 5), 5);
       Clock::time_point firstAt = start;
-      const Bytes reply = Collect(fd, 500, &firstAt);
+      // Room for a loaded machine where an answer is due; a silent frame waits the least.
+      const bool silent = c.replies[i][0] == 0;
+      const Bytes reply = Collect(fd, silent ? 500 : 2000, &firstAt);
       EXPECT_EQ(Hex(reply), c.replies[i]) << "frame " << i + 1;
       EXPECT_GE(firstAt - start, std::chrono::milliseconds(c.minDelayMs)) << "frame " << i + 1;
     }

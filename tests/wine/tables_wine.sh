@@ -21,14 +21,18 @@ cp "$WORK/owner.csv" "$WORK/KANALKIT.CSV"
 cp "$WORK/backup.csv" "$WORK/KANALKIT.BAK"
 (cd "$WORK" && wine cmd /c "attrib +r KANALKIT.CSV & attrib +r KANALKIT.BAK" >/dev/null 2>&1)
 (cd "$WORK" && read_only KANALKIT.CSV && read_only KANALKIT.BAK) || fail "attrib +r did not mark the tables"
-start_sim_com1 --image "$WORK/radio.img"
 settings 1 38400
-start_kanalkit --fast
-keys alt+d v
-box=$(box_text 90)
-box_answer
-wait_exit 30
-stop_sim
+# A whole fast readout of the radio; box holds what its closing box said.
+whole_readout() {
+  start_sim_com1 --image "$WORK/radio.img"
+  start_kanalkit --fast
+  keys alt+d v
+  box=$(box_text 90)
+  box_answer
+  wait_exit 30
+  stop_sim
+}
+whole_readout
 older=$(cd "$WORK" && ls KANALKIT-*.CSV)
 grep -q "Die vorige Tabelle ist in KANALKIT.BAK." <<<"$box" || fail "read-only: box: $box"
 grep -q "Die Tabelle davor ist jetzt in $older." <<<"$box" || fail "read-only: box: $box"
@@ -58,13 +62,7 @@ timeout 30 wineserver -w 2>/dev/null || true
 stop_sim
 grep -q "^Lesen:laeuft" "$WORK/KANALKIT.UNF" || fail "kill: record: $(cat "$WORK/KANALKIT.UNF")"
 cp "$WORK/KANALKIT.CSV" "$WORK/fragment.csv"
-start_sim_com1 --image "$WORK/radio.img"
-start_kanalkit --fast
-keys alt+d v
-box=$(box_text 90)
-box_answer
-wait_exit 30
-stop_sim
+whole_readout
 fragment=$(cd "$WORK" && ls KANALKIT-*-ABGEBROCHEN.CSV)
 grep -q "Was ein abgebrochenes Lesen hinterlie., ist jetzt in $fragment." <<<"$box" ||
   fail "kill: box: $box"

@@ -94,14 +94,8 @@ box_text() {
   printf '%s\n' "$text"
 }
 
-# wine_finished SECONDS: e2e_lib's finished, with box_text.
-wine_finished() {
-  local text
-  text=$(box_text "$1")
-  grep -q '^Fertig: ' <<<"$text" || fail "no box with what was done: $text"
-  box_answer
-  grep '^Fertig: ' <<<"$text"
-}
+# wine_finished SECONDS: e2e_lib's finished, with box_text and box_answer.
+wine_finished() { READ_BOX=box_text ANSWER_BOX=box_answer finished "$@"; }
 
 # box_answer: answer_message for the last box of a run under Wine: Return to each window named
 # KANALKIT until the program has ended.
