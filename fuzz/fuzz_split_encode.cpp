@@ -12,6 +12,7 @@
 #include "table/row_plan.h"
 #include "table/table_format.h"
 #include "table/table_reader.h"
+#include "table/text_rules.h"
 
 namespace {
 
@@ -83,17 +84,21 @@ void CheckWrite(const RowPlan& plan) {
     }
     fuzz::Require(!channel.name && !channel.nameMark, "the n mark without a name");
   } else {
-    // German letters go out spelled (Windows-1252 ä ae, Ä AE, ß ss), and a name that had one
-    // goes out in capitals.
-    constexpr std::pair<unsigned char, std::string_view> Spelled[] = {
-        {0xE4, "ae"}, {0xF6, "oe"}, {0xFC, "ue"}, {0xC4, "AE"},
-        {0xD6, "OE"}, {0xDC, "UE"}, {0xDF, "ss"}};
+    // German letters go out spelled (ä ae, Ä AE, ß ss), and a name that had one goes out in
+    // capitals; any other character beyond ASCII is one byte the radio cannot show.
+    constexpr std::pair<std::string_view, std::string_view> Spelled[] = {
+        {"ä", "ae"}, {"ö", "oe"}, {"ü", "ue"}, {"Ä", "AE"}, {"Ö", "OE"}, {"Ü", "UE"}, {"ß", "ss"}};
     std::string expected;
     bool spelled = false;
-    for (const char c : name) {
-      std::string_view text(&c, 1);
+    for (std::size_t i = 0; i < name.size();) {
+      // The decoded line is valid UTF-8: a character runs to the next byte that starts one.
+      std::size_t end = i + 1;
+      while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
+      const std::string_view character(name.data() + i, end - i);
+      i = end;
+      std::string_view text = character.size() == 1 ? character : "\x81";
       for (const auto& [letter, spelling] : Spelled) {
-        if (static_cast<unsigned char>(c) == letter) text = spelling;
+        if (character == letter) text = spelling;
       }
       spelled = spelled || text.size() == 2;
       expected += text;
@@ -122,6 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   char separator = '\0';
   while (reader.ReadLine(line)) {
     fuzz::Require(line.find_first_of("\r\n") == std::string::npos, "a line holds a line end");
+    // As the upload reads it.
+    line = DecodeTableLine(line);
     const char before = separator;
     const RowPlan plan = PlanRow(line, separator);
     fuzz::Require(separator == '\0' || separator == ';' || separator == '\t',

@@ -130,6 +130,18 @@ std::string Cp1252ToUtf8(std::string_view text) {
   return out;
 }
 
+std::string WithinCp1252(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const long code = NextUtf8CodePoint(text, i);
+    const char byte = code < 0 ? '\0' : UnicodeToCp1252(static_cast<char32_t>(code));
+    AppendUtf8(out, byte != '\0' || code == 0 ? Cp1252ToUnicode(static_cast<unsigned char>(byte))
+                                              : U'\uFFFD');
+  }
+  return out;
+}
+
 std::string ComposedLatin(std::string_view text) {
   std::string out;
   out.reserve(text.size());

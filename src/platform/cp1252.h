@@ -36,6 +36,10 @@ std::string ComposedLatin(std::string_view text);
 // Windows-1252 bytes → UTF-8.
 std::string Cp1252ToUtf8(std::string_view text);
 
+// UTF-8 with only what Windows-1252 holds: every other character, and every byte that is no
+// UTF-8, becomes U+FFFD (the capital sharp s becomes the small one).
+std::string WithinCp1252(std::string_view text);
+
 // UTF-8 → Windows-1252; characters the code page lacks, and bytes that are no UTF-8, become
 // substitute. "?" for the program's own German texts, which are written as UTF-8 in the source.
 std::string Utf8ToCp1252(std::string_view text, char substitute = '?');

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp1252.h"
 #include "platform/system_io.h"
 
 namespace kanalkit {
@@ -92,7 +91,6 @@ struct ErrorText {
   std::string_view text;
 };
 
-// Written as UTF-8, as every text of the program; they reach message boxes as Windows-1252.
 // Where two numbers are one on this system (EAGAIN and EWOULDBLOCK), the first entry answers.
 constexpr std::array ErrorTexts{
     ErrorText{ErrorNotPlainFile, "keine gewöhnliche Datei"},
@@ -144,7 +142,7 @@ constexpr std::array ErrorTexts{
 
 std::string ErrorReason(int errorNumber) {
   for (const ErrorText& entry : ErrorTexts) {
-    if (entry.errorNumber == errorNumber) return Utf8ToCp1252(entry.text);
+    if (entry.errorNumber == errorNumber) return std::string(entry.text);
   }
   return "Systemfehler " + std::to_string(errorNumber);
 }

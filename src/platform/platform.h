@@ -13,14 +13,14 @@
 
 namespace kanalkit {
 
-// Texts crossing these interfaces are Windows-1252 bytes, as the program holds them.
+// Texts crossing these interfaces are UTF-8, as the program holds them.
 
 enum class MessageIcon { Warning, Stop, Information };
 
-// Key codes in the key buffer: the character a key produced (Windows-1252), 27 for Escape,
+// Key codes in the key buffer: the character a key produced (its Unicode value), 27 for Escape,
 // 13 for Enter; keys that give no character (arrows, function keys) are stored as KeyOther.
 inline constexpr int KeyEscape = 27;
-inline constexpr int KeyOther = 0x100;
+inline constexpr int KeyOther = 0x110000;  // beyond every character
 
 struct MenuItemSpec {
   std::string text;  // with its "&" access mark

@@ -6,6 +6,7 @@
 #include "codec/record_layout.h"
 #include "table/bounded_line_reader.h"
 #include "table/row_plan.h"
+#include "table/text_rules.h"
 
 namespace kanalkit {
 
@@ -22,7 +23,7 @@ bool MakeDemoImage(ByteSource& table, const std::string& name, sim::MemoryImage&
   char separator = '\0';
   for (int lineNumber = 2; reader.ReadLine(line); ++lineNumber) {
     const std::string where = name + " line " + std::to_string(lineNumber);
-    const RowPlan plan = PlanRow(line, separator);
+    const RowPlan plan = PlanRow(DecodeTableLine(line), separator);
     if (plan.action == RowAction::Skip) continue;
     if (plan.action == RowAction::Refuse) {
       error = where + ": " + plan.reason;

@@ -4,13 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp1252.h"
-
 namespace kanalkit {
 
 namespace {
 
-// Source texts are UTF-8; the window gets them as Windows-1252.
 constexpr std::array<std::string_view, 13> DisclaimerLines = {
     "",
     "  - - - - > Wichtig !  < - - - - -",
@@ -67,7 +64,7 @@ constexpr std::array<std::string_view, 34> AboutLines = {
 };
 
 void WriteLine(Window& window, std::string_view line) {
-  window.WriteText(Utf8ToCp1252(line));
+  window.WriteText(line);
   window.EndLine();
 }
 
@@ -75,7 +72,7 @@ void WriteLine(Window& window, std::string_view line) {
 
 bool AskAcceptance(Window& window) {
   for (std::string_view line : DisclaimerLines) WriteLine(window, line);
-  window.WriteText(Utf8ToCp1252(DisclaimerQuestion));
+  window.WriteText(DisclaimerQuestion);
   std::string typed = window.ReadLine("? ", AnswerMaxLength);
   std::string_view answer = std::string_view(typed).substr(0, typed.find(','));
   return answer == "Ja";

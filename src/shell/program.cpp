@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "platform/port_texts.h"
 #include "shell/about.h"
@@ -24,7 +23,7 @@ inline constexpr const char* TableDialogFilter = "FT_*.CSV";
 constexpr std::size_t MaxListedRows = 20;
 
 std::string Counted(int count, const char* one, const char* many) {
-  return std::to_string(count) + " " + Utf8ToCp1252(count == 1 ? one : many);
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 std::string Channels(int count) { return Counted(count, "Kanal", "Kanäle"); }
@@ -41,19 +40,19 @@ std::string FinishedText(bool readout, const TransferOutcome& outcome) {
   text += outcome.channelsWritten == 0 ? std::string("kein Kanal geschrieben")
                                        : Channels(outcome.channelsWritten) + " geschrieben";
   if (outcome.channelsUnchanged > 0)
-    text += ", " + std::to_string(outcome.channelsUnchanged) + Utf8ToCp1252(" unverändert");
+    text += ", " + std::to_string(outcome.channelsUnchanged) + " unverändert";
   if (outcome.channelsCleared > 0)
-    text += ", " + std::to_string(outcome.channelsCleared) + Utf8ToCp1252(" gelöscht");
+    text += ", " + std::to_string(outcome.channelsCleared) + " gelöscht";
   const int refused = static_cast<int>(outcome.refused.size());
   if (refused > 0) text += ", " + Counted(refused, "Zeile", "Zeilen") + " abgewiesen";
   return text;
 }
 
 std::string RestoredText(const std::string& path, const TransferOutcome& outcome) {
-  std::string text = "Fertig: " + Channels(outcome.channelsWritten) + " aus " + Utf8ToCp1252(path) +
-                     " wiederhergestellt";
+  std::string text =
+      "Fertig: " + Channels(outcome.channelsWritten) + " aus " + path + " wiederhergestellt";
   if (outcome.channelsCleared > 0)
-    text += ", " + std::to_string(outcome.channelsCleared) + Utf8ToCp1252(" geleert");
+    text += ", " + std::to_string(outcome.channelsCleared) + " geleert";
   return text;
 }
 
@@ -61,28 +60,27 @@ std::string RestoredText(const std::string& path, const TransferOutcome& outcome
 std::string BackupNote(const TableFile& table) {
   std::string note;
   if (FileExists(TableBackupName))
-    note = Utf8ToCp1252("\nDie vorige Tabelle ist in ") + TableBackupName + ".";
+    note = std::string("\nDie vorige Tabelle ist in ") + TableBackupName + ".";
   if (const std::string moved = table.MovedNote(); !moved.empty()) note += "\n" + moved;
   return note;
 }
 
 std::string OpenProblemText(const SerialOpenFailure& failure) {
-  std::string text =
-      "\n" + Utf8ToCp1252("Gerät: ") + (failure.device.empty() ? "?" : failure.device) + "\n";
+  std::string text = "\nGerät: " + (failure.device.empty() ? "?" : failure.device) + "\n";
   switch (failure.problem) {
     case OpenProblem::Missing:
-      return text + Utf8ToCp1252("Das Gerät gibt es nicht " + MissingPortHint() + ".");
+      return text + "Das Gerät gibt es nicht " + MissingPortHint() + ".";
     case OpenProblem::PermissionDenied:
-      return text + Utf8ToCp1252(
-                        "Keine Berechtigung: Ihr Benutzer muss zur Gruppe dialout gehören\n"
-                        "(sudo usermod -aG dialout $USER, danach neu anmelden).");
+      return text +
+             "Keine Berechtigung: Ihr Benutzer muss zur Gruppe dialout gehören\n"
+             "(sudo usermod -aG dialout $USER, danach neu anmelden).";
     case OpenProblem::Busy:
-      return text + Utf8ToCp1252("Das Gerät wird schon von einem anderen Programm benutzt.");
+      return text + "Das Gerät wird schon von einem anderen Programm benutzt.";
     case OpenProblem::SettingsRefused:
     case OpenProblem::Other:
       break;
   }
-  return text + Utf8ToCp1252("Das Gerät lässt sich nicht öffnen.");
+  return text + "Das Gerät lässt sich nicht öffnen.";
 }
 
 }  // namespace
@@ -97,7 +95,7 @@ std::string WindowTitle() {
 }
 
 std::string DemoWindowTitle() {
-  return WindowTitle() + Utf8ToCp1252("   DEMO – simuliertes Funkgerät, kein FT-857D");
+  return WindowTitle() + "   DEMO – simuliertes Funkgerät, kein FT-857D";
 }
 
 Program::Program(const Platform& platform, ProgramOptions options)
@@ -150,8 +148,8 @@ void Program::StartUp() {
 
   window_.BuildMenuBar(BuildMenus());
   if (!options_.restore.empty()) {
-    window_.WriteText(Utf8ToCp1252("Wiederherstellen: Daten > Zum FT857D senden schreibt ") +
-                      Utf8ToCp1252(options_.restore) + Utf8ToCp1252(" zurück ins Funkgerät."));
+    window_.WriteText("Wiederherstellen: Daten > Zum FT857D senden schreibt " + options_.restore +
+                      " zurück ins Funkgerät.");
     window_.EndLine();
   }
   // The preset speed is no choice, so only what the settings file gave is marked.
@@ -207,9 +205,8 @@ void Program::OnMenuChoice(int slot) {
 void Program::EndAfterOpenFailure(const OpenResult& result) {
   switch (result.status) {
     case OpenStatus::OpenFailed:
-      window_.ShowMessage(
-          Utf8ToCp1252("178 Kann COM-Port nicht öffnen !") + OpenProblemText(result.failure),
-          MessageIcon::Warning);
+      window_.ShowMessage("178 Kann COM-Port nicht öffnen !" + OpenProblemText(result.failure),
+                          MessageIcon::Warning);
       break;
     case OpenStatus::SettingsRefused:
       window_.ShowMessage("183 Error setting parameters !", MessageIcon::Warning);
@@ -265,8 +262,7 @@ void Program::Send() {
   if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
   const TableSurvey survey = SurveyTableFile(path);
   if (survey.lines == 0) {
-    window_.ShowMessage(Utf8ToCp1252("Die Tabelle enthält keine Zeile: nichts gesendet."),
-                        MessageIcon::Warning);
+    window_.ShowMessage("Die Tabelle enthält keine Zeile: nichts gesendet.", MessageIcon::Warning);
     EndProgram(ExitDone);
   }
   TransferOutcome outcome;
@@ -341,17 +337,15 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       window_.EndLine();
       std::string text = line + "\n";
       if (readout) {
-        text += std::string(TableFileName) + Utf8ToCp1252(" enthält ") +
-                Channels(outcome.channelsDone) + "." + BackupNote(table_);
+        text += std::string(TableFileName) + " enthält " + Channels(outcome.channelsDone) + "." +
+                BackupNote(table_);
       } else {
-        text += Utf8ToCp1252("Das Funkgerät antwortete nicht mehr, als Kanal ") +
+        text += std::string("Das Funkgerät antwortete nicht mehr, als Kanal ") +
                 std::to_string(outcome.channel) +
-                Utf8ToCp1252(std::string(outcome.channelUntouched
-                                             ? " gelesen wurde; er ist unverändert."
-                                             : " geschrieben wurde; er ist jetzt "
-                                               "vielleicht leer.") +
-                             (restore ? " Stellen Sie die Speicherdatei noch einmal wieder her."
-                                      : " Senden Sie die Tabelle noch einmal."));
+                (outcome.channelUntouched ? " gelesen wurde; er ist unverändert."
+                                          : " geschrieben wurde; er ist jetzt vielleicht leer.") +
+                (restore ? " Stellen Sie die Speicherdatei noch einmal wieder her."
+                         : " Senden Sie die Tabelle noch einmal.");
       }
       window_.ShowMessage(text, MessageIcon::Stop);
       EndProgram(ExitIncomplete);
@@ -364,7 +358,7 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
     case TransferEnd::ProgramError:
       // A guard of the program fired: nothing was sent for this channel, and the user is told.
       window_.ShowMessage(
-          what + Utf8ToCp1252(" wurde wegen eines Programmfehlers abgebrochen") +
+          what + " wurde wegen eines Programmfehlers abgebrochen" +
               (outcome.channel > 0 ? " bei Kanal " + std::to_string(outcome.channel) + "." : "."),
           MessageIcon::Stop);
       EndProgram(ExitIncomplete);
@@ -387,7 +381,7 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
   if (readout) finished += BackupNote(table_);
   if (outcome.overriddenRows > 0) {
     finished += "\n" + Counted(static_cast<int>(outcome.overriddenRows), "Zeile", "Zeilen") +
-                Utf8ToCp1252(" nicht gesendet, eine spätere Zeile schreibt ihren Kanal:");
+                " nicht gesendet, eine spätere Zeile schreibt ihren Kanal:";
     for (const RefusedRow& row : outcome.overridden)
       finished += "\nZeile " + std::to_string(row.line) + ": " + row.reason;
     const long more = outcome.overriddenRows - static_cast<long>(outcome.overridden.size());

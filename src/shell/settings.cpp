@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "table/bounded_line_reader.h"
 #include "table/text_rules.h"
@@ -57,7 +58,8 @@ void LoadSettings(Settings& settings, Window& window, Clock& clock) {
       // The file holds three lines; of a file of thousands only the first are read, each shown.
       for (int taken = 0; taken < MaxSettingsLines && reader.ReadLine(line); ++taken) {
         std::string_view setting = TrimBlanks(line);
-        window.WriteText(setting);
+        // The file's bytes are Windows-1252, as the program writes its files.
+        window.WriteText(Cp1252ToUtf8(setting));
         window.EndLine();
         TakeSettingLine(setting, settings, window);
       }

@@ -21,7 +21,6 @@ bool StartsWithNoCase(std::string_view text, std::string_view word) {
 
 constexpr std::int64_t NoInt32Value = std::int64_t{1} << 31;
 
-// Written as UTF-8, as every text of the program; a plan's reason holds them as Windows-1252.
 constexpr const char* FewFields = "weniger als neun Felder";
 constexpr const char* BadChannel = "Kanalnummer ist keine ganze Zahl von 1 bis 210";
 constexpr const char* BadFrequency = "Frequenz außerhalb 10000 bis 47000000";
@@ -120,7 +119,7 @@ RowPlan PlanRow(std::string_view line, char& fieldSeparator, bool lineTooLong) {
   // The reason's own words, then the field's text as the line held it.
   auto refuse = [&](std::string_view words, std::string_view field = {}) {
     plan.action = RowAction::Refuse;
-    plan.reason = Utf8ToCp1252(words) + std::string(field);
+    plan.reason = std::string(words) + std::string(field);
     return plan;
   };
   if (lineTooLong) return refuse(LineTooLong);

@@ -18,7 +18,7 @@ enum class RowAction { Skip, Refuse, Clear, Write };
 struct RowPlan {
   RowAction action = RowAction::Skip;
   int channel = 0;        // Clear and Write: 1 to 210
-  std::string reason;     // Refuse: German, Windows-1252, as the window shows it
+  std::string reason;     // Refuse: German, as the window shows it
   RowFields fields;       // the split line
   ChannelRecord image{};  // Write: the record as it goes out, name bytes blanked
 };

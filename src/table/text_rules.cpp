@@ -23,6 +23,13 @@ constexpr std::array<Spelling, 7> GermanSpellings{{
 }};
 static_assert(GermanSpellings.size() == 7);
 
+const Spelling* SpellingOf(long code) {
+  for (const Spelling& s : GermanSpellings) {
+    if (code >= 0 && s.letter == static_cast<char32_t>(code)) return &s;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -35,26 +42,33 @@ std::string_view TrimBlanks(std::string_view text) {
 std::string DecodeTableLine(std::string_view line) {
   if (line.substr(0, ByteOrderMark.size()) == ByteOrderMark)
     line.remove_prefix(ByteOrderMark.size());
-  if (!IsUtf8BeyondAscii(line)) return std::string(line);
-  return Utf8ToCp1252(ComposedLatin(line), NoCp1252Character);
+  if (!IsUtf8BeyondAscii(line)) return Cp1252ToUtf8(line);
+  return WithinCp1252(ComposedLatin(line));
 }
 
 std::string RadioNameOf(std::string_view field) {
   std::string name;
   bool spelled = false;
-  for (char c : field) {
-    const Spelling* spelling = nullptr;
-    for (const Spelling& s : GermanSpellings) {
-      if (s.letter == Cp1252ToUnicode(static_cast<unsigned char>(c))) spelling = &s;
-    }
+  for (std::size_t i = 0; i < field.size();) {
+    const std::size_t at = i;
+    const Spelling* spelling = SpellingOf(NextUtf8CodePoint(field, i));
     if (spelling == nullptr) {
-      name += c;
+      name += field.substr(at, i - at);
     } else {
       name += spelling->text;
       spelled = true;
     }
   }
-  return spelled ? AsciiUpper(name) : name;
+  // The radio's bytes: one a character, so that the encoder's cut to eight counts characters.
+  const std::string bytes = Utf8ToCp1252(name, NoCp1252Character);
+  return spelled ? AsciiUpper(bytes) : bytes;
+}
+
+bool SpellsOutLetters(std::string_view field) {
+  for (std::size_t i = 0; i < field.size();) {
+    if (SpellingOf(NextUtf8CodePoint(field, i)) != nullptr) return true;
+  }
+  return false;
 }
 
 }  // namespace kanalkit

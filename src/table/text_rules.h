@@ -18,17 +18,21 @@ constexpr int DigitValue(char c) { return IsDigit(c) ? c - '0' : 0; }
 // What a UTF-8 editor may put before the first line.
 inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-// A table line as Windows-1252 text. A line that is valid UTF-8 with a character beyond ASCII
-// was saved by a UTF-8 editor and is decoded (a leading byte-order mark dropped, a letter
-// written as base and combining mark composed first, so that "Mu" U+0308 "ller" is "Müller";
-// a character the code page lacks becomes NoCp1252Character, which the radio gets as a blank);
-// any other line is taken as Windows-1252, as it is.
+// A table line's bytes as the program's UTF-8 text. A line that is valid UTF-8 with a character
+// beyond ASCII was saved by a UTF-8 editor (a leading byte-order mark dropped, a letter written
+// as base and combining mark composed first, so that "Mu" U+0308 "ller" is "Müller"; a
+// character Windows-1252 lacks becomes U+FFFD, which the radio gets as a blank); any other line
+// is Windows-1252, as the program writes its tables. Either way the text holds only what the
+// code page holds, so a table shows the same whichever way it was saved.
 std::string DecodeTableLine(std::string_view line);
 
-// The name the radio is sent for a Name field (Windows-1252): German umlauts and ß spelled out
-// (ä ae, Ä AE, ß ss), and a name that held one upper-cased, as the radio shows names: "Köln"
-// goes out as KOELN, never as "K LN". ASCII names pass unchanged; the encoder cuts to eight
-// and sends blanks for what the radio cannot show.
+// The name bytes the radio is sent for a Name field (UTF-8): one Windows-1252 byte a character
+// (NoCp1252Character for one the code page lacks), German umlauts and ß spelled out (ä ae,
+// Ä AE, ß ss), and a name that held one upper-cased, as the radio shows names: "Köln" goes out
+// as KOELN, never as "K LN". ASCII names pass unchanged; the encoder cuts to eight and sends
+// blanks for what the radio cannot show.
 std::string RadioNameOf(std::string_view field);
+// The field holds a letter that RadioNameOf spells out (and so upper-cases the name).
+bool SpellsOutLetters(std::string_view field);
 
 }  // namespace kanalkit

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "codec/record_layout.h"
-#include "platform/cp1252.h"
 #include "table/table_reading.h"
 
 namespace kanalkit {
@@ -33,7 +32,7 @@ void Progress::Show(const std::string& where, WorkLeft left, bool force) {
   const long done = link_.ExchangeCount() - startCount_;
   const std::int64_t elapsedMs = (now - start_).count();
   std::string text = ProgressText(where, left, done, elapsedMs);
-  if (link_.Fast()) text = FastModeLabel(done, elapsedMs) + Utf8ToCp1252(" – ") + text;
+  if (link_.Fast()) text = FastModeLabel(done, elapsedMs) + " – " + text;
   view_.SetStatus(text);
   view_.SetProgress(ProgressPermille(link_.ExchangeCount() - firstCount_, left.exchanges));
 }
@@ -114,7 +113,7 @@ std::string ProgressText(const std::string& where, WorkLeft left, long exchanges
   long whole = std::lround(seconds);
   char rest[48];
   std::snprintf(rest, sizeof rest, "%ld:%02ld", whole / 60, whole % 60);
-  return where + Utf8ToCp1252(left.atMost ? " – noch höchstens " : " – noch etwa ") + rest + " min";
+  return where + (left.atMost ? " – noch höchstens " : " – noch etwa ") + rest + " min";
 }
 
 int ProgressPermille(long exchangesDone, double exchangesLeft) {

@@ -17,7 +17,7 @@ class TableSink {
  public:
   virtual ~TableSink() = default;
   virtual bool WriteLine(std::string_view line) = 0;
-  // After a failed WriteLine: the whole message for the user, Windows-1252.
+  // After a failed WriteLine: the whole message for the user.
   virtual std::string Problem() const = 0;
 };
 

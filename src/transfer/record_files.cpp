@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "platform/cp1252.h"
 #include "platform/files.h"
 
 namespace kanalkit {
@@ -15,8 +14,8 @@ std::string WriteRecordFile(ChannelMemoryImage image, const TableFingerprint& ta
   const int error = WriteFileAtomically(RecordFileName, EncodeRecordFile(image));
   if (error == 0) return {};
   return std::string(RecordFileName) +
-         Utf8ToCp1252(" (die gelesenen Bytes für --restore) kann nicht geschrieben werden: ") +
-         ErrorReason(error) + Utf8ToCp1252("\nDie Tabelle ist vollständig.");
+         " (die gelesenen Bytes für --restore) kann nicht geschrieben werden: " +
+         ErrorReason(error) + "\nDie Tabelle ist vollständig.";
 }
 
 std::string ReadRecordFile(const std::string& path, ChannelMemoryImage& image) {
@@ -33,10 +32,9 @@ std::string ReadRecordFile(const std::string& path, ChannelMemoryImage& image) {
       image = *read;
       return {};
     }
-    reason = file.ErrorNumber() != 0 ? ErrorReason(file.ErrorNumber()) : Utf8ToCp1252(problem);
+    reason = file.ErrorNumber() != 0 ? ErrorReason(file.ErrorNumber()) : problem;
   }
-  return Utf8ToCp1252("Die Speicherdatei ") + path + Utf8ToCp1252(" kann nicht gelesen werden: ") +
-         reason;
+  return std::string("Die Speicherdatei ") + path + " kann nicht gelesen werden: " + reason;
 }
 
 }  // namespace kanalkit

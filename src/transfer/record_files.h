@@ -10,10 +10,10 @@
 namespace kanalkit {
 
 // Writes KANALKIT.MEM for the table just written (its fingerprint), at once or not at all.
-// Empty on success, else the whole message for the user (Windows-1252).
+// Empty on success, else the whole message for the user.
 std::string WriteRecordFile(ChannelMemoryImage image, const TableFingerprint& table);
 
-// Reads a record file for a restore; empty on success, else the message (Windows-1252).
+// Reads a record file for a restore; empty on success, else the message.
 std::string ReadRecordFile(const std::string& path, ChannelMemoryImage& image);
 
 }  // namespace kanalkit

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 
-#include "platform/cp1252.h"
 #include "table/record_file.h"
 #include "table/table_format.h"
 #include "table/table_reading.h"
@@ -228,15 +227,14 @@ std::string TableFile::Create() {
   if (const int error = folder_.WriteAtomically(
           UnfinishedRecordName, UnderWayRecordText(NameIdentity(fileName), previous));
       error != 0) {
-    return Utf8ToCp1252("Das Lesen beginnt nicht: ") + UnfinishedRecordName +
+    return std::string("Das Lesen beginnt nicht: ") + UnfinishedRecordName +
            " kann nicht geschrieben werden: " + ErrorReason(error) +
-           Utf8ToCp1252(".\nKeine Tabelle wurde verschoben oder verändert. " + WhatToDo(error));
+           ".\nKeine Tabelle wurde verschoben oder verändert. " + WhatToDo(error);
   }
   if (const int error = MakeWay(previous); error != 0) {
     return "Die alte Tabelle " + fileName + " kann nicht nach " + TableBackupName +
            " gesichert werden: " + ErrorReason(error) +
-           Utf8ToCp1252(".\nEs wurde nichts gelesen; keine Tabelle ist verloren. " +
-                        WhatToDo(error));
+           ".\nEs wurde nichts gelesen; keine Tabelle ist verloren. " + WhatToDo(error);
   }
   std::string reason;
   if (!folder_.CreateNew(file_, fileName, &reason)) return TableProblem("angelegt werden", reason);
@@ -275,12 +273,11 @@ bool TableFile::Close(bool complete) {
 std::string TableFile::MovedNote() const {
   std::string note;
   if (!olderKeptAs_.empty()) {
-    note += Utf8ToCp1252("Die Tabelle davor ist jetzt in ") + olderKeptAs_ + ".";
+    note += "Die Tabelle davor ist jetzt in " + olderKeptAs_ + ".";
   }
   if (!fragmentKeptAs_.empty()) {
     if (!note.empty()) note += "\n";
-    note += Utf8ToCp1252("Was ein abgebrochenes Lesen hinterließ, ist jetzt in ") +
-            fragmentKeptAs_ + ".";
+    note += "Was ein abgebrochenes Lesen hinterließ, ist jetzt in " + fragmentKeptAs_ + ".";
   }
   return note;
 }
@@ -296,7 +293,7 @@ std::string OpenTableSource(const std::string& path, InputFile& file) {
     reason = ErrorReason(errno);
   }
   if (reason.empty()) return {};
-  return Utf8ToCp1252("Die Tabelle kann nicht geöffnet werden: ") + reason;
+  return "Die Tabelle kann nicht geöffnet werden: " + reason;
 }
 
 long CountLines(const std::string& path) {

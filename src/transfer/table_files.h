@@ -25,8 +25,8 @@ class TableFile final : public TableSink {
   explicit TableFile(FolderChanges& folder) : folder_(folder) {}
 
   // Writes the record that a readout is under way, makes way for the new table as above, then
-  // creates a new KANALKIT.CSV. Empty on success, else the whole message for the user
-  // (Windows-1252); without the record nothing is moved.
+  // creates a new KANALKIT.CSV. Empty on success, else the whole message for the user; without
+  // the record nothing is moved.
   std::string Create();
   bool WriteLine(std::string_view line) override;
   std::string Problem() const override;
@@ -37,8 +37,8 @@ class TableFile final : public TableSink {
   bool IsOpen() const { return file_.IsOpen(); }
   // What the table's bytes are so far.
   const TableFingerprint& Written() const { return written_; }
-  // Where the tables went that Create moved out of the way, for the closing box (Windows-1252,
-  // each sentence on a line of its own); empty when none went to a new name.
+  // Where the tables went that Create moved out of the way, for the closing box (each
+  // sentence on a line of its own); empty when none went to a new name.
   std::string MovedNote() const;
 
  private:

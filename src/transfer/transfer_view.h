@@ -88,19 +88,19 @@ constexpr TransferEnd EndOf(WriteStatus status) {
 inline constexpr std::size_t ListedRowsLimit = 20;
 
 struct RefusedRow {
-  long line;           // line number in the file; the header is line 1
-  std::string reason;  // Windows-1252
+  long line;  // line number in the file; the header is line 1
+  std::string reason;
 };
 
 struct TransferOutcome {
   TransferEnd end = TransferEnd::Done;
   std::string portLabel;  // NoAnswer: "COM3"
-  std::string problem;    // FileError: the whole message, Windows-1252
+  std::string problem;    // FileError: the whole message
   // Readout: the rows of channels in the table. Upload: the rows written or cleared.
   int channelsDone = 0;
   // The last channel finished; for NoAnswer in an upload, the channel being written.
   int channel = 0;
-  bool channelUntouched = false;  // upload: it ended in a read, before that channel was written
+  bool channelUntouched = false;    // upload: it ended in a read, before that channel was written
   int channelsRead = 0;             // readout: channels in use whose record was read
   int channelsWritten = 0;          // upload: channels whose record or map bit the send changed
   int channelsUnchanged = 0;        // upload: channels of rows sent that the radio held as asked

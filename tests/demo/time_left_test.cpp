@@ -50,10 +50,7 @@ struct Said {
 
 Said SaidIn(const std::string& text) {
   Said said;
-  for (const auto& [words, atMost] : {std::pair{"noch etwa ", false},
-                                      {"noch h\xF6"
-                                       "chstens ",
-                                       true}}) {
+  for (const auto& [words, atMost] : {std::pair{"noch etwa ", false}, {"noch höchstens ", true}}) {
     const std::size_t at = text.find(words);
     int minutes = 0, seconds = 0;
     if (at != std::string::npos && std::sscanf(text.c_str() + at + std::string(words).size(),

@@ -337,20 +337,22 @@ TEST_F(FolderTest, SameFileOnlyForNamesOfOneFile) {
 }
 
 TEST(ErrorReasonTest, GermanTextForEverySystemErrorNeverTheSystemsOwn) {
-  EXPECT_EQ(ErrorReason(ENOSPC), "Datentr\xE4ger ist voll");
-  EXPECT_EQ(ErrorReason(EINVAL), "Vorgang ist hier nicht m\xF6glich");
+  EXPECT_EQ(ErrorReason(ENOSPC), "Datenträger ist voll");
+  EXPECT_EQ(ErrorReason(EINVAL), "Vorgang ist hier nicht möglich");
   EXPECT_EQ(ErrorReason(EEXIST), "der Name ist schon vergeben");
-  EXPECT_EQ(ErrorReason(ErrorNotPlainFile), "keine gew\xF6hnliche Datei");
+  EXPECT_EQ(ErrorReason(ErrorNotPlainFile), "keine gewöhnliche Datei");
   EXPECT_EQ(ErrorReason(4242), "Systemfehler 4242");
   for (int error = 0; error < 200; ++error) {
     SCOPED_TRACE(error);
     const std::string reason = ErrorReason(error);
     EXPECT_NE(reason, std::strerror(error));
     EXPECT_FALSE(reason.empty());
-    // Windows-1252 bytes: plain ASCII or single umlaut bytes, never UTF-8 pairs.
-    for (std::size_t i = 0; i + 1 < reason.size(); ++i) {
+    // UTF-8, as every text of the program: plain ASCII or whole two-byte letters (umlauts, ß).
+    for (std::size_t i = 0; i < reason.size(); ++i) {
       const auto byte = static_cast<unsigned char>(reason[i]);
-      EXPECT_FALSE(byte == 0xC3 && (static_cast<unsigned char>(reason[i + 1]) & 0xC0) == 0x80);
+      if (byte < 0x80) continue;
+      ASSERT_TRUE(byte >= 0xC2 && byte <= 0xDF && i + 1 < reason.size()) << reason;
+      EXPECT_EQ(static_cast<unsigned char>(reason[++i]) & 0xC0, 0x80) << reason;
     }
   }
 }

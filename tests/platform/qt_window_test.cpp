@@ -1,5 +1,5 @@
 // The Qt main window offscreen: key buffer, text grid and scrolling, the ignored close, the
-// Windows-1252 texts in title, message boxes and line input, menus while busy and their marks,
+// UTF-8 texts in title, message boxes and line input, menus while busy and their marks,
 // the key wait, the repaint after a menu choice, Qt's German texts and the file dialog.
 #include "platform/qt/qt_window.h"
 
@@ -33,7 +33,6 @@
 #include <optional>
 #include <vector>
 
-#include "platform/cp1252.h"
 #include "platform/qt/qt_translation.h"
 
 namespace kanalkit {
@@ -79,7 +78,8 @@ TEST_F(QtWindowTest, KeyCodesAndPressesThatAreNotKeys) {
       {"Backspace", Qt::Key_Backspace, Qt::NoModifier, "\b", 8},
       {"Tab stays a key", Qt::Key_Tab, Qt::NoModifier, "\t", 9},
       {"letter", Qt::Key_X, Qt::NoModifier, "x", 'x'},
-      {"umlaut in Windows-1252", Qt::Key_Udiaeresis, Qt::NoModifier, QString::fromUtf8("ü"), 0xFC},
+      {"umlaut", Qt::Key_Udiaeresis, Qt::NoModifier, QString::fromUtf8("ü"), 0xFC},
+      {"euro sign, its Unicode value", Qt::Key_A, Qt::NoModifier, QString::fromUtf8("€"), 0x20AC},
       {"arrow", Qt::Key_Left, Qt::NoModifier, "", KeyOther},
       {"function key", Qt::Key_F1, Qt::NoModifier, "", KeyOther},
       {"lone Shift", Qt::Key_Shift, Qt::ShiftModifier, "", std::nullopt},
@@ -139,7 +139,7 @@ TEST_F(QtWindowTest, EndLineScrollsOnlyWhenTheNextLineFallsBelowTheBottom) {
 TEST_F(QtWindowTest, AFloodOfLinesShowsTheSameAsLinesDrawnOneByOne) {
   const int fullLines = window_.TextImage().height() / window_.LineHeight();
   ASSERT_GE(fullLines, 3);
-  auto line = [](int n) { return "Zeile " + std::to_string(n) + " nicht gesendet: K\xF6ln;*"; };
+  auto line = [](int n) { return "Zeile " + std::to_string(n) + " nicht gesendet: Köln;*"; };
   window_.ClearWindow();
   for (int n = 0; n < 1000; ++n) {
     window_.WriteText(line(n));
@@ -168,6 +168,44 @@ TEST_F(QtWindowTest, LineLongerThanTheWindowDrawsWhatShowsAndMovesOn) {
   EXPECT_EQ(window_.TextColumn(), 1);
 }
 
+// The grid holds characters, not bytes: what follows a letter of two, three or four UTF-8 bytes
+// stands where it stands after a letter of one.
+TEST_F(QtWindowTest, EachCharacterTakesOneCell) {
+  const struct Case {
+    const char* what;
+    std::string text;
+    int cells;
+  } cases[] = {
+      {"ASCII", "abc", 3},
+      {"umlauts", "Köln", 4},
+      {"euro sign and dash", "€–", 2},
+      {"beyond the 16-bit range", "\xF0\x9D\x84\x9E!", 2},
+      {"a byte that is no UTF-8",
+       "\xFF"
+       "a",
+       2},
+  };
+  const int lineHeight = window_.LineHeight();
+  const int cell = window_.CharWidth();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    window_.ClearWindow();
+    window_.WriteText(c.text);
+    EXPECT_EQ(window_.TextColumn(), c.cells);
+    window_.WriteText("x");
+    const QImage after = window_.TextImage().copy(c.cells * cell, 0, cell, lineHeight);
+    window_.ClearWindow();
+    window_.WriteText(std::string(static_cast<std::size_t>(c.cells), ' ') + "x");
+    EXPECT_EQ(window_.TextImage().copy(c.cells * cell, 0, cell, lineHeight), after);
+  }
+  // A long line of umlauts moves the text position by its characters.
+  window_.ClearWindow();
+  std::string umlauts;
+  for (int i = 0; i < 1000; ++i) umlauts += "ä";
+  window_.WriteText(umlauts);
+  EXPECT_EQ(window_.TextColumn(), 1000);
+}
+
 TEST_F(QtWindowTest, CloseRequestIsIgnoredUntilClose) {
   QCloseEvent request;
   QCoreApplication::sendEvent(window_.MainWidget(), &request);
@@ -180,7 +218,7 @@ TEST_F(QtWindowTest, CloseRequestIsIgnoredUntilClose) {
 TEST_F(QtWindowTest, WindowLooksAsSet) {
   EXPECT_EQ(window_.MainWidget()->frameGeometry(), QRect(20, 10, 640, 480));
   const char* title = "KANALKIT.EXE = Testversion de QQ0QQ   20.02.2008 ßüöÄ";
-  window_.SetTitle(Utf8ToCp1252(title));
+  window_.SetTitle(title);
   EXPECT_EQ(window_.MainWidget()->windowTitle(), QString::fromUtf8(title));
 
   // The icon is drawn for 16 pixels; at 32 each of its pixels is a square of four, so the
@@ -199,7 +237,7 @@ TEST_F(QtWindowTest, WindowLooksAsSet) {
   EXPECT_GE(colours.size(), 5);
 
   QStatusBar* status = window_.MainWidget()->statusBar();
-  window_.SetStatus(Utf8ToCp1252("Kanal 17 übertragen"));
+  window_.SetStatus("Kanal 17 übertragen");
   window_.SetProgress(420);
   EXPECT_TRUE(status->isVisible());
   EXPECT_EQ(status->findChild<QLabel*>()->text(), QString::fromUtf8("Kanal 17 übertragen"));
@@ -240,12 +278,12 @@ TEST_F(QtWindowTest, MessageBoxHasItsIconTextAndOneDefaultOk) {
       EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->buttons()[0]);
       box->defaultButton()->click();
     });
-    window_.ShowMessage(Utf8ToCp1252(c.text), c.icon);
+    window_.ShowMessage(c.text, c.icon);
     EXPECT_TRUE(seen);
   }
 }
 
-TEST_F(QtWindowTest, ReadLineTakesTheTypedTextAtTheTextPositionAsWindows1252) {
+TEST_F(QtWindowTest, ReadLineTakesTheTypedTextAtTheTextPosition) {
   window_.ClearWindow();
   window_.EndLine();
   const std::string prompt = "Weitermachen : ? ";
@@ -267,7 +305,7 @@ TEST_F(QtWindowTest, ReadLineTakesTheTypedTextAtTheTextPositionAsWindows1252) {
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
     QCoreApplication::sendEvent(edit, &enter);
   });
-  EXPECT_EQ(window_.ReadLine(prompt, 255), "J\xE4,x");
+  EXPECT_EQ(window_.ReadLine(prompt, 255), "Jä,x");
   EXPECT_TRUE(seen);
   EXPECT_EQ(window_.LineInput(), nullptr);
   EXPECT_EQ(window_.TextLine(), 2);

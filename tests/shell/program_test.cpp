@@ -102,13 +102,12 @@ TEST_F(ProgramTest, OpensTheTitledWindowAndAsksTheDisclaimerWithoutSettings) {
       "",
       "Ist der angeschlossene TRX ein YAESU FT-857D ?",
       "",
-      "Durch Programmstart wird der Haftungsausschlu\xDF",
-      "ausdr\xFC"
-      "cklich anerkannt!",
+      "Durch Programmstart wird der Haftungsausschluß",
+      "ausdrücklich anerkannt!",
       "",
       "Sind Sie mit allem einverstanden ?",
       "",
-      "Tippen Sie \"Nein\" f\xFCr Abbruch",
+      "Tippen Sie \"Nein\" für Abbruch",
       "oder Weitermachen = \"Ja\" : ? Ja",
   };
   EXPECT_EQ(window.lines, disclaimer);
@@ -178,7 +177,7 @@ TEST_F(ProgramTest, AboutTextStaysUntilAKey) {
   Transcript().clear();
   p.OnMenuChoice(SlotOf(MenuAction::Info));
   ASSERT_EQ(window.lines.size(), 34u);
-  EXPECT_EQ(window.lines[1], "   Verwendung ausschlie\xDFlich im Amateurfunk");
+  EXPECT_EQ(window.lines[1], "   Verwendung ausschließlich im Amateurfunk");
   for (std::size_t i : {32u, 33u}) {
     EXPECT_EQ(window.lines[i].substr(0, 3), "   ");
     EXPECT_NE(window.lines[i].find("QQ0QQ"), std::string::npos);
@@ -204,7 +203,7 @@ TEST_F(ProgramTest, AFinishedTransferSaysWhatItDidAndEndsWithZero) {
     bool earlierTable;
     const char* box;
   } const reads[] = {
-      {0x06, false, "Fertig: 2 Kan\xE4le gelesen, gespeichert in KANALKIT.CSV"},
+      {0x06, false, "Fertig: 2 Kanäle gelesen, gespeichert in KANALKIT.CSV"},
       {0x01, false, "Fertig: 1 Kanal gelesen, gespeichert in KANALKIT.CSV"},
       {0x00, false, "Fertig: kein belegter Kanal, 210 leere Zeilen gespeichert in KANALKIT.CSV"},
       {0x01, true,
@@ -233,13 +232,12 @@ TEST_F(ProgramTest, AFinishedTransferSaysWhatItDidAndEndsWithZero) {
       // written whole (15), an empty channel left empty without a frame.
       {"M; ;002;FM ;14550000;;;;\r\n", 27 + 15, "Fertig: 1 Kanal geschrieben"},
       {"M; ;002;FM ;14550000;;;;\r\nM; ;003;;;;;;\r\nM; ;004;USB; 1420000;;;;\r\n", 27 + 15 + 15,
-       "Fertig: 2 Kan\xE4le geschrieben, 1 unver\xE4ndert"},
-      {"M; ;003;;;;;;\r\nM; ;004;;;;;;\r\n", 27,
-       "Fertig: kein Kanal geschrieben, 2 unver\xE4ndert"},
+       "Fertig: 2 Kanäle geschrieben, 1 unverändert"},
+      {"M; ;003;;;;;;\r\nM; ;004;;;;;;\r\n", 27, "Fertig: kein Kanal geschrieben, 2 unverändert"},
       {"", 0, "Fertig: kein Kanal geschrieben"},
       // Channel 2 in two rows: only the later is sent, and the box names the earlier.
       {"M; ;002;USB; 1420000;;;;\r\nM; ;003;;;;;;\r\nM; ;002;FM ;14550000;;;;\r\n", 27 + 15,
-       "Fertig: 1 Kanal geschrieben, 1 unver\xE4ndert\n1 Zeile nicht gesendet, eine sp\xE4tere "
+       "Fertig: 1 Kanal geschrieben, 1 unverändert\n1 Zeile nicht gesendet, eine spätere "
        "Zeile schreibt ihren Kanal:\nZeile 2: Kanal 2 steht auch in Zeile 4; gesendet wird Zeile "
        "4"},
   };
@@ -287,7 +285,7 @@ TEST_F(ProgramTest, FastModeIsChosenAtTheStartAndShownInTheStatus) {
   const auto paced = std::find_if(window.statuses.begin(), window.statuses.end(),
                                   [](auto& s) { return s.rfind("Schnellmodus (", 0) == 0; });
   ASSERT_NE(paced, window.statuses.end());
-  EXPECT_EQ(paced->rfind("Schnellmodus (10 ms je Befehl) \x96 Kanal ", 0), 0u) << *paced;
+  EXPECT_EQ(paced->rfind("Schnellmodus (10 ms je Befehl) – Kanal ", 0), 0u) << *paced;
 }
 
 TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
@@ -300,7 +298,7 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
   EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1");
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0],
-            "798 Kein Empfang an COM1\nKANALKIT.CSV enth\xE4lt 2 Kan\xE4le.\n"
+            "798 Kein Empfang an COM1\nKANALKIT.CSV enthält 2 Kanäle.\n"
             "Die vorige Tabelle ist in KANALKIT.BAK.");
   EXPECT_EQ(window.messageIcons[0], MessageIcon::Stop);
   ExpectStatusEmptiedBeforeTheEnd();
@@ -314,7 +312,7 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
     int silentFromFrame;
     const char* what;
   } const uploads[] = {
-      {1, "gelesen wurde; er ist unver\xE4ndert"},
+      {1, "gelesen wurde; er ist unverändert"},
       {27 + 5, "geschrieben wurde; er ist jetzt vielleicht leer"},
   };
   for (const UploadCase& c : uploads) {
@@ -327,7 +325,7 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
     EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1");
     ASSERT_EQ(window.messages.size(), 1u);
     EXPECT_EQ(window.messages[0],
-              std::string("798 Kein Empfang an COM1\nDas Funkger\xE4t antwortete nicht mehr, als "
+              std::string("798 Kein Empfang an COM1\nDas Funkgerät antwortete nicht mehr, als "
                           "Kanal 12 ") +
                   c.what + ". Senden Sie die Tabelle noch einmal.");
     EXPECT_EQ(window.messageIcons[0], MessageIcon::Stop);
@@ -350,9 +348,8 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
   radio.fault = RadioFault::OneByte;
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(
-      window.messages[0].rfind("798 Kein Empfang an COM1\nKANALKIT.CSV enth\xE4lt 0 Kan\xE4le.", 0),
-      0u);
+  EXPECT_EQ(window.messages[0].rfind("798 Kein Empfang an COM1\nKANALKIT.CSV enthält 0 Kanäle.", 0),
+            0u);
 }
 
 TEST_F(ProgramTest, EscapeShowsWhereTheTransferStoppedAndEndsWithZero) {
@@ -386,7 +383,7 @@ TEST_F(ProgramTest, RefusedRowsAreListedWithTheirReasonsAndEndWithOne) {
   ASSERT_EQ(window.messages.size(), 2u);
   EXPECT_EQ(window.messages[0],
             "2 Zeilen der Tabelle nicht gesendet:\nZeile 3: Mod unbekannt: usbx\n"
-            "Zeile 4: Kanal 1 kann nicht gel\xF6scht werden");
+            "Zeile 4: Kanal 1 kann nicht gelöscht werden");
   // What was done comes last, as after every upload that ran to its end.
   EXPECT_EQ(window.messages[1], "Fertig: 1 Kanal geschrieben, 2 Zeilen abgewiesen");
   EXPECT_EQ(radio.frames.size(), 27u + 15u);  // the map, the row of channel 2
@@ -415,11 +412,10 @@ TEST_F(ProgramTest, PortProblemsShowTheirBoxAndEndWithOne) {
   radio.openFailure = {"/dev/ttyS0", OpenProblem::PermissionDenied};
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(
-      window.messages[0],
-      "178 Kann COM-Port nicht \xF6"
-      "ffnen !\nGer\xE4t: /dev/ttyS0\nKeine Berechtigung: Ihr Benutzer muss zur Gruppe dialout "
-      "geh\xF6ren\n(sudo usermod -aG dialout $USER, danach neu anmelden).");
+  EXPECT_EQ(window.messages[0],
+            "178 Kann COM-Port nicht öffnen !\nGerät: /dev/ttyS0\nKeine Berechtigung: Ihr Benutzer "
+            "muss zur Gruppe dialout "
+            "gehören\n(sudo usermod -aG dialout $USER, danach neu anmelden).");
   EXPECT_EQ(radio.closes, 0);
   EXPECT_FALSE(FileExists("KANALKIT.CSV"));
 
@@ -430,10 +426,10 @@ TEST_F(ProgramTest, PortProblemsShowTheirBoxAndEndWithOne) {
   Select(std::string(Header));
   EXPECT_TRUE(Choose(MenuAction::Send, ExitIncomplete));
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].rfind("178 Kann COM-Port nicht \xF6"
-                                     "ffnen !\nGer\xE4t: /dev/ttyUSB7\nDas Ger\xE4t gibt es nicht",
-                                     0),
-            0u)
+  EXPECT_EQ(
+      window.messages[0].rfind(
+          "178 Kann COM-Port nicht öffnen !\nGerät: /dev/ttyUSB7\nDas Gerät gibt es nicht", 0),
+      0u)
       << window.messages[0];
 
   // The usual case on Windows: another program has the port.
@@ -444,8 +440,8 @@ TEST_F(ProgramTest, PortProblemsShowTheirBoxAndEndWithOne) {
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0],
-            "178 Kann COM-Port nicht \xF6"
-            "ffnen !\nGer\xE4t: COM3\nDas Ger\xE4t wird schon von einem anderen Programm benutzt.");
+            "178 Kann COM-Port nicht öffnen !\nGerät: COM3\nDas Gerät wird schon von einem anderen "
+            "Programm benutzt.");
 
   Fresh();
   ReadyProgram();
@@ -475,7 +471,7 @@ TEST_F(ProgramTest, AReadoutStartsOnlyWithItsRecordAndNamesWhereTheOlderTableWen
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0].rfind("Das Lesen beginnt nicht: KANALKIT.UNF kann nicht "
-                                     "geschrieben werden: ein Ordner tr\xE4gt diesen Namen.",
+                                     "geschrieben werden: ein Ordner trägt diesen Namen.",
                                      0),
             0u)
       << window.messages[0];

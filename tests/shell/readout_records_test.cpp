@@ -123,9 +123,8 @@ TEST_F(ReadoutRecordsTest, ARestoreGivesBackTheChannelMemoryAsItWasRead) {
   window.messages.clear();
 
   Choose(MenuAction::Send, ExitDone, "KANALKIT.MEM");
-  EXPECT_EQ(window.messages,
-            std::vector<std::string>{
-                "Fertig: 3 Kan\xE4le aus KANALKIT.MEM wiederhergestellt, 1 geleert"});
+  EXPECT_EQ(window.messages, std::vector<std::string>{
+                                 "Fertig: 3 Kanäle aus KANALKIT.MEM wiederhergestellt, 1 geleert"});
   for (int q = 0; q < UsedMapLength; ++q)
     EXPECT_EQ(radio.memory[UsedMapByteAt(q).Value()], read[UsedMapByteAt(q).Value()]) << q;
   for (int n : {2, 3, 210}) {
@@ -142,9 +141,7 @@ TEST_F(ReadoutRecordsTest, ARestoreFromAFileThatIsNoWholeRecordFileSendsNothing)
   } const cases[] = {
       {"missing", "", "nicht gefunden"},
       {"a table", "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\n", "keine Speicherdatei"},
-      {"cut short", EncodeRecordFile(ChannelMemoryImage{}).substr(0, 600),
-       "besch\xE4"
-       "digt"},
+      {"cut short", EncodeRecordFile(ChannelMemoryImage{}).substr(0, 600), "beschädigt"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -12,7 +12,6 @@
 #include "conversions.h"
 #include "fakes/fake_platform.h"
 #include "link/cat_link.h"
-#include "platform/cp1252.h"
 #include "platform/files.h"
 #include "table/bounded_line_reader.h"
 #include "table/row_plan.h"
@@ -81,7 +80,7 @@ std::map<long, std::string> UploadVerdicts(const std::string& table) {
 
   std::map<long, std::string> verdicts;
   for (const RefusedRow& refused : outcome.refused) {
-    verdicts[refused.line] = "abgewiesen: " + Cp1252ToUtf8(refused.reason);
+    verdicts[refused.line] = "abgewiesen: " + refused.reason;
   }
   for (const RefusedRow& overridden : outcome.overridden)
     verdicts[overridden.line] = overridden.reason;

@@ -164,10 +164,10 @@ TEST(PlanRowTest, WritesTheWorkedExamples) {
       {"n mark without a name is lost", Row("FM", "14550000", "", "", "", "*"),
        Image(0x45, 0x24, 0x00, 0x00, 14550000, 0)},
       {"long name cut, bytes the radio cannot show sent as blanks",
-       Row("FM", "14550000", "", "", "\xE9\x01;CDEFGHIJ"),
+       Row("FM", "14550000", "", "", "é\x01;CDEFGHIJ"),
        Image(0x05, 0x24, 0x00, 0x00, 14550000, 0, "  ;CDEFG")},
       {"umlauts and sharp s spelled out, the name upper-cased, then cut",
-       Row("FM", "14550000", "", "", "K\xF6ln \xC4\xDF"),
+       Row("FM", "14550000", "", "", "Köln Äß"),
        Image(0x05, 0x24, 0x00, 0x00, 14550000, 0, "KOELN AE")},
       {"a name without umlauts keeps its case", Row("FM", "14550000", "", "", "Anruf"),
        Image(0x05, 0x24, 0x00, 0x00, 14550000, 0, "Anruf   ")},
@@ -207,11 +207,9 @@ TEST(PlanRowTest, WritesTheWorkedExamples) {
 
 // Every reason a row is refused, and the edges around them.
 TEST(PlanRowTest, RefusalReasons) {
-  const std::string badFrequency =
-      "Frequenz au\xDF"
-      "erhalb 10000 bis 47000000";
-  const std::string badDuplex = "Duplex-Zahl zu gro\xDF";
-  const std::string keepOne = "Kanal 1 kann nicht gel\xF6scht werden";
+  const std::string badFrequency = "Frequenz außerhalb 10000 bis 47000000";
+  const std::string badDuplex = "Duplex-Zahl zu groß";
+  const std::string keepOne = "Kanal 1 kann nicht gelöscht werden";
   const std::string badChannel = "Kanalnummer ist keine ganze Zahl von 1 bis 210";
   struct Case {
     const char* what;

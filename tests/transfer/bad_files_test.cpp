@@ -94,9 +94,7 @@ TEST_F(BadTablesTest, NulAndWindows1252BytesInTableLines) {
   EXPECT_EQ(outcome.refused[0].line, 3);
   EXPECT_EQ(outcome.refused[0].reason, "Mod unbekannt: USB\0"s);
   EXPECT_EQ(outcome.refused[1].line, 4);
-  EXPECT_EQ(outcome.refused[1].reason,
-            "Frequenz au\xDF"
-            "erhalb 10000 bis 47000000");
+  EXPECT_EQ(outcome.refused[1].reason, "Frequenz außerhalb 10000 bis 47000000");
   EXPECT_EQ(outcome.refused[2].line, 5);
   EXPECT_EQ(outcome.refused[2].reason, "weniger als neun Felder");
 }

@@ -15,14 +15,10 @@ TEST(ProgressTextTest, TimeLeftFollowsTheMeasuredExchanges) {
     const char* text;
   } cases[] = {
       {{0}, 0, 0, "Kanal 37 von 210"},  // nothing measured yet: no guess
-      {{4000}, 100, 6250, "Kanal 37 von 210 \x96 noch etwa 4:10 min"},
-      {{10}, 100, 6000, "Kanal 37 von 210 \x96 noch etwa 0:01 min"},
-      {{0}, 5907, 400000, "Kanal 37 von 210 \x96 noch etwa 0:00 min"},
-      {{4000, true},
-       100,
-       6250,
-       "Kanal 37 von 210 \x96 noch h\xF6"
-       "chstens 4:10 min"},
+      {{4000}, 100, 6250, "Kanal 37 von 210 – noch etwa 4:10 min"},
+      {{10}, 100, 6000, "Kanal 37 von 210 – noch etwa 0:01 min"},
+      {{0}, 5907, 400000, "Kanal 37 von 210 – noch etwa 0:00 min"},
+      {{4000, true}, 100, 6250, "Kanal 37 von 210 – noch höchstens 4:10 min"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ProgressText("Kanal 37 von 210", c.left, c.done, c.elapsedMs), c.text);
@@ -56,7 +52,7 @@ TEST_F(ProgressTest, DrawsAtMostOncePerIntervalUnlessForced) {
 
   link.SetFast(true);
   progress.Show("f", {}, true);
-  EXPECT_EQ(view.statuses.back(), "Schnellmodus \x96 f");  // no command measured yet
+  EXPECT_EQ(view.statuses.back(), "Schnellmodus – f");  // no command measured yet
 }
 
 TEST_F(ProgressTest, TheFirstLookAtTheRadioIsNoPartOfItsPace) {
@@ -71,7 +67,7 @@ TEST_F(ProgressTest, TheFirstLookAtTheRadioIsNoPartOfItsPace) {
     ASSERT_EQ(link.ReadEeprom(0x0100).status, LinkStatus::Ok);
     progress.Show("x", {100}, true);
   }
-  EXPECT_EQ(view.statuses.back(), "Schnellmodus (10 ms je Befehl) \x96 x \x96 noch etwa 0:01 min");
+  EXPECT_EQ(view.statuses.back(), "Schnellmodus (10 ms je Befehl) – x – noch etwa 0:01 min");
 }
 
 TEST_F(ProgressTest, AnEarlierReadoutsTableGuessesOnlyWhenItListsEveryChannel) {

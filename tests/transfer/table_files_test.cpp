@@ -620,11 +620,7 @@ TEST_F(TableFilesTest, OnlyPlainFilesAreTablesToSend) {
     SCOPED_TRACE(path);
     InputFile other;
     const std::string problem = OpenTableSource(path, other);
-    EXPECT_EQ(problem.rfind("Die Tabelle kann nicht ge\xF6"
-                            "ffnet werden: ",
-                            0),
-              0u)
-        << problem;
+    EXPECT_EQ(problem.rfind("Die Tabelle kann nicht geöffnet werden: ", 0), 0u) << problem;
   }
   fakes::WriteFile("FT_EMPTY.CSV", "");
   EXPECT_EQ(CountLines("FT_EMPTY.CSV"), 0);

@@ -164,13 +164,11 @@ TEST_F(UploadTest, RowsTheRadioMustNotGetSendNothingAndAreReportedWithTheirReaso
       "Kanalnummer ist keine ganze Zahl von 1 bis 210",
       "Kanalnummer ist keine ganze Zahl von 1 bis 210",
       "weniger als neun Felder",
-      "Frequenz au\xDF"
-      "erhalb 10000 bis 47000000",
-      "Frequenz au\xDF"
-      "erhalb 10000 bis 47000000",
+      "Frequenz außerhalb 10000 bis 47000000",
+      "Frequenz außerhalb 10000 bis 47000000",
       "Mod unbekannt: usbx",
-      "Duplex-Zahl zu gro\xDF",
-      "Kanal 1 kann nicht gel\xF6scht werden",
+      "Duplex-Zahl zu groß",
+      "Kanal 1 kann nicht gelöscht werden",
   };
   ASSERT_EQ(outcome.refused.size(), reasons.size());
   std::vector<std::string> expectedLines;
@@ -241,15 +239,15 @@ TEST_F(UploadTest, UmlautsReachTheRadioSpelledOutFromEitherEncoding) {
   struct Case {
     const char* what;
     std::string row;
-    const char* shown;  // the line in the window, Windows-1252
+    const char* shown;  // the line in the window
     const char* sent;   // the name bytes in the radio
   } const cases[] = {
-      {"UTF-8", "M; ;002;FM ;14550000;        ;   ;K\xC3\xB6ln;*", "K\xF6ln;*", "KOELN   "},
-      {"Windows-1252", "M; ;002;FM ;14550000;        ;   ;K\xF6ln;*", "K\xF6ln;*", "KOELN   "},
+      {"UTF-8", "M; ;002;FM ;14550000;        ;   ;K\xC3\xB6ln;*", "Köln;*", "KOELN   "},
+      {"Windows-1252", "M; ;002;FM ;14550000;        ;   ;K\xF6ln;*", "Köln;*", "KOELN   "},
       {"UTF-8 with sharp s and a letter the code page lacks",
-       "M; ;002;FM ;14550000;        ;   ;Ma\xC3\x9F \xC5\x82;*", "Ma\xDF \x81;*", "MASS    "},
+       "M; ;002;FM ;14550000;        ;   ;Ma\xC3\x9F \xC5\x82;*", "Maß \uFFFD;*", "MASS    "},
       {"bytes that are no UTF-8 are Windows-1252", "M; ;002;FM ;14550000;        ;   ;\xC4\xC3;*",
-       "\xC4\xC3;*", "AE      "},
+       "ÄÃ;*", "AE      "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -294,7 +292,7 @@ TEST_F(UploadTest, StatusNamesTheChannelAndTheFileLine) {
   EXPECT_EQ(outcome.refused.size(), 1u);
   std::vector<std::string> starts;
   for (const std::string& status : window.statuses)
-    starts.push_back(status.substr(0, status.find(" \x96")));
+    starts.push_back(status.substr(0, status.find(" –")));
   // The refused row sends nothing, so its status comes too soon after the last to be drawn.
   EXPECT_EQ(starts,
             (std::vector<std::string>{"Kanal 5, Zeile 2 von 4", "Kanal 12, Zeile 4 von 4"}));

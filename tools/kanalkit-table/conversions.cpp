@@ -73,8 +73,7 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
       continue;
     }
     if (plan.action == RowAction::Refuse) {
-      lines.Say(number,
-                "das Senden weist diese Zeile ab (" + Cp1252ToUtf8(plan.reason) + "); ausgelassen");
+      lines.Say(number, "das Senden weist diese Zeile ab (" + plan.reason + "); ausgelassen");
       ++result.leftOut;
       continue;
     }
@@ -133,7 +132,7 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
 
     const std::array<std::string, 21> fields{
         std::to_string(plan.channel),
-        Cp1252ToUtf8(name),
+        name,
         UnitsToMhz6(frequency),
         duplex,
         offset,

@@ -40,8 +40,8 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
 Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* sink = nullptr,
                    const ChannelMemoryImage* memory = nullptr);
 
-// A CHIRP name (UTF-8) as the table's name field (Windows-1252, at most 8 characters the
-// radio shows): German umlauts and ß spelled out in their case, anything else the radio cannot
+// A CHIRP name (UTF-8) as the table's name field (at most 8 characters the radio shows, all of
+// them ASCII): German umlauts and ß spelled out in their case, anything else the radio cannot
 // show or a row cannot carry as a blank. Notes say what changed.
 struct TableName {
   std::string name;

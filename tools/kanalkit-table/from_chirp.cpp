@@ -1,6 +1,7 @@
 // `from-chirp`: a CHIRP CSV list read record by record; each record made into a row of the
 // table by a pure conversion that the upload's own row rules then judge; what a row cannot
 // carry named per line and counted over the channels written.
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -269,8 +270,7 @@ ChirpRow ConvertChirpRecord(const Columns& columns, const std::vector<std::strin
   char separator = '\0';
   const RowPlan plan = PlanRow(result.row, separator);
   if (plan.action != RowAction::Write) {
-    return LeftOut(
-        result, "das Senden würde diese Zeile nicht schreiben (" + Cp1252ToUtf8(plan.reason) + ")");
+    return LeftOut(result, "das Senden würde diese Zeile nicht schreiben (" + plan.reason + ")");
   }
   for (const std::string& w : ReviewRow(plan, DecodeChannelRecord(plan.image))) {
     warnings.push_back(w);
@@ -297,10 +297,14 @@ std::string At(const std::string& fileName, long line) {
 
 TableName TableNameOf(std::string_view utf8) {
   TableName result;
-  const bool notUtf8 = !IsUtf8BeyondAscii(utf8) && Utf8ToCp1252(utf8) != utf8;
+  const bool notUtf8 =
+      !IsUtf8BeyondAscii(utf8) &&
+      std::any_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) != 0; });
+  // Bytes that are no UTF-8 are read as Windows-1252, so the terminal gets valid text too.
+  const std::string text = notUtf8 ? Cp1252ToUtf8(utf8) : std::string(utf8);
   // The upload's own name rule on the name as a table line would hold it, so the table, check
   // and the radio agree; what a row cannot carry becomes a blank here, and is named.
-  const std::string decoded = notUtf8 ? std::string(utf8) : DecodeTableLine(utf8);
+  const std::string decoded = notUtf8 ? text : DecodeTableLine(utf8);
   std::string name;
   std::string dropped;
   for (char c : RadioNameOf(decoded)) {
@@ -318,9 +322,7 @@ TableName TableNameOf(std::string_view utf8) {
       dropped += (dropped.empty() ? "" : ", ") + character;
     }
   }
-  // Shown as Windows-1252 when it is not UTF-8, so the terminal gets valid text either way.
-  const std::string quoted =
-      "\"" + (notUtf8 ? Cp1252ToUtf8(std::string(utf8)) : std::string(utf8)) + "\"";
+  const std::string quoted = "\"" + text + "\"";
   if (notUtf8)
     result.notes.push_back("Name " + quoted + " ist kein UTF-8: als Windows-1252 gelesen");
   if (!dropped.empty()) {
@@ -331,8 +333,7 @@ TableName TableNameOf(std::string_view utf8) {
   std::string trimmed(TrimBlanks(name));
   if (trimmed.size() > static_cast<std::size_t>(record_field::NameLength)) {
     const std::string cut(TrimBlanks(trimmed.substr(0, record_field::NameLength)));
-    result.notes.push_back("Name " + quoted + " auf 8 Zeichen gekürzt: \"" + Cp1252ToUtf8(cut) +
-                           "\"");
+    result.notes.push_back("Name " + quoted + " auf 8 Zeichen gekürzt: \"" + cut + "\"");
     trimmed = cut;
   }
   if (trimmed.empty() && !TrimBlanks(utf8).empty()) {

@@ -133,11 +133,11 @@ std::optional<ChannelMemoryImage> MemoryForTable(const std::string& table, const
   std::string problem;
   std::optional<ChannelMemoryImage> memory;
   if (!file.Open(path)) {
-    problem = Cp1252ToUtf8(ErrorReason(file.ErrorNumber()));
+    problem = ErrorReason(file.ErrorNumber());
   } else {
     memory = DecodeRecordFile(file, problem);
     if (file.ErrorNumber() != 0) {
-      problem = Cp1252ToUtf8(ErrorReason(file.ErrorNumber()));
+      problem = ErrorReason(file.ErrorNumber());
       memory.reset();
     }
   }

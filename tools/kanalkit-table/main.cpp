@@ -122,7 +122,7 @@ int Usage(const std::string& problem) {
 }
 
 // The system's reason in German, as the program gives it, in UTF-8 for the terminal.
-std::string Reason(int errorNumber) { return Cp1252ToUtf8(ErrorReason(errorNumber)); }
+std::string Reason(int errorNumber) { return ErrorReason(errorNumber); }
 
 // Every command's report goes to standard output; one that could not be written all is a
 // failure of the command, never a silent success.

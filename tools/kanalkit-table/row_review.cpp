@@ -96,7 +96,7 @@ Channel AskedChannel(const RowPlan& plan, const Channel& held) {
   return asked;
 }
 
-std::string Quoted(const std::string& cp1252) { return "\"" + Cp1252ToUtf8(cp1252) + "\""; }
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 std::string DescribeHeldChannel(const Channel& held) {
   std::string text = ModeColumn(ModeText(held));
@@ -189,7 +189,7 @@ std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
     }
     std::string why;
     auto add = [&](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
-    if (sent != name) add("Umlaute ausgeschrieben, in Großbuchstaben");
+    if (SpellsOutLetters(name)) add("Umlaute ausgeschrieben, in Großbuchstaben");
     if (sent.size() > shown.size()) add("auf 8 Zeichen gekürzt");
     if (!blanked.empty()) {
       add("als Leerzeichen gesendet, das Funkgerät kann sie nicht zeigen: " + blanked);

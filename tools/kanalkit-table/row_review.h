@@ -24,7 +24,7 @@ std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held);
 // shift gets.
 Channel AskedChannel(const RowPlan& plan, const Channel& held);
 
-// Windows-1252 text from a table, shown in quotes on a UTF-8 terminal.
-std::string Quoted(const std::string& cp1252);
+// Text from a table, shown in quotes.
+std::string Quoted(const std::string& text);
 
 }  // namespace kanalkit

@@ -105,7 +105,7 @@ CheckSummary CheckTable(ByteSource& source, const TableSurvey& survey, const std
         ++summary.skipped;
         continue;
       case RowAction::Refuse:
-        say(number, "abgewiesen: " + Cp1252ToUtf8(plan.reason));
+        say(number, "abgewiesen: " + plan.reason);
         ++summary.refused;
         continue;
       case RowAction::Clear:

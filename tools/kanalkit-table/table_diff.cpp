@@ -52,8 +52,7 @@ Entries Read(ByteSource& source, ReportLines& lines, int& refused) {
         break;
       case RowAction::Refuse:
         ++refused;
-        lines.Say(reading.LineNumber(),
-                  "das Senden weist diese Zeile ab (" + Cp1252ToUtf8(plan.reason) + ")");
+        lines.Say(reading.LineNumber(), "das Senden weist diese Zeile ab (" + plan.reason + ")");
         break;
       case RowAction::Clear:
       case RowAction::Write:

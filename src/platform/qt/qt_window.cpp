@@ -41,10 +41,17 @@ namespace kanalkit {
 
 namespace {
 
-// The one place where the program's Windows-1252 texts become Unicode.
-QString ToQString(std::string_view text) { return QString::fromStdString(Cp1252ToUtf8(text)); }
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-std::string ToCp1252(const QString& text) { return Utf8ToCp1252(text.toStdString()); }
+// One grid cell each; a byte that starts no UTF-8 character shows as the replacement mark.
+char32_t NextCharacter(std::string_view text, std::size_t& i) {
+  const long code = NextUtf8CodePoint(text, i);
+  return code < 0 ? U'\uFFFD' : static_cast<char32_t>(code);
+}
+
+QString CellText(char32_t c) { return QString::fromUcs4(&c, 1); }
 
 // The key code a key press puts into the buffer, or nothing for presses that are not keys:
 // modifiers alone, and Alt combinations, which belong to the menu.
@@ -73,11 +80,7 @@ std::optional<int> KeyCode(const QKeyEvent& event) {
   if ((mods & Qt::AltModifier) && !((mods & Qt::ControlModifier) && !text.isEmpty())) {
     return std::nullopt;
   }
-  if (!text.isEmpty()) {
-    const int units = text.at(0).isHighSurrogate() && text.size() > 1 ? 2 : 1;
-    const std::string bytes = ToCp1252(text.left(units));
-    if (!bytes.empty()) return static_cast<unsigned char>(bytes[0]);
-  }
+  if (!text.isEmpty()) return static_cast<int>(text.toUcs4().front());
   // Some platforms give these keys no text.
   switch (event.key()) {
     case Qt::Key_Escape:
@@ -363,11 +366,11 @@ void QtWindow::RenderRows() {
   painter.setFont(font_);
   painter.setPen(Qt::black);
   for (std::size_t line = 0; line < rows_.size(); ++line) {
-    const QString shown = ToQString(rows_[line]);
+    const std::u32string& shown = rows_[line];
     const int y = static_cast<int>(line) * lineHeight_ + ascent_;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-      if (shown.at(i) != QLatin1Char(' '))
-        painter.drawText(static_cast<int>(i) * charWidth_, y, QString(shown.at(i)));
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (shown[i] != U' ')
+        painter.drawText(static_cast<int>(i) * charWidth_, y, CellText(shown[i]));
     }
   }
 }
@@ -375,24 +378,30 @@ void QtWindow::RenderRows() {
 void QtWindow::WriteText(std::string_view text) {
   if (text.empty()) return;
   // Only what can fall inside the window is drawn: a table or settings line may be megabytes
-  // long, and the text beyond the right edge is never seen. One byte is one character.
+  // long, and the text beyond the right edge is never seen. One character is one cell.
+  constexpr int ColumnCap = 1 << 20;
   const long long visibleColumns =
       std::max(0LL, (static_cast<long long>(image_.width()) / charWidth_ + 1) - column_);
-  const std::size_t drawn =
-      std::min<std::size_t>(text.size(), static_cast<std::size_t>(visibleColumns));
-  const int advance = static_cast<int>(std::min<std::size_t>(text.size(), 1u << 20));
-  if (drawn == 0) {
-    column_ = std::min(column_ + advance, 1 << 20);
+  std::u32string shown;
+  std::size_t i = 0;
+  while (i < text.size() && static_cast<long long>(shown.size()) < visibleColumns)
+    shown += NextCharacter(text, i);
+  // The rest only moves the text position on.
+  long long advance = static_cast<long long>(shown.size());
+  while (i < text.size() && advance < ColumnCap) {
+    NextCharacter(text, i);
+    ++advance;
+  }
+  if (shown.empty()) {
+    column_ = static_cast<int>(std::min<long long>(column_ + advance, ColumnCap));
     return;
   }
-  const std::string_view bytes = text.substr(0, drawn);
   if (rows_.size() <= static_cast<std::size_t>(line_))
     rows_.resize(static_cast<std::size_t>(line_) + 1);
-  std::string& row = rows_[static_cast<std::size_t>(line_)];
+  std::u32string& row = rows_[static_cast<std::size_t>(line_)];
   const std::size_t at = static_cast<std::size_t>(column_);
-  if (row.size() < at + bytes.size()) row.resize(at + bytes.size(), ' ');
-  row.replace(at, bytes.size(), bytes);
-  const QString shown = ToQString(bytes);
+  if (row.size() < at + shown.size()) row.resize(at + shown.size(), U' ');
+  row.replace(at, shown.size(), shown);
   const int x = column_ * charWidth_;
   const int y = line_ * lineHeight_;
   const QRect cell(x, y, static_cast<int>(shown.size()) * charWidth_, lineHeight_);
@@ -403,11 +412,11 @@ void QtWindow::WriteText(std::string_view text) {
     painter.setPen(Qt::black);
     // One character per grid cell: the font's own advance may differ from its average
     // width, and the text position (and the line input) follow the grid.
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-      painter.drawText(x + static_cast<int>(i) * charWidth_, y + ascent_, QString(shown.at(i)));
+    for (std::size_t k = 0; k < shown.size(); ++k) {
+      painter.drawText(x + static_cast<int>(k) * charWidth_, y + ascent_, CellText(shown[k]));
     }
   }
-  column_ = std::min(column_ + advance, 1 << 20);
+  column_ = static_cast<int>(std::min<long long>(column_ + advance, ColumnCap));
   // A glyph may reach a little past its cell.
   ShowNow(cell.adjusted(0, 0, charWidth_, 0));
 }
@@ -530,10 +539,10 @@ std::string QtWindow::ReadLine(std::string_view prompt, int maxLength) {
   edit.hide();
   text_->setFocus();
   ShowNow(area);
-  const std::string bytes = ToCp1252(typed);
-  WriteText(bytes);
+  const std::string text = typed.toStdString();
+  WriteText(text);
   EndLine();
-  return bytes;
+  return text;
 }
 
 void QtWindow::ShowMessage(std::string_view text, MessageIcon icon) {

@@ -112,9 +112,9 @@ class QtWindow final : public Window {
   QImage image_;
   int column_ = 0;
   int line_ = 0;
-  // The visible text of each line (Windows-1252, one byte per grid cell), so that scrolling
-  // moves strings instead of pixels while the screen is not being drawn.
-  std::vector<std::string> rows_;
+  // The visible text of each line, one character per grid cell, so that scrolling moves
+  // strings instead of pixels while the screen is not being drawn.
+  std::vector<std::u32string> rows_;
   bool rowsAhead_ = false;  // the rows moved since the image was drawn
   QRect pending_;           // changed and not yet on the screen
   QElapsedTimer drawn_;     // since the screen was last drawn
