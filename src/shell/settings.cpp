@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/cp1252.h"
+#include "table/cp1252.h"
 #include "platform/files.h"
 #include "table/bounded_line_reader.h"
 #include "table/text_rules.h"

@@ -2,7 +2,8 @@
 
 #include <array>
 
-#include "platform/cp1252.h"
+#include "platform/utf8.h"
+#include "table/cp1252.h"
 
 namespace kanalkit {
 

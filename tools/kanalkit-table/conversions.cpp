@@ -7,7 +7,6 @@
 #include "codec/channel.h"
 #include "codec/record_encoding.h"
 #include "held_settings.h"
-#include "platform/cp1252.h"
 #include "row_review.h"
 #include "table/row_plan.h"
 #include "table/table_format.h"

@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "codec/record_keeping.h"
-#include "platform/cp1252.h"
 #include "platform/files.h"
 
 namespace kanalkit {

@@ -15,7 +15,7 @@
 #include "conversions.h"
 #include "held_settings.h"
 #include "platform/console.h"
-#include "platform/cp1252.h"
+#include "table/cp1252.h"
 #include "platform/files.h"
 #include "report.h"
 #include "table_check.h"

@@ -2,7 +2,7 @@
 
 #include "chirp_csv.h"
 #include "codec/record_encoding.h"
-#include "platform/cp1252.h"
+#include "table/cp1252.h"
 #include "table/text_rules.h"
 
 namespace kanalkit {

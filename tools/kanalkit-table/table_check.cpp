@@ -4,7 +4,6 @@
 
 #include "chirp_csv.h"
 #include "codec/record_encoding.h"
-#include "platform/cp1252.h"
 #include "row_review.h"
 #include "table/table_format.h"
 #include "table/text_rules.h"

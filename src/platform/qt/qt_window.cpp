@@ -33,9 +33,9 @@
 #include <QWindow>
 #include <algorithm>
 
-#include "platform/cp1252.h"
 #include "platform/qt/program_icon.h"
 #include "platform/qt/qt_paths.h"
+#include "platform/utf8.h"
 
 namespace kanalkit {
 

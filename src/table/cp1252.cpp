@@ -1,6 +1,8 @@
-#include "platform/cp1252.h"
+#include "table/cp1252.h"
 
 #include <array>
+
+#include "platform/utf8.h"
 
 namespace kanalkit {
 
@@ -11,24 +13,6 @@ constexpr std::array<char32_t, 32> HighControls = {
     0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Letters of the code page that editors (macOS ones among them) may write as a base letter and
 // a combining mark: each such pair and the one letter it composes into, as the composed form
@@ -86,41 +70,6 @@ char UnicodeToCp1252(char32_t c) {
     if (HighControls[i] == c && c != 0) return static_cast<char>(0x80 + i);
   }
   return '\0';
-}
-
-long NextUtf8CodePoint(std::string_view text, std::size_t& i) {
-  const auto lead = static_cast<unsigned char>(text[i++]);
-  if (lead < 0x80) return lead;
-  const int more = lead >= 0xC2 && lead < 0xE0   ? 1
-                   : lead >= 0xE0 && lead < 0xF0 ? 2
-                   : lead >= 0xF0 && lead < 0xF5 ? 3
-                                                 : -1;
-  if (more < 0) return -1;
-  const std::size_t start = i;
-  long code = lead & (0x3F >> more);
-  for (int k = 0; k < more; ++k) {
-    if (i >= text.size() || (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
-      i = start;
-      return -1;
-    }
-    code = code << 6 | (static_cast<unsigned char>(text[i++]) & 0x3F);
-  }
-  constexpr long Smallest[] = {0, 0x80, 0x800, 0x10000};
-  if (code < Smallest[more] || (code >= 0xD800 && code <= 0xDFFF) || code > 0x10FFFF) {
-    i = start;
-    return -1;
-  }
-  return code;
-}
-
-bool IsUtf8BeyondAscii(std::string_view text) {
-  bool beyond = false;
-  for (std::size_t i = 0; i < text.size();) {
-    const long code = NextUtf8CodePoint(text, i);
-    if (code < 0) return false;
-    beyond = beyond || code >= 0x80;
-  }
-  return beyond;
 }
 
 std::string Cp1252ToUtf8(std::string_view text) {

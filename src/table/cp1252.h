@@ -1,10 +1,12 @@
-// The program's small text helpers, each in one copy: Windows-1252 (the program's 8-bit text
-// encoding, as the files and the radio hold it) and UTF-8 (our source files, Qt, terminals),
-// and upper- and lower-casing of ASCII letters. Pure functions; no Qt, no locale.
+// The text helpers of the table and the radio's name bytes, each in one copy: Windows-1252 (as
+// table files and the radio hold text) to and from the program's UTF-8, and upper- and
+// lower-casing of ASCII letters. Pure functions; no Qt, no locale.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "platform/utf8.h"
 
 namespace kanalkit {
 
@@ -19,15 +21,6 @@ char32_t Cp1252ToUnicode(unsigned char byte);
 // sharp s becomes the small one).
 char UnicodeToCp1252(char32_t c);
 
-// The code point of the UTF-8 sequence at text[i], moving i past it. -1, with i one byte on,
-// for a byte that starts no valid sequence (overlong forms, surrogates, cut sequences and
-// values above U+10FFFF included).
-long NextUtf8CodePoint(std::string_view text, std::size_t& i);
-
-// Valid UTF-8 holding at least one character outside ASCII: a text that can only have been
-// written as UTF-8, since Windows-1252 letters such as "ä" alone are never valid UTF-8.
-bool IsUtf8BeyondAscii(std::string_view text);
-
 // UTF-8 with each base letter and combining mark that compose into a letter of the code page
 // composed ("u" U+0308 becomes "ü", as the composed form NFC has it); everything else,
 // bytes that are no UTF-8 included, passes unchanged.
@@ -40,9 +33,9 @@ std::string Cp1252ToUtf8(std::string_view text);
 // UTF-8, becomes U+FFFD (the capital sharp s becomes the small one).
 std::string WithinCp1252(std::string_view text);
 
-// UTF-8 → Windows-1252; characters the code page lacks, and bytes that are no UTF-8, become
-// substitute. "?" for the program's own German texts, which are written as UTF-8 in the source.
-std::string Utf8ToCp1252(std::string_view text, char substitute = '?');
+// UTF-8 → Windows-1252 bytes; characters the code page lacks, and bytes that are no UTF-8,
+// become substitute.
+std::string Utf8ToCp1252(std::string_view text, char substitute);
 
 // ASCII letters only; every other byte, Windows-1252 or UTF-8, passes unchanged.
 std::string AsciiUpper(std::string_view text);
