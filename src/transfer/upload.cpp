@@ -198,6 +198,10 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSur
   view.WriteLine(TrimBlanks(line));
 
   ChannelMemory memory(link);
+  // The default send begins with the cross-checked reads of the used map, which catch an answer
+  // taken from stray bytes without the long watch of the first answer; writing every row begins
+  // with a map pair read that nothing else checks.
+  link.SetFirstAnswerWatched(rule == SendRule::WriteEveryRow);
   UploadProgress progress(link, memory, view, survey);
   ChannelSender sender(memory, rule, survey.deciding);
   RowPlan plan;

@@ -135,6 +135,26 @@ TEST_F(UploadTest, BothModesLeaveTheSameImage) {
   EXPECT_TRUE(radio.memory == normal);
 }
 
+// The fast mode watches the first answer of a session long, unless reads that are checked
+// against each other come first: the default send's reads of the used map do, writing every row
+// begins with a map pair read that nothing else checks.
+TEST_F(UploadTest, OnlyASendThatBeginsUncheckedWatchesItsFirstAnswerLong) {
+  const std::string table = std::string(Header) + RowFor(5);
+  for (const SendRule rule : {SendRule::KeepUncarried, SendRule::WriteEveryRow}) {
+    const bool watched = rule == SendRule::WriteEveryRow;
+    SCOPED_TRACE(watched ? "every row written" : "default send");
+    Fresh();
+    EXPECT_EQ(Upload(table, true, rule).end, TransferEnd::Done);
+    ASSERT_GE(radio.frameTimes.size(), 2u);
+    const auto firstGap = radio.frameTimes[1] - radio.frameTimes[0];
+    if (watched) {
+      EXPECT_GE(firstGap, 1000);
+    } else {
+      EXPECT_LT(firstGap, 100);
+    }
+  }
+}
+
 TEST_F(UploadTest, IncompleteRowOnlyClearsTheChannelBit) {
   radio.memory[1295] = 0x03;
   EXPECT_EQ(Upload(std::string(Header) + "M; ;002;   ;        ;        ;   ;        ; \r\n").end,
