@@ -9,8 +9,8 @@
 #                         [--no-baud-pace] [--speed 4800|9600|38400] [--guard-ms N]
 #                         [--split-ms N] [--transfers "readout upload"] [--modes "normal fast"]
 #
-# Defaults: a full image of 210 channels in use, 2 ms latency, answers at the line speed
-# (--baud-pace) of 38400 bit/s, a fast-mode guard of 5 ms, both transfers, both modes. The
+# Defaults: 210 channels in use, 2 ms latency, answers at the line speed (--baud-pace) of 38400
+# bit/s, the program's fast-mode guard (5 ms, 7 at 4800 bit/s), both transfers, both modes. The
 # full normal-mode readout takes about six minutes. KEEP_E2E=1 keeps the work folder.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -18,7 +18,7 @@ root=$(dirname "$here")
 
 build=$root/build
 kanalkit="" sim="" make_image=""
-channels=210 latency=2 pace=1 speed=38400 guard=5 split=0
+channels=210 latency=2 pace=1 speed=38400 guard="" split=0
 transfers="readout upload" modes="normal fast"
 usage() { sed -n '8,14p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while (($#)); do
@@ -42,6 +42,8 @@ while (($#)); do
 done
 [[ $channels =~ ^[0-9]+$ ]] && ((channels <= 210)) || usage
 [[ $speed == 4800 || $speed == 9600 || $speed == 38400 ]] || usage
+# The program's guard: 5 ms, or three character times in whole milliseconds if that is longer.
+guard=${guard:-$(awk -v s="$speed" 'BEGIN { g = int((3 * 11000000 / s + 999) / 1000); print (g > 5 ? g : 5) }')}
 kanalkit=${kanalkit:-$build/kanalkit}
 sim=${sim:-$build/tools/radio-sim/kanalkit-radio-sim}
 make_image=${make_image:-$build/tools/demo-image/kanalkit-make-image}
