@@ -41,6 +41,7 @@ class ChannelSender {
       const MemoryStatus status = memory_.ReadUsedMap(map_);
       if (status != MemoryStatus::Ok) return ReadFailed(status);
       mapRead_ = true;
+      memory_.KnowMap(&map_);
     }
     if (plan.action == RowAction::Clear) {
       // An empty channel stays empty, and channel 1 is never marked empty.

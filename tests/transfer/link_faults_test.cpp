@@ -73,6 +73,12 @@ std::vector<Fault> Faults(bool fast, bool upload, int latency) {
   // A radio that turns slow, with two noise bytes ahead of its first slow answer: taken for
   // that answer, they would shift every later answer by one. The shift is caught, the reads
   // are made again, and the transfer finishes right.
+  // A quick radio that turns slower than the pause just as two noise bytes come when its answer
+  // is due, bytes like the memory's (zero, as the map bytes of empty groups): every later answer
+  // comes one command late, and their overlapping bytes all agree. The readout's end finds the
+  // late answer, and what was read since its last check is read again.
+  faults.push_back({"radio slower than the pause from here, zero bytes when the answer is due", 120,
+                    latency, RadioFault::None, 100, -1, Fault::Finishes, 0, 120, 70, 2, 0x00});
   for (int frame : {5, 20}) {
     faults.push_back({"radio slower from here, two noise bytes", frame, 30, RadioFault::None, 100,
                       -1, Fault::Finishes, 5, frame, 120, 2, 0xEE});

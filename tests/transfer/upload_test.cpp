@@ -155,6 +155,32 @@ TEST_F(UploadTest, OnlyASendThatBeginsUncheckedWatchesItsFirstAnswerLong) {
   }
 }
 
+// Two noise bytes when the first map pair read is answered, as the radio turns slower than the
+// pause: the second read gets the first one's answer, its overlapping byte agrees with the
+// noise, and the pair looks like map bytes 0 and 1 where 1 and 2 were asked. It disagrees with
+// the map the send read and checked before, so it is read again and never written back.
+TEST_F(UploadTest, AMapPairThatDisagreesWithTheMapReadBeforeIsNeverWritten) {
+  const std::size_t byte0 = UsedMapByteAt(0).Value();
+  radio.memory[byte0] = 0x01;      // channel 1 in use
+  radio.memory[byte0 + 1] = 0x04;  // channel 11; channel 10 is empty
+  radio.memory[byte0 + 2] = 0x00;
+  // Frames 1 to 27 read the map; 28 and 29 read the pair of map bytes 1 and 2 for channel 10.
+  radio.strayFrame = 28;
+  radio.strayMs = radio.latencyMs;
+  radio.strayCount = 2;
+  radio.strayByte = 0x01;
+  radio.slowerFromFrame = 28;
+  radio.laterLatencyMs = 70;
+  const TransferOutcome outcome =
+      Upload(std::string(Header) + RowFor(10), false, SendRule::KeepUncarried);
+  if (outcome.end != TransferEnd::Done) {
+    EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
+  }
+  EXPECT_EQ(radio.memory[byte0], 0x01);
+  EXPECT_EQ(radio.memory[byte0 + 1] & ~0x02, 0x04);  // only channel 10's own bit may change
+  EXPECT_EQ(radio.memory[byte0 + 2], 0x00);
+}
+
 TEST_F(UploadTest, IncompleteRowOnlyClearsTheChannelBit) {
   radio.memory[1295] = 0x03;
   EXPECT_EQ(Upload(std::string(Header) + "M; ;002;   ;        ;        ;   ;        ; \r\n").end,
