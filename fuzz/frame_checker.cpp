@@ -132,40 +132,90 @@ void CheckFaultedImage(const std::array<std::uint8_t, 65536>& start,
   }
 }
 
-void CheckKeptFields(const std::array<std::uint8_t, 65536>& before,
-                     const std::array<std::uint8_t, 65536>& after) {
-  for (int channel = 1; channel <= Channels; ++channel) {
-    const auto mapAt = static_cast<std::size_t>(FirstMapByte + MapByteOf(channel));
-    if ((before[mapAt] >> ((channel - 1) % 8) & 1) == 0) continue;
-    const auto at = [&](int k) { return static_cast<std::size_t>(RecordWriteAddress(channel, k)); };
-    const auto was = [&](int k) { return static_cast<int>(before[at(k)]); };
-    const auto is = [&](int k) { return static_cast<int>(after[at(k)]); };
-    if (std::memcmp(&before[at(12)], &after[at(12)], 4) != 0) continue;
-    const std::string where = "channel " + std::to_string(channel);
-    const auto kept = [&](int k, int mask, const char* what) {
-      Require((was(k) & mask) == (is(k) & mask), what, where);
-    };
-    kept(0, 0x38, "a send changed byte 0 bits 5-3 of a channel that kept its frequency");
-    kept(1, 0x17, "a send changed the band code or the CW/DIG narrow filter");
-    kept(2, 0x7F, "a send changed IPO, ATT or the unnamed bits of byte 2");
-    kept(3, 0xFF, "a send changed the steps of a channel that kept its frequency");
-    kept(4, 0xFF, "a send changed the tone mode of a channel that kept its frequency");
-    kept(5, 0xC0, "a send changed byte 5 bits 7-6");
-    const int duplexWas = was(1) >> 6, duplexIs = is(1) >> 6;
-    const bool split = duplexIs == 3;
-    if (!split) kept(5, 0x3F, "a send changed the split partner of a channel that is no split");
-    if (duplexWas == duplexIs) kept(1, 0x20, "a send changed is_duplex without the duplex");
-    if (!split && duplexWas == duplexIs) {
-      Require(std::memcmp(&before[at(16)], &after[at(16)], 4) == 0,
-              "a send changed the offset without the duplex", where);
+namespace {
+
+using Record = std::array<std::uint8_t, 28>;
+
+bool SameFrequency(const Record& a, const Record& b) { return std::memcmp(&a[12], &b[12], 4) == 0; }
+
+// The record a write leaves on a channel in use whose frequency it keeps: per byte, the bits
+// taken from the row.
+Record KeptOnWrite(const Record& held, const Record& row) {
+  const int duplexWas = held[1] >> 6, duplexRow = row[1] >> 6;
+  const bool split = duplexRow == 3;
+  const bool duplexChanged = duplexWas != duplexRow;
+  const bool shift = duplexRow == 1 || duplexRow == 2;
+  const bool heldShowsNone = (held[0] & 0x40) != 0 || std::memcmp(&held[20], "        ", 8) == 0;
+  const bool label = (row[0] & 0x40) == 0 || !heldShowsNone;
+  std::array<int, 28> fromRow{};
+  fromRow[0] = 0x87 | (label ? 0x40 : 0);          // n mark, mode; bits 5-3 stay
+  fromRow[1] = 0xC8 | (duplexChanged ? 0x20 : 0);  // duplex, FM narrow; band, CW/DIG narrow stay
+  fromRow[2] = 0x80;                               // s mark; IPO, ATT and the unnamed bits stay
+  fromRow[5] = split ? 0x3F : 0;
+  for (int k = 12; k < 16; ++k) fromRow[static_cast<std::size_t>(k)] = 0xFF;
+  for (int k = 16; k < 20; ++k)
+    fromRow[static_cast<std::size_t>(k)] = split || (shift && duplexChanged) ? 0xFF : 0;
+  for (int k = 20; k < 28; ++k) fromRow[static_cast<std::size_t>(k)] = label ? 0xFF : 0;
+  Record result = held;
+  for (std::size_t k = 0; k < result.size(); ++k) {
+    result[k] = static_cast<std::uint8_t>((held[k] & ~fromRow[k]) | (row[k] & fromRow[k]));
+  }
+  return result;
+}
+
+}  // namespace
+
+void CheckChannelsAfterRows(const std::array<std::uint8_t, 65536>& before,
+                            const std::vector<TableRow>& rows,
+                            const std::array<std::uint8_t, 65536>& after) {
+  struct Channel {
+    bool inUse;
+    Record record;
+  };
+  std::array<Channel, Channels + 1> channels{};
+  for (int n = 1; n <= Channels; ++n) {
+    Channel& c = channels[static_cast<std::size_t>(n)];
+    c.inUse =
+        (before[static_cast<std::size_t>(FirstMapByte + MapByteOf(n))] >> ((n - 1) % 8) & 1) != 0;
+    std::memcpy(c.record.data(), &before[static_cast<std::size_t>(RecordWriteAddress(n, 0))], 28);
+  }
+  for (const TableRow& row : rows) {
+    if (row.channel < 1 || row.channel > Channels) Violation("a row for no channel");
+    Channel& c = channels[static_cast<std::size_t>(row.channel)];
+    if (row.clears) {
+      if (row.channel != 1) c.inUse = false;
+    } else if (c.inUse && SameFrequency(c.record, row.record)) {
+      c.record = KeptOnWrite(c.record, row.record);
+    } else {
+      for (int k = 0; k < 28; ++k) {
+        if (k < 6 || k >= 12)
+          c.record[static_cast<std::size_t>(k)] = row.record[static_cast<std::size_t>(k)];
+      }
+      c.inUse = true;
     }
-    const bool noNameNow = (is(0) & 0x40) != 0;
-    const bool shownNone = (was(0) & 0x40) != 0 || std::memcmp(&before[at(20)], "        ", 8) == 0;
-    if (noNameNow && shownNone) {
-      kept(0, 0x40, "a send changed the label flag of a channel without a label");
-      Require(std::memcmp(&before[at(20)], &after[at(20)], 8) == 0,
-              "a send changed the label bytes of a channel without a label", where);
+  }
+  std::array<std::uint8_t, 65536> expected = before;
+  for (int n = 1; n <= Channels; ++n) {
+    const Channel& c = channels[static_cast<std::size_t>(n)];
+    std::uint8_t& map = expected[static_cast<std::size_t>(FirstMapByte + MapByteOf(n))];
+    const auto bit = static_cast<std::uint8_t>(1 << ((n - 1) % 8));
+    map = static_cast<std::uint8_t>(c.inUse ? (map | bit) : (map & ~bit));
+    if (c.inUse) {
+      std::memcpy(&expected[static_cast<std::size_t>(RecordWriteAddress(n, 0))], c.record.data(),
+                  28);
     }
+  }
+  const int end = FirstRecordByte + 28 * Channels;
+  for (int a = FirstMapByte; a < end; ++a) {
+    const auto at = static_cast<std::size_t>(a);
+    if (after[at] == expected[at]) continue;
+    const std::string what =
+        a < FirstRecordByte ? "map byte " + std::to_string(a - FirstMapByte)
+                            : "channel " + std::to_string((a - FirstRecordByte) / 28 + 1) +
+                                  ", record byte " + std::to_string((a - FirstRecordByte) % 28);
+    Violation("the radio does not hold what sending each row in order leaves",
+              what + ": " + std::to_string(after[at]) + ", expected " +
+                  std::to_string(expected[at]) + ", before " + std::to_string(before[at]));
   }
 }
 

@@ -29,14 +29,28 @@ bool MayRestore(int address);
 int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& before,
                                     const std::array<std::uint8_t, 65536>& after);
 
-// After a fault-free run: every channel in use before whose frequency (record bytes 12 to 15)
-// is the same afterwards kept what no table column carries: the steps, the tone mode, IPO, ATT,
-// the narrow CW/DIG filter, the band code and every bit without a known meaning; the split
-// partner's mode and band unless it is now a split, is_duplex and the offset unless the duplex
-// changed (or, for the offset, it is now a split), and a label the radio did not show when the
-// row had no name. Written from the record's description, apart from the upload's own table.
-void CheckKeptFields(const std::array<std::uint8_t, 65536>& before,
-                     const std::array<std::uint8_t, 65536>& after);
+// A row of the table as the upload's reader plans it, in the order it is read: the channel (1
+// to 210) it writes (the record it encodes) or clears. Rows skipped or refused are not sent.
+struct TableRow {
+  int channel = 0;
+  bool clears = false;
+  std::array<std::uint8_t, 28> record{};
+};
+
+// After a fault-free run: the map and the records are what sending each row on its own, in
+// order, leaves. Modelled here from the record's description, apart from the upload's own
+// table: a clear marks the channel empty (never channel 1); a write onto an empty channel or
+// another frequency stores the row's record (bytes 6 to 11 stay); any other write keeps what
+// no column carries: the steps, the tone mode, IPO, ATT, the narrow CW/DIG filter, the band
+// code and every bit without a known meaning; the split partner's mode and band unless the
+// row is a split; is_duplex unless the duplex changes; the offset unless the row is a split or
+// asks for a shift in another direction; a label the radio did not show when the row has no
+// name. One exception to sending in order: a channel that ends empty keeps the record bytes
+// it had before the run, only its used bit changes (earlier rows' records would be invisible
+// there). Aborts with the first byte that differs.
+void CheckChannelsAfterRows(const std::array<std::uint8_t, 65536>& before,
+                            const std::vector<TableRow>& rows,
+                            const std::array<std::uint8_t, 65536>& after);
 
 // After a run with faults on the line (stray or late bytes): the radio's memory must be the
 // start image with a first part of the writes of the fault-free run of the same table carried

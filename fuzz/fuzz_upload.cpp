@@ -1,8 +1,8 @@
 // A whole upload of an arbitrary table, chosen in the menu as the user does, in the normal and
 // in the fast mode: the input is the table file the dialog returns, and the radio checks every
 // frame (frame_checker.h). The upload must end with status 0 or 1, leave no row half sent,
-// write nothing the checker refuses, keep what the rows do not carry on channels that keep
-// their frequency, and both modes must leave the same memory image.
+// write nothing the checker refuses, leave the channels as sending each row on its own in order
+// would (frame_checker.h), and both modes must leave the same memory image.
 //
 // Then the same table once more, with faults on the line that the input's first bytes choose
 // (the upload never interprets a table's first line): stray bytes at chosen moments after
@@ -22,6 +22,7 @@
 #include "shell/menus.h"
 #include "shell/program.h"
 #include "shell/settings.h"
+#include "table/table_reading.h"
 
 namespace {
 
@@ -82,8 +83,25 @@ Ending RunUpload(SerialDevice& radio, fakes::FakeClock& clock, bool fast) {
   return ending;
 }
 
+// The rows the upload sends, as its reader plans them, in order.
+std::vector<fuzz::TableRow> SentRows() {
+  std::vector<fuzz::TableRow> rows;
+  InputFile file;
+  if (!file.Open("FT_FUZZ.CSV")) return rows;
+  TableReading reading(file);
+  std::string line;
+  if (!reading.ReadFirstLine(line)) return rows;
+  RowPlan plan;
+  while (reading.Next(line, plan)) {
+    if (plan.action == RowAction::Write || plan.action == RowAction::Clear)
+      rows.push_back({plan.channel, plan.action == RowAction::Clear, plan.image});
+  }
+  return rows;
+}
+
 // One fault-free upload in the given mode, every frame checked; its radio afterwards.
-std::unique_ptr<fuzz::FrameCheckingRadio> Upload(bool fast) {
+std::unique_ptr<fuzz::FrameCheckingRadio> Upload(bool fast,
+                                                 const std::vector<fuzz::TableRow>& rows) {
   fakes::FakeClock clock;
   auto radio = std::make_unique<fuzz::FrameCheckingRadio>(clock);
   radio->memory = StartImage();
@@ -94,7 +112,7 @@ std::unique_ptr<fuzz::FrameCheckingRadio> Upload(bool fast) {
   if (const int a = fuzz::FirstChangeOutsideChannelMemory(StartImage(), radio->memory); a >= 0) {
     fuzz::Violation("a byte outside channel memory changed", std::to_string(a));
   }
-  fuzz::CheckKeptFields(StartImage(), radio->memory);
+  fuzz::CheckChannelsAfterRows(StartImage(), rows, radio->memory);
   return radio;
 }
 
@@ -181,8 +199,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)settingsWritten;
   fuzz::WriteInput("FT_FUZZ.CSV", data, size);
-  const auto normal = Upload(false);
-  const auto fast = Upload(true);
+  const std::vector<fuzz::TableRow> rows = SentRows();
+  const auto normal = Upload(false, rows);
+  const auto fast = Upload(true, rows);
   fuzz::Require(normal->memory == fast->memory, "the two modes leave different images");
   UploadWithFaults(data, size, *normal, *fast);
   return 0;

@@ -107,4 +107,23 @@ RecordBytes HeldBytesNeeded(const ChannelRecord& held, const ChannelRecord& sent
   return needed;
 }
 
+RecordBytes SentBytes() {
+  RecordBytes bytes;
+  bytes.set();
+  for (int k = rf::ToneCodes; k < rf::ToneCodes + rf::ToneCodesLength; ++k)
+    bytes.reset(static_cast<std::size_t>(k));
+  return bytes;
+}
+
+ChannelState AfterWrite(const ChannelState& state, const ChannelRecord& sent) {
+  if (state.inUse && KeepsFrequency(state.record, sent))
+    return {true, KeepUncarried(state.record, sent)};
+  ChannelState written{true, sent};
+  for (int k = rf::ToneCodes; k < rf::ToneCodes + rf::ToneCodesLength; ++k)
+    written.record[static_cast<std::size_t>(k)] = state.record[static_cast<std::size_t>(k)];
+  return written;
+}
+
+ChannelState AfterClear(const ChannelState& state) { return {false, state.record}; }
+
 }  // namespace kanalkit

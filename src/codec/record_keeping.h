@@ -125,4 +125,21 @@ ChannelRecord KeepUncarried(const ChannelRecord& held, const ChannelRecord& sent
 RecordBytes HeldBytesNeeded(const ChannelRecord& held, const ChannelRecord& sent,
                             RecordBytes known);
 
+// The record bytes a send writes: all but the tone codes (bytes 6 to 11).
+RecordBytes SentBytes();
+
+// A channel as the radio would hold it after rows sent one by one: marked in use or not, and
+// its record.
+struct ChannelState {
+  bool inUse = false;
+  ChannelRecord record{};
+};
+
+// What a row written on its own leaves in a channel: on an empty channel or another frequency
+// the row's record (the tone codes stay), else KeepUncarried. state's record must hold every
+// byte of SentBytes when the channel is in use at the row's frequency.
+ChannelState AfterWrite(const ChannelState& state, const ChannelRecord& sent);
+// A clear marks the channel empty; its record bytes stay as they are.
+ChannelState AfterClear(const ChannelState& state);
+
 }  // namespace kanalkit

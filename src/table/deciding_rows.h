@@ -1,6 +1,6 @@
 // Which row decides a channel that a table names more than once: the last row that writes or
-// clears it, which is what sending every row in order would leave in the radio. The upload
-// sends only that row; the table check and from-chirp name the rows that are not sent.
+// clears it. The upload writes the channel once, at that row, with what sending every row in
+// order would leave; the table check and from-chirp name the rows that are not sent.
 #pragma once
 
 #include <array>

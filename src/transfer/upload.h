@@ -23,7 +23,8 @@ enum class SendRule {
 
 // table is positioned at its first line; survey is the first pass over the same table: how many
 // lines it holds, for the status, and the row that decides each channel. A row that a later
-// row of its channel overrides is not sent.
+// row of its channel overrides is not sent; the deciding row writes what all of them in order
+// would leave, except that a channel ending empty keeps its record bytes as they were.
 TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSurvey& survey,
                                 TransferView& view, SendRule rule = SendRule::KeepUncarried);
 

@@ -1,6 +1,8 @@
 // A send keeps what the row does not carry on a channel in use whose frequency stays, and
 // writes only what changes; a new channel, or a changed frequency, gets the row's record.
 #include <cstdio>
+#include <set>
+#include <vector>
 
 #include "codec/record_encoding.h"
 #include "fakes/fake_fixture.h"
@@ -31,8 +33,9 @@ ChannelRecord Held() {
 
 class KeepUncarriedTest : public fakes::FakesTest {
  protected:
-  TransferOutcome Send(const std::string& rows, bool fast,
-                       SendRule rule = SendRule::KeepUncarried) {
+  // eachRowOnItsOwn: every row is sent, in order, as if no later row named its channel.
+  TransferOutcome Send(const std::string& rows, bool fast, SendRule rule = SendRule::KeepUncarried,
+                       bool eachRowOnItsOwn = false) {
     fakes::WriteFile("FT_TEST.CSV", std::string(Header) + rows);
     CatLink link(radio, clock, nullptr);
     link.SetFast(fast);
@@ -41,7 +44,8 @@ class KeepUncarriedTest : public fakes::FakesTest {
     InputFile file;
     EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
     WindowView view(window);
-    return SendAllChannels(link, file, SurveyTableFile("FT_TEST.CSV"), view, rule);
+    const TableSurvey survey = eachRowOnItsOwn ? TableSurvey{} : SurveyTableFile("FT_TEST.CSV");
+    return SendAllChannels(link, file, survey, view, rule);
   }
   // Reads the radio into KANALKIT.CSV and returns its rows after the header.
   std::string Readout(bool fast) {
@@ -261,6 +265,121 @@ TEST_F(KeepUncarriedTest, RenamedRealChannelsAreWritten) {
     const TransferOutcome outcome = Send(rows, fast);
     EXPECT_EQ(outcome.channelsWritten, 1);
     EXPECT_EQ(StoredByte(radio, 1, 27), 'X');
+  }
+}
+
+}  // namespace
+}  // namespace kanalkit
+
+namespace kanalkit {
+namespace {
+
+// Several rows of one channel: it is written once, from the last of them, and ends as sending
+// each row on its own in order leaves it, what no column carries included; a channel that ends
+// empty keeps the record bytes it had, only its used bit is cleared.
+TEST_F(KeepUncarriedTest, TheRowsOfAChannelLeaveWhatSendingEachInOrderLeaves) {
+  enum class Start { Held, Empty, OwnRow };  // OwnRow: holds what the last row writes whole
+  struct Case {
+    const char* what;
+    Start start;
+    std::vector<std::string> rows;
+    bool writesNothing = false;
+  } const cases[] = {
+      {"a clear, then a write at the same frequency",
+       Start::Held,
+       {"M; ;005;;;;;;\r\n", "M;*;005;FMN;14550000;      -R;   ;NEWNAME ;*\r\n"}},
+      {"another frequency, then back",
+       Start::Held,
+       {"M;*;005;FMN;14551000;      -R;   ;NEWNAME ;*\r\n",
+        "M;*;005;FMN;14550000;      -R;   ;NEWNAME ;*\r\n"}},
+      {"a split, then a -R row at the same frequency",
+       Start::Held,
+       {"M;*;005;FMN;14550000;14600000;AM ;NEWNAME ;*\r\n",
+        "M;*;005;FMN;14550000;      -R;   ;NEWNAME ;*\r\n"}},
+      {"the shift turned up, then down again",
+       Start::Held,
+       {"M; ;005;FM ;14550000;      +R;   ;        ; \r\n",
+        "M; ;005;FM ;14550000;      -R;   ;        ; \r\n"}},
+      {"the shift dropped, then asked for again",
+       Start::Held,
+       {"M; ;005;USB;14550000;        ;   ;NEWNAME ; \r\n",
+        "M; ;005;USB;14550000;      -R;   ;        ; \r\n"}},
+      {"a write, then a clear",
+       Start::Held,
+       {"M;*;005;FMN;14551000;      +R;   ;NEWNAME ;*\r\n", "M; ;005;;;;;;\r\n"}},
+      {"a write onto an empty channel, then a clear",
+       Start::Empty,
+       {"M;*;005;FMN;14551000;      +R;   ;NEWNAME ;*\r\n", "M; ;005;;;;;;\r\n"},
+       true},
+      {"a write onto an empty channel, then one at its frequency without a name",
+       Start::Empty,
+       {"M;*;005;FMN;14551000;      +R;   ;NEWNAME ;*\r\n",
+        "M; ;005;USB;14551000;        ;   ;        ; \r\n"}},
+      {"a refused row and another channel's between",
+       Start::Held,
+       {"M;*;005;FMN;14551000;      -R;   ;NEWNAME ;*\r\n",
+        "M; ;006;USB;14300000;        ;   ;        ; \r\n",
+        "M; ;005;USB;99999999;      -R;   ;        ; \r\n",
+        "M; ;005;USB;14550000;      -R;   ;        ; \r\n"}},
+      {"the same row twice",
+       Start::Held,
+       {"M; ;005;USB;14550000;14600000;AM ;        ; \r\n",
+        "M; ;005;USB;14550000;14600000;AM ;        ; \r\n"}},
+      {"a clear, then what the channel holds",
+       Start::OwnRow,
+       {"M; ;005;;;;;;\r\n", "M; ;005;FM ;14550000;      -R;   ;OWN     ; \r\n"},
+       true},
+  };
+  for (bool fast : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (fast ? ", fast" : ""));
+      std::string rows;
+      for (const std::string& row : c.rows) rows += row;
+      const auto start = [&] {
+        Fresh();
+        fakes::PutChannel(radio, Channel,
+                          c.start == Start::OwnRow ? Planned(c.rows.back()) : Held());
+        if (c.start == Start::Empty) radio.memory[UsedBitAt(Channel).Value()] = 0;
+        return radio.memory;
+      };
+      start();
+      EXPECT_EQ(Send(rows, fast, SendRule::KeepUncarried, true).end, TransferEnd::Done);
+      const auto inOrder = radio.memory;
+      const auto before = start();
+      const TransferOutcome outcome = Send(rows, fast);
+      EXPECT_EQ(outcome.end, TransferEnd::Done);
+      long refused = 0, named = 0;
+      for (const std::string& row : c.rows) {
+        char separator = '\0';
+        const RowPlan plan = PlanRow(row.substr(0, row.find('\r')), separator);
+        refused += plan.action == RowAction::Refuse;
+        named += plan.channel == Channel && plan.action != RowAction::Refuse;
+      }
+      EXPECT_EQ(static_cast<long>(outcome.refused.size()), refused);
+      EXPECT_EQ(outcome.overriddenRows, named - 1);
+      for (int n : {Channel, 6}) {
+        const bool inUse = (inOrder[UsedBitAt(n).Value()] >> ChannelUsedLocation(n).bit & 1) != 0;
+        EXPECT_EQ(MarkedInUse(radio, n), inUse) << n;
+        for (int k = 0; k < RecordLength; ++k) {
+          const auto at = RecordByteAt(n, k).Value();
+          EXPECT_EQ(radio.memory[at], MarkedInUse(radio, n) ? inOrder[at] : before[at])
+              << "channel " << n << ", byte " << k;
+        }
+      }
+      // Written once: no record pair twice, nothing at all when the radio held the outcome.
+      std::vector<int> pairs;
+      for (const CommandFrame& f : radio.frames) {
+        const int address = f[0] * 256 + f[1];
+        if (f[4] == 0xBC && address >= RecordByteAt(Channel, 0).Value() &&
+            address < RecordByteAt(Channel, 27).Value())
+          pairs.push_back(address);
+      }
+      EXPECT_EQ(std::set<int>(pairs.begin(), pairs.end()).size(), pairs.size());
+      if (c.writesNothing) {
+        EXPECT_TRUE(radio.memory == before);
+        EXPECT_EQ(RecordWrites(), 0);
+      }
+    }
   }
 }
 
