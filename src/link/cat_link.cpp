@@ -127,8 +127,8 @@ bool CatLink::Settle() {
 
 bool CatLink::ConfirmAnswers() {
   if (fast_ || !portOpen_ || !lastSentAt_) return true;
-  const milliseconds longest = milliseconds(PauseAfterCommand) + ReplyTimeout;
-  const milliseconds spacing =
+  const microseconds longest = milliseconds(PauseAfterCommand) + ReplyTimeout;
+  const microseconds spacing =
       previousSentAt_ ? std::min(*lastSentAt_ - *previousSentAt_, longest) : longest;
   if (Watch(lastAnswerAt_ + spacing + Guard())) return false;
   pace_.Quiet();

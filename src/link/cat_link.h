@@ -134,9 +134,9 @@ class CatLink {
   bool firstAnswerWatched_ = true;
   bool answered_ = false;  // an exchange since the port opened or the line was cleaned
   // The last two commands went out, the last answer was whole (ConfirmAnswers).
-  std::optional<milliseconds> previousSentAt_;
-  std::optional<milliseconds> lastSentAt_;
-  milliseconds lastAnswerAt_{0};
+  std::optional<microseconds> previousSentAt_;
+  std::optional<microseconds> lastSentAt_;
+  microseconds lastAnswerAt_{0};
   LinePace pace_{PaceRules{}};
   long exchanges_ = 0;
 };
