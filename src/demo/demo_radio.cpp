@@ -12,7 +12,7 @@ DemoRadio::DemoRadio(Clock& clock, std::string imagePath)
       imagePath_(std::move(imagePath)),
       image_(std::make_unique<sim::MemoryImage>()) {}
 
-std::int64_t DemoRadio::NowUs() { return clock_.Now().count() * 1000; }
+std::int64_t DemoRadio::NowUs() { return clock_.Now().count(); }
 
 bool DemoRadio::LoadMemory() {
   std::string error;

@@ -11,7 +11,7 @@ bool CatLink::Interrupted() const {
   return termination_ != nullptr && termination_->Pending() != 0;
 }
 
-LinkStatus CatLink::Wait(milliseconds time) {
+LinkStatus CatLink::Wait(microseconds time) {
   if (Interrupted()) return LinkStatus::Interrupted;
   // The clock's sleep ends early on a termination signal.
   if (time.count() > 0) clock_.Sleep(time);
@@ -93,14 +93,20 @@ milliseconds CatLink::Guard() const {
   return std::max(FastGuardGap, characters);
 }
 
-bool CatLink::Watch(milliseconds until) {
+bool CatLink::Watch(microseconds until) {
   for (;;) {
     unsigned char byte = 0;
     if (serial_.ReadByte(byte) == 1) return true;
-    const milliseconds left = until - clock_.Now();
+    const microseconds left = until - clock_.Now();
     if (left.count() <= 0 || Interrupted()) return false;
-    serial_.WaitForInput(static_cast<std::int32_t>(std::min<std::int64_t>(left.count(), 100)));
+    WaitForInput(left);
   }
+}
+
+void CatLink::WaitForInput(microseconds most) {
+  // The port waits in whole milliseconds: rounded up, so that a watch is never cut short.
+  const milliseconds wait = std::chrono::ceil<milliseconds>(most);
+  serial_.WaitForInput(static_cast<std::int32_t>(std::clamp<std::int64_t>(wait.count(), 1, 100)));
 }
 
 bool CatLink::Drain() {
@@ -112,7 +118,7 @@ bool CatLink::Drain() {
 
 bool CatLink::Settle() {
   if (pace_.Watching()) {
-    const milliseconds left = pace_.QuietUntil() - clock_.Now();
+    const microseconds left = pace_.QuietUntil() - clock_.Now();
     if (left.count() > 0) clock_.Sleep(left);
     pace_.Quiet();
   }
@@ -134,14 +140,14 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, CatCommand command,
   if (!portOpen_) return LinkStatus::NotOpen;
   const bool watching = pace_.Watching();
   if (watching) {
-    const milliseconds early = pace_.NextCommandAt(command.changesMemory) - clock_.Now();
+    const microseconds early = pace_.NextCommandAt(command.changesMemory) - clock_.Now();
     if (early.count() > 0 && Wait(early) != LinkStatus::Ok) return LinkStatus::Interrupted;
   }
   // A byte now came after the last whole answer and before this command: that answer is
   // suspect. What a freshly opened or cleaned line holds belongs to no answer.
   if (Drain() && answered_) return LinkStatus::StrayBefore;
 
-  const milliseconds sentAt = clock_.Now();
+  const microseconds sentAt = clock_.Now();
   serial_.Write(std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
   answered_ = true;
   // What is left of the last answer's watch: the radio cannot have answered this command yet.
@@ -151,19 +157,19 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, CatCommand command,
   pace_.Quiet();
   // The pause runs from the write, so whatever the caller did since costs nothing extra.
   const milliseconds pause = fast_ ? milliseconds(0) : milliseconds(PauseAfterCommand);
-  const milliseconds left = pause - (clock_.Now() - sentAt);
+  const microseconds left = pause - (clock_.Now() - sentAt);
   if (left.count() > 0 && Wait(left) != LinkStatus::Ok) return LinkStatus::Interrupted;
   if (Interrupted()) return LinkStatus::Interrupted;
 
-  const milliseconds deadline = sentAt + pause + ReplyTimeout;
+  const microseconds deadline = sentAt + pause + ReplyTimeout;
   int got = 0;
   ExchangeTiming timing{sentAt, {}, {}, false, !command.changesMemory};
   while (got < command.answerLength) {
     unsigned char byte = 0;
     const int result = serial_.ReadByte(byte);
     // The clock is read after every attempt: a byte taken after the deadline is a time-out.
-    const milliseconds now = clock_.Now();
-    const milliseconds late = now - deadline;
+    const microseconds now = clock_.Now();
+    const microseconds late = now - deadline;
     if (late.count() > 0) return LinkStatus::NoAnswer;
     if (result == 1) {
       if (got == 0) timing.firstByte = now;
@@ -173,8 +179,9 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, CatCommand command,
     }
     if (Interrupted()) return LinkStatus::Interrupted;
     if (got == 0) timing.awaited = true;
-    // Sleep on the port rather than spin; one millisecond past the deadline ends the wait.
-    serial_.WaitForInput(static_cast<std::int32_t>(std::min<std::int64_t>(1 - late.count(), 100)));
+    if (got > 0) timing.restAwaited = true;
+    // Sleep on the port rather than spin; just past the deadline ends the wait.
+    WaitForInput(microseconds(1) - late);
   }
   ++exchanges_;
   pace_.Answered(timing);

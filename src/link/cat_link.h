@@ -14,6 +14,7 @@
 
 namespace kanalkit {
 
+using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 // After every command (normal mode): the radio needs this long before it answers.
@@ -107,11 +108,13 @@ class CatLink {
                       std::array<std::uint8_t, MaxAnswerLength>& answer);
   PaceRules Rules() const;
   // Until the line has been watched long enough after the last answer: true when a byte came.
-  bool Watch(milliseconds until);
+  bool Watch(microseconds until);
+  // Sleeps on the port until input is waiting, at most this long.
+  void WaitForInput(microseconds most);
   // Takes every byte waiting; true when there was one.
   bool Drain();
   // A plain wait that ends early only for a termination signal.
-  LinkStatus Wait(milliseconds time);
+  LinkStatus Wait(microseconds time);
 
   SerialDevice& serial_;
   Clock& clock_;

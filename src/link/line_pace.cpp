@@ -4,19 +4,19 @@
 
 namespace kanalkit {
 
-using std::chrono::milliseconds;
+using std::chrono::microseconds;
 
 void LinePace::Answered(const ExchangeTiming& timing) {
-  const milliseconds taken = timing.firstByte - timing.sent;
+  const microseconds taken = timing.firstByte - timing.sent;
   // An answer that was waiting at the first look came within the pause, however late a sleep
   // made that look: the late end of a sleep is no slowness of the radio.
-  const milliseconds latency = timing.awaited ? taken : std::min(taken, rules_.pause);
-  const milliseconds earliest = timing.awaited ? taken : milliseconds(0);
+  const microseconds latency = timing.awaited ? taken : std::min<microseconds>(taken, rules_.pause);
+  const microseconds earliest = timing.awaited ? taken : microseconds(0);
   seen_[answers_++ % Remembered] = {latency, earliest, timing.lastByte - timing.firstByte};
 
-  milliseconds slowest{0};
-  milliseconds widest{0};
-  milliseconds fastest = milliseconds::max();
+  microseconds slowest{0};
+  microseconds widest{0};
+  microseconds fastest = microseconds::max();
   for (std::size_t i = 0; i < std::min(answers_, Remembered); ++i) {
     slowest = std::max(slowest, seen_[i].latency);
     fastest = std::min(fastest, seen_[i].earliest);
@@ -32,20 +32,20 @@ void LinePace::Answered(const ExchangeTiming& timing) {
   // of a fast session, which no pause went before (unless the caller checks the answers
   // against each other and has no need for this watch).
   const bool firstOfFast = rules_.fast && rules_.watchFirstAnswer && answers_ == 1;
-  const milliseconds expected = firstOfFast ? rules_.pause + rules_.replyTimeout : slowest;
+  const microseconds expected = firstOfFast ? rules_.pause + rules_.replyTimeout : slowest;
   dataAnswer_ = timing.carriesData;
-  watching_ = rules_.fast || split || timing.awaited || timing.lastByte > timing.firstByte ||
-              expected > rules_.pause;
+  watching_ =
+      rules_.fast || split || timing.awaited || timing.restAwaited || expected > rules_.pause;
   if (!watching_) return;
   quietUntil_ =
-      std::max(timing.lastByte + (split ? widest : milliseconds(0)), timing.sent + expected) +
+      std::max(timing.lastByte + (split ? widest : microseconds(0)), timing.sent + expected) +
       rules_.guard;
   // None of the last answers came sooner than fastest after its command: a command sent that
   // long, less the guard, before the watch ends cannot have its answer's first byte in it. Only
   // for a radio that takes a while on every command: a quick one measured slow for a spell (a
   // busy computer) would soon answer inside the watch, and the answer before would be retried.
   const bool slowRadio = fastest >= SlowRadioGuards * rules_.guard;
-  const milliseconds overlap = slowRadio ? fastest - rules_.guard : milliseconds(0);
+  const microseconds overlap = slowRadio ? fastest - rules_.guard : microseconds(0);
   nextCommandAt_ = std::max(timing.lastByte, quietUntil_ - overlap);
 }
 

@@ -11,14 +11,18 @@ namespace kanalkit {
 
 // One exchange on the link's clock.
 struct ExchangeTiming {
-  std::chrono::milliseconds sent;       // the command was written
-  std::chrono::milliseconds firstByte;  // the answer's first byte was taken
-  std::chrono::milliseconds lastByte;   // its last byte was taken
+  std::chrono::microseconds sent;       // the command was written
+  std::chrono::microseconds firstByte;  // the answer's first byte was taken
+  std::chrono::microseconds lastByte;   // its last byte was taken
   // The first byte was not there yet when the answer was first looked for: it was taken as it
   // arrived. Otherwise it was waiting already, and arrived at some time before it was taken.
   bool awaited = false;
   // The answer carries bytes of the radio's memory, which a later command may be made from.
   bool carriesData = false;
+  // A byte after the first was not there yet when it was looked for: the answer was still
+  // coming in while it was taken. (Taking bytes that were all waiting takes time too, which
+  // says nothing about the line.)
+  bool restAwaited = false;
 };
 
 struct PaceRules {
@@ -47,20 +51,20 @@ class LinePace {
   bool Watching() const { return watching_; }
   // While Watching: a byte before this time means the last answer was not the radio's whole
   // answer to its command.
-  std::chrono::milliseconds QuietUntil() const { return quietUntil_; }
+  std::chrono::microseconds QuietUntil() const { return quietUntil_; }
   // While Watching: the next command may go then, before QuietUntil when the radio cannot
   // answer it before the watch ends (a byte within the watch is then no part of its answer).
   // A command that changes the radio's memory never goes before the watch of an answer it may
   // be made from has ended.
-  std::chrono::milliseconds NextCommandAt(bool changesMemory) const {
+  std::chrono::microseconds NextCommandAt(bool changesMemory) const {
     return changesMemory && dataAnswer_ ? quietUntil_ : nextCommandAt_;
   }
 
  private:
   struct Seen {
-    std::chrono::milliseconds latency;   // command to first byte, at most
-    std::chrono::milliseconds earliest;  // command to first byte, at least
-    std::chrono::milliseconds gap;       // first to last byte
+    std::chrono::microseconds latency;   // command to first byte, at most
+    std::chrono::microseconds earliest;  // command to first byte, at least
+    std::chrono::microseconds gap;       // first to last byte
   };
   // The last answers: what they show ages out as new ones come.
   static constexpr std::size_t Remembered = 16;
@@ -73,8 +77,8 @@ class LinePace {
   std::size_t answers_ = 0;
   bool watching_ = false;
   bool dataAnswer_ = false;  // the last answer carried memory bytes
-  std::chrono::milliseconds quietUntil_{0};
-  std::chrono::milliseconds nextCommandAt_{0};
+  std::chrono::microseconds quietUntil_{0};
+  std::chrono::microseconds nextCommandAt_{0};
 };
 
 }  // namespace kanalkit

@@ -104,10 +104,12 @@ class Clock {
  public:
   virtual ~Clock() = default;
   // Plain delay; no event is handled.
-  virtual void Sleep(std::chrono::milliseconds time) = 0;
+  virtual void Sleep(std::chrono::microseconds time) = 0;
   void Wait(Ticks periods) { Sleep(periods); }
-  // Monotonic time from an arbitrary start, a 64-bit count of milliseconds: it does not wrap.
-  virtual std::chrono::milliseconds Now() = 0;
+  // Monotonic time from an arbitrary start, a 64-bit count of microseconds: it does not wrap.
+  // Finer than the waits, so that a wait measured from it ends when it should, not up to a
+  // millisecond late.
+  virtual std::chrono::microseconds Now() = 0;
 };
 
 // Termination signals (SIGTERM, SIGINT, SIGHUP) as the program's logic sees them: recorded by

@@ -14,11 +14,11 @@ Progress::Progress(CatLink& link, TransferView& view)
     : link_(link),
       view_(view),
       firstCount_(link.ExchangeCount()),
-      start_(link.clock().Now()),
+      start_(std::chrono::floor<std::chrono::milliseconds>(link.clock().Now())),
       startCount_(link.ExchangeCount()) {}
 
 void Progress::Show(const std::string& where, WorkLeft left, bool force) {
-  const std::chrono::milliseconds now = link_.clock().Now();
+  const auto now = std::chrono::floor<std::chrono::milliseconds>(link_.clock().Now());
   // The link's first look at the radio (a fast run watches its first answer as long as any
   // answer may take) is no part of its pace: the pace is measured from the second exchange on.
   if (!paced_ && link_.ExchangeCount() - startCount_ >= 2) {

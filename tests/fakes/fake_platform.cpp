@@ -11,14 +11,23 @@
 
 namespace kanalkit::fakes {
 
-std::string Waited(std::chrono::milliseconds time) {
-  return "wait " + std::to_string(time.count());
+std::string Waited(std::chrono::microseconds time) {
+  std::string text = "wait " + std::to_string(time.count() / 1000);
+  if (const std::int64_t part = time.count() % 1000; part != 0) {
+    const std::string digits = std::to_string(1000 + (part < 0 ? -part : part));
+    text += "." + digits.substr(1);
+  }
+  return text;
 }
 
-void FakeClock::Sleep(std::chrono::milliseconds time) {
-  now += time.count();
+void FakeClock::Sleep(std::chrono::microseconds time) {
+  const std::int64_t us = partUs_ + time.count();
+  now += us / 1000;
+  partUs_ = us % 1000;
   if (lateMaxMs_ > 0) now += late_.Below(static_cast<std::uint32_t>(lateMaxMs_ + 1));
-  waited += time.count();
+  const std::int64_t waitedUs = waitedPartUs_ + time.count();
+  waited += waitedUs / 1000;
+  waitedPartUs_ = waitedUs % 1000;
   if (transcript_ != nullptr) transcript_->Note(Waited(time));
 }
 

@@ -47,15 +47,18 @@ class Noise {
   std::uint32_t state_;
 };
 
-// The transcript entry of a wait of this length, e.g. Waited(ShowPortWait) == "wait 990".
-std::string Waited(std::chrono::milliseconds time);
+// The transcript entry of a wait of this length, e.g. Waited(ShowPortWait) == "wait 990"; a
+// wait of a part of a millisecond shows its microseconds: "wait 4.250".
+std::string Waited(std::chrono::microseconds time);
 
 class FakeClock : public Clock {
  public:
   explicit FakeClock(Transcript* transcript = nullptr) : transcript_(transcript) {}
   // Advances virtual time at once (and lateMaxMs further, see there) and notes "wait N".
-  void Sleep(std::chrono::milliseconds time) override;
-  std::chrono::milliseconds Now() override { return std::chrono::milliseconds(now + offset); }
+  void Sleep(std::chrono::microseconds time) override;
+  std::chrono::microseconds Now() override {
+    return std::chrono::milliseconds(now + offset) + std::chrono::microseconds(partUs_);
+  }
   // From now on every sleep ends late by 0 to maxMs ms, drawn from the seed, as a real
   // system's sleeps do; 0: sleeps end exactly.
   void SleepLate(int maxMs, std::uint32_t seed) {
@@ -69,6 +72,9 @@ class FakeClock : public Clock {
 
  private:
   Transcript* transcript_;
+  // Microseconds past now that sleeps of parts of a millisecond added up to (0 to 999).
+  std::int64_t partUs_ = 0;
+  std::int64_t waitedPartUs_ = 0;
   int lateMaxMs_ = 0;
   Noise late_{0};
 };

@@ -100,8 +100,9 @@ TEST(LinePaceTest, QuietAndNextCommandAfterEachRunOfAnswers) {
     SCOPED_TRACE(c.what);
     LinePace pace(c.rules);
     for (const T& t : c.timings) {
-      pace.Answered(
-          {milliseconds(t.sent), milliseconds(t.first), milliseconds(t.last), t.awaited, !t.write});
+      // On a clock of whole milliseconds, a last byte later than the first was waited for.
+      pace.Answered({milliseconds(t.sent), milliseconds(t.first), milliseconds(t.last), t.awaited,
+                     !t.write, t.last > t.first});
     }
     const bool afterWrite = c.timings.back().write;
     EXPECT_EQ(pace.Watching(), c.quietUntil >= 0);
@@ -111,6 +112,43 @@ TEST(LinePaceTest, QuietAndNextCommandAfterEachRunOfAnswers) {
     EXPECT_EQ(pace.NextCommandAt(true), milliseconds(afterWrite ? c.nextCommandAt : c.quietUntil));
     pace.Quiet();
     EXPECT_FALSE(pace.Watching());
+  }
+}
+
+// On a clock finer than the waits: taking bytes that were all waiting takes time too, which
+// says nothing about the line, and a watch ends to the microsecond.
+TEST(LinePaceTest, TimingsFinerThanAMillisecond) {
+  using std::chrono::microseconds;
+  struct Case {
+    const char* what;
+    PaceRules rules;
+    ExchangeTiming timing;
+    int quietUntilUs, nextCommandAtUs;  // -1: the line is not watched
+  } const cases[] = {
+      {"normal: both bytes waiting, taken 40 us apart",
+       Normal,
+       {microseconds(0), microseconds(55080), microseconds(55120), false, true, false},
+       -1,
+       -1},
+      {"normal: the second byte had to be waited for",
+       Normal,
+       {microseconds(0), microseconds(55080), microseconds(55400), false, true, true},
+       55400 + 5000,
+       55400 + 5000},
+      {"fast: a guard after the last byte",
+       FastUnwatched,
+       {microseconds(0), microseconds(3700), microseconds(3990), true, true, true},
+       3990 + 5000,
+       3990 + 5000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinePace pace(c.rules);
+    pace.Answered(c.timing);
+    EXPECT_EQ(pace.Watching(), c.quietUntilUs >= 0);
+    if (!pace.Watching()) continue;
+    EXPECT_EQ(pace.QuietUntil(), microseconds(c.quietUntilUs));
+    EXPECT_EQ(pace.NextCommandAt(false), microseconds(c.nextCommandAtUs));
   }
 }
 

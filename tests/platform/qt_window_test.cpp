@@ -30,7 +30,9 @@
 #include <QTranslator>
 #include <QTreeView>
 #include <algorithm>
+#include <chrono>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "platform/qt/qt_translation.h"
@@ -239,6 +241,7 @@ TEST_F(QtWindowTest, WindowLooksAsSet) {
   QStatusBar* status = window_.MainWidget()->statusBar();
   window_.SetStatus("Kanal 17 übertragen");
   window_.SetProgress(420);
+  window_.ShowPending();  // as before every wait
   EXPECT_TRUE(status->isVisible());
   EXPECT_EQ(status->findChild<QLabel*>()->text(), QString::fromUtf8("Kanal 17 übertragen"));
   // The bar beside the text, Qt's own, filled as the transfer says.
@@ -247,8 +250,23 @@ TEST_F(QtWindowTest, WindowLooksAsSet) {
   EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->value(), 420);
   EXPECT_EQ(bar->maximum(), 1000);
+  // A new text and value while the line shows are set and painted at the next wait, where the
+  // link's time does not run on drawing.
+  window_.SetStatus("Kanal 18");
   window_.SetProgress(1000);
+  EXPECT_EQ(status->findChild<QLabel*>()->text(), QString::fromUtf8("Kanal 17 übertragen"));
+  EXPECT_EQ(bar->value(), 420);
+  window_.ShowPending();
+  EXPECT_EQ(status->findChild<QLabel*>()->text(), "Kanal 18");
   EXPECT_EQ(bar->value(), 1000);
+  // Without a wait (a flood of refused rows), a look for keys shows them once they are older
+  // than the window's drawing interval.
+  window_.SetStatus("Zeile 19");
+  window_.SetProgress(500);
+  std::this_thread::sleep_for(QtWindow::DrawInterval + std::chrono::milliseconds(10));
+  window_.TakeKey();
+  EXPECT_EQ(status->findChild<QLabel*>()->text(), "Zeile 19");
+  EXPECT_EQ(bar->value(), 500);
   window_.SetStatus("");
   EXPECT_FALSE(status->isVisible());
   EXPECT_FALSE(bar->isVisible());

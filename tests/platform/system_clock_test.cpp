@@ -12,11 +12,15 @@ namespace {
 TEST(SystemClock, WaitSleepsWholePeriodsMeasuredOnNow) {
   SystemClock clock;
   const auto start = std::chrono::steady_clock::now();
-  const std::chrono::milliseconds before = clock.Now();
+  const std::chrono::microseconds before = clock.Now();
   clock.Wait(Ticks{2});
-  const std::chrono::milliseconds elapsed = clock.Now() - before;
+  const std::chrono::microseconds elapsed = clock.Now() - before;
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(110));
-  EXPECT_GE(elapsed.count(), 109);  // the millisecond count may lag the steady clock by a tick
+  EXPECT_GE(elapsed, std::chrono::milliseconds(110));
+  // A part of a millisecond is slept, not rounded away.
+  const std::chrono::microseconds sleptAt = clock.Now();
+  clock.Sleep(std::chrono::microseconds(1500));
+  EXPECT_GE(clock.Now() - sleptAt, std::chrono::microseconds(1500));
   clock.Wait(Ticks{0});
   clock.Sleep(std::chrono::milliseconds(0));
 }

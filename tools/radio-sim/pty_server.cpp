@@ -4,6 +4,9 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -217,6 +220,11 @@ void Simulator::CheckLineSettings() {
 }
 
 void Simulator::Run() {
+#ifdef __linux__
+  // Linux lets a timed wait end up to 50 us late (the timer slack) to bunch wake-ups: every
+  // answer byte would come that much after its time.
+  ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+#endif
   for (;;) {
     // Microsecond waits: at 38400 bit/s a character takes 286 us, and the answers of a
     // benchmark must not be rounded up to whole milliseconds.

@@ -1,6 +1,9 @@
 // The serial port's system side on POSIX: port names mapped to devices (links comN in the
 // working directory), why an open failed, and a wait on the port and the signal pipe at once.
 #include <poll.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 
 #include <QSerialPort>
 #include <cerrno>
@@ -51,7 +54,21 @@ std::string ResolvePortDevice(ComPort port) {
   return "/dev/ttyS" + std::to_string(port.Number() - 1);
 }
 
-void HoldFineTimers(bool) {}
+void HoldFineTimers(bool hold) {
+#ifdef __linux__
+  // Linux lets a sleep end up to 50 us late (the timer slack) to bunch wake-ups; the link
+  // sleeps before every command and would pay that each time.
+  static long earlier = 0;
+  if (hold) {
+    earlier = ::prctl(PR_GET_TIMERSLACK, 0, 0, 0, 0);
+    ::prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+  } else if (earlier > 0) {
+    ::prctl(PR_SET_TIMERSLACK, static_cast<unsigned long>(earlier), 0, 0, 0);
+  }
+#else
+  (void)hold;
+#endif
+}
 
 // False only when the port woke the wait without a byte and without an error.
 bool QtSerialDevice::WaitForPortOrSignal(std::chrono::milliseconds left) {

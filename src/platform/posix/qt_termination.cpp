@@ -6,7 +6,9 @@
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <thread>
 
 #include "platform/qt/termination.h"
@@ -16,6 +18,7 @@ namespace kanalkit {
 namespace {
 
 constexpr std::array<int, 3> TerminationSignals{SIGTERM, SIGINT, SIGHUP};
+constexpr std::chrono::microseconds WakeUpStretch{150};
 
 // Process-wide because a signal handler reaches nothing else. Lock-free atomics are safe in a
 // handler and seen by every thread, as a plain sig_atomic_t would not be.
@@ -94,11 +97,21 @@ bool SignalTermination::SleepUntil(std::chrono::steady_clock::time_point end) co
   }
   for (;;) {
     if (pendingSignal.load() != 0) return true;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Steady::now());
+    const auto left = std::chrono::ceil<std::chrono::nanoseconds>(end - Steady::now());
     if (left.count() <= 0) return false;
+    // The system wakes a sleeper some tens of microseconds late: the last of it is spent
+    // awake, so that the pause before each command ends on time.
+    if (left <= WakeUpStretch) {
+      std::this_thread::yield();
+      continue;
+    }
+    // A time-out in whole milliseconds would end most sleeps up to one too late.
+    const auto seconds = std::chrono::floor<std::chrono::seconds>(left - WakeUpStretch);
+    const timespec timeout{static_cast<time_t>(seconds.count()),
+                           static_cast<long>((left - WakeUpStretch - seconds).count())};
     pollfd wake{wakeReadEnd, POLLIN, 0};
     // Interrupted or woken: the loop looks at the flag again.
-    ::poll(&wake, 1, static_cast<int>(left.count()));
+    ::ppoll(&wake, 1, &timeout, nullptr);
   }
 }
 

@@ -340,14 +340,36 @@ void QtWindow::OnViewportResized() {
 
 void QtWindow::ShowNow(const QRect& area) {
   pending_ = pending_.united(area);
-  if (DrawDue()) ShowPending();
+  if (DrawDue()) ShowText();
+  if (StatusDue()) ShowStatus();
 }
 
 bool QtWindow::DrawDue() const {
   return !drawn_.isValid() || drawn_.elapsed() >= DrawInterval.count();
 }
 
+bool QtWindow::StatusDue() const {
+  return (statusAhead_ || progressAhead_) && statusSince_.elapsed() >= DrawInterval.count();
+}
+
 void QtWindow::ShowPending() {
+  ShowText();
+  ShowStatus();
+}
+
+void QtWindow::ShowStatus() {
+  if (!statusAhead_ && !progressAhead_) return;
+  if (statusAhead_) status_->setText(statusText_);
+  if (progressAhead_) progress_->setValue(progressValue_);
+  statusAhead_ = progressAhead_ = false;
+  // A longer or shorter text lays the line out anew: done now too, not at the next look for
+  // keys between two commands.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QStatusBar* bar = frame_->statusBar();
+  if (bar->isVisible()) bar->repaint();
+}
+
+void QtWindow::ShowText() {
   if (rowsAhead_) {
     RenderRows();
     pending_ = image_.rect();
@@ -457,7 +479,8 @@ void QtWindow::OnKey(QKeyEvent* event) {
 }
 
 std::optional<int> QtWindow::TakeKey() {
-  if (DrawDue()) ShowPending();
+  if (DrawDue()) ShowText();
+  if (StatusDue()) ShowStatus();
   {
     LocalLoop local(localLoops_);
     QCoreApplication::processEvents();
@@ -562,23 +585,34 @@ void QtWindow::ShowMessage(std::string_view text, MessageIcon icon) {
 
 void QtWindow::SetStatus(std::string_view text) {
   QStatusBar* bar = frame_->statusBar();
-  status_->setText(ToQString(text));
   const bool visible = !text.empty();
-  // Progress is shown while the program handles no events: paint now, but only the status
-  // line; the whole window is laid out and painted only when the line appears or goes.
+  if (visible && bar->isVisible()) {
+    // Set and painted before the next wait (ShowPending), where it costs the link nothing: a
+    // wait's end is fixed before drawing. Set now, the label would be painted by the next
+    // look for keys, between two commands.
+    if (!statusAhead_ && !progressAhead_) statusSince_.start();
+    statusText_ = ToQString(text);
+    statusAhead_ = true;
+    return;
+  }
+  statusAhead_ = false;
+  status_->setText(ToQString(text));
+  if (progressAhead_) progress_->setValue(progressValue_);
+  progressAhead_ = false;
+  // Progress is shown while the program handles no events: the whole window is laid out and
+  // painted at once when the line appears or goes.
   if (bar->isVisible() != visible) {
     bar->setVisible(visible);
     if (frame_->layout() != nullptr) frame_->layout()->activate();
     if (frame_->isVisible()) frame_->repaint();
-  } else if (visible && bar->isVisible()) {
-    status_->repaint();
   }
 }
 
 void QtWindow::SetProgress(int permille) {
-  progress_->setValue(std::clamp(permille, 0, 1000));
-  // Painted now, as the status text is: the program handles no events during a transfer.
-  if (progress_->isVisible()) progress_->repaint();
+  // Set and painted before the next wait, as the status text is.
+  if (!statusAhead_ && !progressAhead_) statusSince_.start();
+  progressValue_ = std::clamp(permille, 0, 1000);
+  progressAhead_ = true;
 }
 
 void QtWindow::BuildMenuBar(const std::vector<MenuSpec>& menus) {

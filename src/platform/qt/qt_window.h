@@ -69,7 +69,7 @@ class QtWindow final : public Window {
   std::string SelectFile(std::string_view title, std::string_view filter,
                          std::string_view initialDir) override;
 
-  // Puts what was written and not yet drawn on the screen now.
+  // Puts what was written and not yet drawn on the screen now, the status line too.
   void ShowPending();
 
   // The widgets behind the window, for drawing checks and synthetic input.
@@ -97,6 +97,12 @@ class QtWindow final : public Window {
   // Marks the area as changed; it reaches the screen now if the last drawing is old enough.
   void ShowNow(const QRect& area);
   bool DrawDue() const;
+  // The two parts of ShowPending. A look for keys or a flood of lines draws the text when due,
+  // the status line only once it has waited DrawInterval for a wait (which draws it where the
+  // link's time does not run on drawing).
+  void ShowText();
+  void ShowStatus();
+  bool StatusDue() const;
   // Draws the image anew from rows_, after scrolls that only moved the rows.
   void RenderRows();
 
@@ -117,7 +123,13 @@ class QtWindow final : public Window {
   std::vector<std::u32string> rows_;
   bool rowsAhead_ = false;  // the rows moved since the image was drawn
   QRect pending_;           // changed and not yet on the screen
-  QElapsedTimer drawn_;     // since the screen was last drawn
+  // A status text and a progress value not yet set and painted (ShowPending does that).
+  QString statusText_;
+  bool statusAhead_ = false;
+  int progressValue_ = 0;
+  bool progressAhead_ = false;
+  QElapsedTimer statusSince_;  // since the oldest of them was set
+  QElapsedTimer drawn_;        // since the screen was last drawn
   std::deque<int> keys_;
   struct MenuItem {
     QPointer<QAction> action;

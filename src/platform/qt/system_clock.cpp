@@ -10,7 +10,7 @@
 
 namespace kanalkit {
 
-void SystemClock::Sleep(std::chrono::milliseconds time) {
+void SystemClock::Sleep(std::chrono::microseconds time) {
   // Sleeping until a fixed end point keeps an early wake-up from shortening the pause; fixed
   // before the window draws, so that drawing takes its time out of the sleep, not on top.
   const auto end = std::chrono::steady_clock::now() + time;
@@ -22,8 +22,8 @@ void SystemClock::Sleep(std::chrono::milliseconds time) {
   while (std::chrono::steady_clock::now() < end) std::this_thread::sleep_until(end);
 }
 
-std::chrono::milliseconds SystemClock::Now() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
+std::chrono::microseconds SystemClock::Now() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now().time_since_epoch());
 }
 

@@ -17,8 +17,8 @@ class SystemClock final : public Clock {
   void WakeOn(SignalTermination* termination) { termination_ = termination; }
   // Called before every sleep: the window puts what it holds back on the screen.
   void BeforeEachSleep(std::function<void()> hook) { beforeSleep_ = std::move(hook); }
-  void Sleep(std::chrono::milliseconds time) override;
-  std::chrono::milliseconds Now() override;
+  void Sleep(std::chrono::microseconds time) override;
+  std::chrono::microseconds Now() override;
 
  private:
   SignalTermination* termination_ = nullptr;
