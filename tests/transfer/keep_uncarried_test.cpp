@@ -220,7 +220,7 @@ TEST_F(KeepUncarriedTest, AnUnchangedReadoutWritesNothing) {
 }
 
 // Clearing counts only channels that were in use; reading what a decision needs fails before
-// anything of that channel is written.
+// anything of that channel is written, also at an earlier row of a channel that two rows name.
 TEST_F(KeepUncarriedTest, ClearsCountAndReadsFailBeforeWriting) {
   fakes::PutChannel(radio, Channel, Held());
   TransferOutcome outcome = Send("M; ;005;;;;;;\r\nM; ;006;;;;;;\r\n", false);
@@ -228,17 +228,20 @@ TEST_F(KeepUncarriedTest, ClearsCountAndReadsFailBeforeWriting) {
   EXPECT_EQ(outcome.channelsUnchanged, 1);
   EXPECT_FALSE(MarkedInUse(radio, Channel));
 
-  for (bool fast : {false, true}) {
-    SCOPED_TRACE(fast ? "fast" : "normal");
-    Fresh();
-    fakes::PutChannel(radio, Channel, Held());
-    const auto before = radio.memory;
-    radio.silentFromFrame = (fast ? 14 + 2 : 27) + 2;  // the map, then a record read
-    outcome = Send("M; ;005;USB;14550000;      -R;   ;NEWNAME ; \r\n", fast);
-    EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
-    EXPECT_TRUE(outcome.channelUntouched);
-    EXPECT_EQ(outcome.channel, Channel);
-    EXPECT_TRUE(radio.memory == before);
+  const std::string row = "M; ;005;USB;14550000;      -R;   ;NEWNAME ; \r\n";
+  for (const std::string& rows : {row, row + "M; ;005;USB;14550000;      +R;   ;NEWNAME ; \r\n"}) {
+    for (bool fast : {false, true}) {
+      SCOPED_TRACE(std::string(fast ? "fast" : "normal") + (rows == row ? "" : ", two rows"));
+      Fresh();
+      fakes::PutChannel(radio, Channel, Held());
+      const auto before = radio.memory;
+      radio.silentFromFrame = (fast ? 14 + 2 : 27) + 2;  // the map, then a record read
+      outcome = Send(rows, fast);
+      EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
+      EXPECT_TRUE(outcome.channelUntouched);
+      EXPECT_EQ(outcome.channel, Channel);
+      EXPECT_TRUE(radio.memory == before);
+    }
   }
 }
 
