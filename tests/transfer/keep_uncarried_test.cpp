@@ -6,6 +6,7 @@
 
 #include "codec/record_encoding.h"
 #include "fakes/fake_fixture.h"
+#include "fakes/transfer_runs.h"
 #include "table/row_plan.h"
 #include "transfer/readout.h"
 #include "transfer/table_files.h"
@@ -41,22 +42,14 @@ class KeepUncarriedTest : public fakes::FakesTest {
     link.SetFast(fast);
     EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();
-    InputFile file;
-    EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
-    WindowView view(window);
-    const TableSurvey survey = eachRowOnItsOwn ? TableSurvey{} : SurveyTableFile("FT_TEST.CSV");
-    return SendAllChannels(link, file, survey, view, rule);
+    return fakes::SendTableFile(link, window, "FT_TEST.CSV", rule, !eachRowOnItsOwn);
   }
   // Reads the radio into KANALKIT.CSV and returns its rows after the header.
   std::string Readout(bool fast) {
     CatLink link(radio, clock, nullptr);
     link.SetFast(fast);
     EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
-    TableFile table;
-    EXPECT_EQ(table.Create(), "");
-    WindowView view(window);
-    EXPECT_EQ(ReadAllChannels(link, table, view).end, TransferEnd::Done);
-    EXPECT_TRUE(table.Close(true));
+    EXPECT_EQ(fakes::ReadIntoNewTable(link, window).end, TransferEnd::Done);
     const std::string text = fakes::ReadFile("KANALKIT.CSV");
     return text.substr(text.find("\r\n") + 2);
   }

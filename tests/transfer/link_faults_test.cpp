@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "fakes/fake_fixture.h"
+#include "fakes/transfer_runs.h"
 #include "transfer/readout.h"
 #include "transfer/table_files.h"
 #include "transfer/upload.h"
@@ -109,21 +110,11 @@ class LinkFaultsTest : public fakes::FakesTest {
     radio.strayByte = f.strayByte;
   }
   TransferOutcome Readout(bool fast) {
-    CatLink& cat = OpenLink({.fast = fast});
-    TableFile table;
-    EXPECT_EQ(table.Create(), "");
-    WindowView view(window);
-    const TransferOutcome outcome = ReadAllChannels(cat, table, view);
-    EXPECT_TRUE(table.Close(outcome.end == TransferEnd::Done));
-    return outcome;
+    return fakes::ReadIntoNewTable(OpenLink({.fast = fast}), window);
   }
   TransferOutcome Upload(const std::string& table, bool fast) {
     fakes::WriteFile("FT_TEST.CSV", table);
-    CatLink& cat = OpenLink({.fast = fast});
-    InputFile file;
-    EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
-    WindowView view(window);
-    return SendAllChannels(cat, file, SurveyTableFile("FT_TEST.CSV"), view);
+    return fakes::SendTableFile(OpenLink({.fast = fast}), window, "FT_TEST.CSV");
   }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fakes/fake_fixture.h"
+#include "fakes/transfer_runs.h"
 #include "table/table_format.h"
 #include "transfer/table_files.h"
 
@@ -16,13 +17,7 @@ class ReadoutTest : public fakes::FakesTest {
   // A readout into a new KANALKIT.CSV over a link opened on COM1, as the shell runs it; the
   // frames and the transcript start after the opening.
   TransferOutcome Readout(bool fast = false) {
-    CatLink& link = OpenLink({.fast = fast});
-    TableFile table;
-    EXPECT_EQ(table.Create(), "");
-    WindowView view(window);
-    const TransferOutcome outcome = ReadAllChannels(link, table, view);
-    EXPECT_TRUE(table.Close(outcome.end == TransferEnd::Done));
-    return outcome;
+    return fakes::ReadIntoNewTable(OpenLink({.fast = fast}), window);
   }
   std::vector<int> ReadAddresses() const {
     std::vector<int> addresses;
@@ -278,12 +273,8 @@ TEST_F(ReadoutTest, AnEndInsideAGroupKeepsTheRowsCompletedBefore) {
       if (c.end == End::Signal) fakes.termination.pending = 15;
       if (c.end == End::Key) window.PressKey('x');
     };
-    CatLink& link = OpenLink({.withTermination = true});
-    TableFile table;
-    EXPECT_EQ(table.Create(), "");
-    WindowView view(window);
-    const TransferOutcome outcome = ReadAllChannels(link, table, view);
-    EXPECT_TRUE(table.Close(false));
+    const TransferOutcome outcome =
+        fakes::ReadIntoNewTable(OpenLink({.withTermination = true}), window);
     EXPECT_EQ(outcome.end, c.outcome);
     EXPECT_EQ(outcome.channelsDone, 2);
     EXPECT_EQ(TableLines().size(), 3u);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "fakes/fake_fixture.h"
+#include "fakes/transfer_runs.h"
 #include "table/row_plan.h"
 #include "transfer/readout.h"
 #include "transfer/table_files.h"
@@ -36,11 +37,7 @@ class UploadTest : public fakes::FakesTest {
   TransferOutcome Upload(const std::string& table, bool fast = false,
                          SendRule rule = SendRule::WriteEveryRow) {
     fakes::WriteFile("FT_TEST.CSV", table);
-    CatLink& link = OpenLink({.fast = fast});
-    InputFile file;
-    EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
-    WindowView view(window);
-    return SendAllChannels(link, file, SurveyTableFile("FT_TEST.CSV"), view, rule);
+    return fakes::SendTableFile(OpenLink({.fast = fast}), window, "FT_TEST.CSV", rule);
   }
   std::vector<Frame> Frames() const {
     std::vector<Frame> frames;
@@ -366,11 +363,7 @@ TEST_F(UploadTest, FrequenciesAtTheLimitsComeBackThroughARadio) {
 
   CatLink link(radio, clock, nullptr);
   ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
-  TableFile table;
-  ASSERT_EQ(table.Create(), "");
-  WindowView view(window);
-  EXPECT_EQ(ReadAllChannels(link, table, view).end, TransferEnd::Done);
-  ASSERT_TRUE(table.Close(true));
+  EXPECT_EQ(fakes::ReadIntoNewTable(link, window).end, TransferEnd::Done);
   const std::string readBack = fakes::ReadFile("KANALKIT.CSV");
   EXPECT_NE(readBack.find("\r\n" + low + "\r\n" + high + "\r\n"), std::string::npos) << readBack;
 }
