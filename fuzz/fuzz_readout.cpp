@@ -141,14 +141,7 @@ std::vector<std::string> LinesOf(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::EnterPrivateFolder();
-  static const bool settingsWritten = [] {
-    const std::string settings = "KANALKIT.INI\r\nCOM:1\r\nCAT:9600\r\n";
-    fuzz::WriteInput(SettingsFileName, reinterpret_cast<const unsigned char*>(settings.data()),
-                     settings.size());
-    return true;
-  }();
-  (void)settingsWritten;
+  fuzz::EnterFolderWithSettings();
   // A table of the run before would be kept aside as a backup: each run starts without one.
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     if (entry.path().filename().string() != SettingsFileName) {

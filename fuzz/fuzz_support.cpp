@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "shell/settings.h"
+
 namespace kanalkit::fuzz {
 
 namespace {
@@ -26,6 +28,17 @@ void EnterPrivateFolder() {
   std::filesystem::current_path(pattern);
   privateFolder = pattern;
   std::atexit(RemovePrivateFolder);
+}
+
+void EnterFolderWithSettings() {
+  EnterPrivateFolder();
+  static const bool written = [] {
+    const std::string settings = "KANALKIT.INI\r\nCOM:1\r\nCAT:9600\r\n";
+    WriteInput(SettingsFileName, reinterpret_cast<const unsigned char*>(settings.data()),
+               settings.size());
+    return true;
+  }();
+  (void)written;
 }
 
 void MakePathsAbsolute(int* argc, char*** argv) {

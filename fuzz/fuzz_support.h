@@ -12,6 +12,9 @@ namespace kanalkit::fuzz {
 
 // Makes a fresh folder under the temporary directory the working folder, once per process.
 void EnterPrivateFolder();
+// EnterPrivateFolder, and there once the settings of a COM1 link at 9600 bit/s: the transfers
+// never write the settings file when nothing was changed.
+void EnterFolderWithSettings();
 
 // Rewrites libFuzzer's relative paths (corpus folders, input files, -artifact_prefix= and the
 // other path flags) against the folder the target was started in. Each target calls it from

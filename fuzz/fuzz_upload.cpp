@@ -189,15 +189,7 @@ void UploadWithFaults(const std::uint8_t* data, std::size_t size,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  fuzz::EnterPrivateFolder();
-  // The upload never writes the settings file when nothing was changed: once is enough.
-  static const bool settingsWritten = [] {
-    const std::string settings = "KANALKIT.INI\r\nCOM:1\r\nCAT:9600\r\n";
-    fuzz::WriteInput(SettingsFileName, reinterpret_cast<const unsigned char*>(settings.data()),
-                     settings.size());
-    return true;
-  }();
-  (void)settingsWritten;
+  fuzz::EnterFolderWithSettings();
   fuzz::WriteInput("FT_FUZZ.CSV", data, size);
   const std::vector<fuzz::TableRow> rows = SentRows();
   const auto normal = Upload(false, rows);

@@ -125,6 +125,16 @@ bool CatLink::Settle() {
   return !Drain();
 }
 
+bool CatLink::ConfirmAnswers() {
+  if (fast_ || !portOpen_ || !lastSentAt_) return true;
+  const microseconds longest = milliseconds(PauseAfterCommand) + ReplyTimeout;
+  const microseconds spacing =
+      previousSentAt_ ? std::min(*lastSentAt_ - *previousSentAt_, longest) : longest;
+  if (Watch(lastAnswerAt_ + spacing + Guard())) return false;
+  pace_.Quiet();
+  return true;
+}
+
 LinkStatus CatLink::CleanLine(milliseconds quiet) {
   Drain();
   if (Wait(quiet) != LinkStatus::Ok) return LinkStatus::Interrupted;
@@ -150,6 +160,8 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, CatCommand command,
   const microseconds sentAt = clock_.Now();
   serial_.Write(std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
   answered_ = true;
+  previousSentAt_ = lastSentAt_;
+  lastSentAt_ = sentAt;
   // What is left of the last answer's watch: the radio cannot have answered this command yet.
   if (watching && clock_.Now() < pace_.QuietUntil() && Watch(pace_.QuietUntil())) {
     return LinkStatus::StrayBefore;
@@ -184,6 +196,7 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, CatCommand command,
     WaitForInput(microseconds(1) - late);
   }
   ++exchanges_;
+  lastAnswerAt_ = timing.lastByte;
   pace_.Answered(timing);
   // Normal mode reads the answer after the pause, so this looks at all of the pause; what
   // comes later is found while the line is watched or before the next command.

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "link/cat_command.h"
@@ -91,6 +92,13 @@ class CatLink {
   // Before something derived from the last answer is kept: waits until the line has been
   // watched long enough after it and tells whether it stayed quiet since that answer was whole.
   bool Settle();
+  // Normal mode, before what the answers so far gave is kept for good: their overlapping bytes
+  // cannot tell a run of answers each one command late (stray bytes taken for an answer, and a
+  // radio slowed past the pause at once) from the radio's own. Then the radio's answer to the
+  // last command would still be due, as late after the last answer as one command after the
+  // other: the line is watched that long. True when it stayed quiet (fast mode: always, its
+  // cross-checks catch such a run).
+  bool ConfirmAnswers();
   // After a failed exchange: drops what is on the line, waits quiet (CleanLineWait) and drops
   // again, so that the exchange can be sent once more.
   LinkStatus CleanLine(milliseconds quiet = CleanLineWait);
@@ -125,6 +133,10 @@ class CatLink {
   bool fast_ = false;
   bool firstAnswerWatched_ = true;
   bool answered_ = false;  // an exchange since the port opened or the line was cleaned
+  // The last two commands went out, the last answer was whole (ConfirmAnswers).
+  std::optional<microseconds> previousSentAt_;
+  std::optional<microseconds> lastSentAt_;
+  microseconds lastAnswerAt_{0};
   LinePace pace_{PaceRules{}};
   long exchanges_ = 0;
 };

@@ -128,6 +128,7 @@ MemoryStatus ChannelMemory::Run(int steps, const Send& send, int overlappingRead
     }
     if (failed >= 0) {
       if (++failures[static_cast<std::size_t>(failed)] > 1) return MemoryStatus::Garbled;
+      ++retries_;
       if (link_.CleanLine() != LinkStatus::Ok) return MemoryStatus::Interrupted;
       step = failed;
       continue;
@@ -227,6 +228,7 @@ MemoryStatus ChannelMemory::ReadPairsChecked(int pairs, const PairAt& pairAt,
         break;
     }
     if (tries == 2) return MemoryStatus::Garbled;
+    ++retries_;
     // A radio slower than the line was watched may still owe answers to the run's commands;
     // each comes within the time-out.
     if (link_.CleanLine(ReplyTimeout + link_.Guard()) != LinkStatus::Ok)
@@ -377,11 +379,26 @@ WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image,
     byte = static_cast<std::uint8_t>(set ? (byte | bit) : (byte & ~bit));
     return bytes;
   };
+  // A pair read that disagrees with the known map came from bytes on the line, not from the
+  // radio (an answer one command late or noise): nothing is written from it.
+  auto agreesWithMap = [&] {
+    if (knownMap_ == nullptr) return true;
+    const auto q = static_cast<std::size_t>(map.storedAt.Value() - UsedMapByteAt(0).Value());
+    const std::array<std::uint8_t, 2> bytes = readPair();
+    for (std::size_t i = 0; i < 2; ++i) {
+      const int mask = i == static_cast<std::size_t>(map.bitByte) ? ~bit : 0xFF;
+      if (((bytes[i] ^ (*knownMap_)[q + i]) & mask) != 0) return false;
+    }
+    return true;
+  };
+  const int firstWrite = reads;
   // Each step keeps its answer in its own slot: the map reads stay in the first slots.
   const WriteStatus status = WriteStatusOf(Run(
       static_cast<int>(plan.size()),
       [&](int index) -> std::optional<ReadResult> {
         const Step& step = plan[static_cast<std::size_t>(index)];
+        // Not sent: the read before it is the suspect (LinkStatus::StrayBefore).
+        if (index == firstWrite && !agreesWithMap()) return ReadResult{LinkStatus::StrayBefore, {}};
         switch (step.kind) {
           case Kind::Read:
             return link_.Fast() ? ReadBoth(step.storedAt) : ReadSecond(step.storedAt);

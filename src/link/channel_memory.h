@@ -49,6 +49,10 @@ class ChannelMemory {
   // The whole map; normal mode reads it as one run whose overlapping answers are compared.
   // map is set only when the read passed.
   MemoryStatus ReadUsedMap(ChannelUsedMap& map);
+  // The used map as the caller knows the radio holds it (read and checked, and kept up to date
+  // with its writes), or none: the map pair read before each map write must agree with it,
+  // but for the bit of the channel written, or the pair is read again once.
+  void KnowMap(const ChannelUsedMap* map) { knownMap_ = map; }
 
   // Called after every exchange of a record read that passed, with the exchanges still to
   // come; returning false stops the read (MemoryStatus::Stopped).
@@ -86,6 +90,10 @@ class ChannelMemory {
   int WriteChangesCost(int n, const ChannelRecord& held, const ChannelRecord& image) const;
   int RestoreCost(int n) const;
 
+  // Exchanges sent again so far because they failed a check: one may be the first sign that
+  // answers have come a command late for a while (CatLink::ConfirmAnswers).
+  long Retries() const { return retries_; }
+
  private:
   // One exchange of an operation; its answer bytes are kept in results_. No result: the
   // exchange was refused and not sent, it would have stored outside channel memory.
@@ -120,6 +128,8 @@ class ChannelMemory {
   RecordBytes BytesToRead(RecordBytes wanted, RecordBytes known) const;
 
   CatLink& link_;
+  long retries_ = 0;
+  const ChannelUsedMap* knownMap_ = nullptr;
   std::array<std::array<std::uint8_t, 2>, RecordLength> results_{};
   // Fast mode: the whole map as read and checked; dropped by every write.
   std::optional<std::array<std::uint8_t, UsedMapLength>> map_;

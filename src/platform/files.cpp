@@ -44,6 +44,16 @@ bool OutputFile::WriteLine(std::string_view text) {
   return !failed_;
 }
 
+bool OutputFile::CutTo(std::uint64_t length) {
+  if (file_ == nullptr || failed_) return false;
+  const int error = std::fflush(file_) != 0 ? errno : CutFile(file_, length);
+  if (error != 0) {
+    errorNumber_ = error;
+    failed_ = true;
+  }
+  return !failed_;
+}
+
 bool OutputFile::Close() {
   if (file_ == nullptr) return !failed_;
   // On disk before the caller says so: a power cut must not leave a shorter table behind a

@@ -5,6 +5,7 @@
 // need no toolkit. Paths are the system's bytes on POSIX and UTF-8 on Windows.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -111,6 +112,9 @@ class OutputFile {
   // Writes the text and CR LF; the line is on disk when the call returns, so that a program
   // ended in the middle of a transfer leaves every completed line in the file.
   bool WriteLine(std::string_view text);
+  // Cuts the file to its first length bytes, for lines written that have to go again; false
+  // when that failed (ErrorNumber says why; nothing more is written then).
+  bool CutTo(std::uint64_t length);
   // Puts the file on disk and closes it; false when a write, that or the close failed (a full
   // disk shows here).
   bool Close();
@@ -142,6 +146,7 @@ class FolderChanges {
     return file.CreateNew(path, error);
   }
   virtual bool WriteLine(OutputFile& file, std::string_view text) { return file.WriteLine(text); }
+  virtual bool CutTo(OutputFile& file, std::uint64_t length) { return file.CutTo(length); }
   virtual bool Close(OutputFile& file) { return file.Close(); }
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -16,6 +17,9 @@ void CloseDescriptor(int descriptor);
 
 // Puts what the open file holds on disk; 0 or the error number.
 int SyncFile(std::FILE* file);
+// Cuts the open file (written through nothing but the stream, flushed) to its first length
+// bytes; the next write goes there. 0 or the error number.
+int CutFile(std::FILE* file, std::uint64_t length);
 // The time of the name's last change (a link's own); false when there is none.
 bool LastChangeTime(const std::string& path, std::time_t* time);
 // The local time of a moment, as the C library's localtime gives it.

@@ -2,6 +2,7 @@
 // writes the channel table row by row into its sink, each row also into the window.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,7 +18,10 @@ class TableSink {
  public:
   virtual ~TableSink() = default;
   virtual bool WriteLine(std::string_view line) = 0;
-  // After a failed WriteLine: the whole message for the user.
+  // Keeps only the first lines written: the rows after them came from answers that failed a
+  // later check. False when the file could not be cut (Problem says why).
+  virtual bool CutBack(std::size_t lines) = 0;
+  // After a failed WriteLine or CutBack: the whole message for the user.
   virtual std::string Problem() const = 0;
 };
 

@@ -239,6 +239,7 @@ std::string TableFile::Create() {
   std::string reason;
   if (!folder_.CreateNew(file_, fileName, &reason)) return TableProblem("angelegt werden", reason);
   written_ = TableFingerprint{};
+  lineEnds_.clear();
   return {};
 }
 
@@ -246,6 +247,16 @@ bool TableFile::WriteLine(std::string_view line) {
   if (!folder_.WriteLine(file_, line)) return false;
   written_.Add(line);
   written_.Add("\r\n");
+  lineEnds_.push_back(written_);
+  return true;
+}
+
+bool TableFile::CutBack(std::size_t lines) {
+  if (lines >= lineEnds_.size()) return true;
+  const TableFingerprint kept = lines == 0 ? TableFingerprint{} : lineEnds_[lines - 1];
+  if (!folder_.CutTo(file_, kept.Length())) return false;
+  written_ = kept;
+  lineEnds_.resize(lines);
   return true;
 }
 

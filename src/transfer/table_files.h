@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "table/deciding_rows.h"
@@ -29,6 +30,7 @@ class TableFile final : public TableSink {
   // the record nothing is moved.
   std::string Create();
   bool WriteLine(std::string_view line) override;
+  bool CutBack(std::size_t lines) override;
   std::string Problem() const override;
   // False when a write or the close failed. A complete table is put on disk and its record
   // removed; one that is not gets the record of what it holds, so that the next readout may
@@ -52,8 +54,9 @@ class TableFile final : public TableSink {
   FolderChanges& folder_;
   OutputFile file_;
   TableFingerprint written_;
-  std::string olderKeptAs_;     // where KANALKIT.BAK went
-  std::string fragmentKeptAs_;  // where a readout's remains went
+  std::vector<TableFingerprint> lineEnds_;  // written_ after each line
+  std::string olderKeptAs_;                 // where KANALKIT.BAK went
+  std::string fragmentKeptAs_;              // where a readout's remains went
 };
 
 // Opens a table picked for an upload; empty on success, else the message for the user.

@@ -140,6 +140,7 @@ class ChannelSender {
     const MemoryStatus status = memory_.ReadUsedMap(map_);
     if (status != MemoryStatus::Ok) return ReadFailed(status);
     mapRead_ = true;
+    memory_.KnowMap(&map_);
     return TransferEnd::Done;
   }
   // The wanted bytes of channel n's record that its folding does not know yet.

@@ -69,6 +69,10 @@ class LinesSink : public TableSink {
     lines.emplace_back(line);
     return true;
   }
+  bool CutBack(std::size_t kept) override {
+    if (kept < lines.size()) lines.resize(kept);
+    return true;
+  }
   std::string Problem() const override { return {}; }
   std::vector<std::string> lines;
 };

@@ -6,6 +6,7 @@
 
 #include "codec/record_encoding.h"
 #include "fakes/fake_fixture.h"
+#include "fakes/transfer_runs.h"
 #include "table/row_plan.h"
 #include "transfer/readout.h"
 #include "transfer/table_files.h"
@@ -41,22 +42,14 @@ class KeepUncarriedTest : public fakes::FakesTest {
     link.SetFast(fast);
     EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     radio.frames.clear();
-    InputFile file;
-    EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
-    WindowView view(window);
-    const TableSurvey survey = eachRowOnItsOwn ? TableSurvey{} : SurveyTableFile("FT_TEST.CSV");
-    return SendAllChannels(link, file, survey, view, rule);
+    return fakes::SendTableFile(link, window, "FT_TEST.CSV", rule, !eachRowOnItsOwn);
   }
   // Reads the radio into KANALKIT.CSV and returns its rows after the header.
   std::string Readout(bool fast) {
     CatLink link(radio, clock, nullptr);
     link.SetFast(fast);
     EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
-    TableFile table;
-    EXPECT_EQ(table.Create(), "");
-    WindowView view(window);
-    EXPECT_EQ(ReadAllChannels(link, table, view).end, TransferEnd::Done);
-    EXPECT_TRUE(table.Close(true));
+    EXPECT_EQ(fakes::ReadIntoNewTable(link, window).end, TransferEnd::Done);
     const std::string text = fakes::ReadFile("KANALKIT.CSV");
     return text.substr(text.find("\r\n") + 2);
   }
@@ -220,7 +213,7 @@ TEST_F(KeepUncarriedTest, AnUnchangedReadoutWritesNothing) {
 }
 
 // Clearing counts only channels that were in use; reading what a decision needs fails before
-// anything of that channel is written.
+// anything of that channel is written, also at an earlier row of a channel that two rows name.
 TEST_F(KeepUncarriedTest, ClearsCountAndReadsFailBeforeWriting) {
   fakes::PutChannel(radio, Channel, Held());
   TransferOutcome outcome = Send("M; ;005;;;;;;\r\nM; ;006;;;;;;\r\n", false);
@@ -228,17 +221,20 @@ TEST_F(KeepUncarriedTest, ClearsCountAndReadsFailBeforeWriting) {
   EXPECT_EQ(outcome.channelsUnchanged, 1);
   EXPECT_FALSE(MarkedInUse(radio, Channel));
 
-  for (bool fast : {false, true}) {
-    SCOPED_TRACE(fast ? "fast" : "normal");
-    Fresh();
-    fakes::PutChannel(radio, Channel, Held());
-    const auto before = radio.memory;
-    radio.silentFromFrame = (fast ? 14 + 2 : 27) + 2;  // the map, then a record read
-    outcome = Send("M; ;005;USB;14550000;      -R;   ;NEWNAME ; \r\n", fast);
-    EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
-    EXPECT_TRUE(outcome.channelUntouched);
-    EXPECT_EQ(outcome.channel, Channel);
-    EXPECT_TRUE(radio.memory == before);
+  const std::string row = "M; ;005;USB;14550000;      -R;   ;NEWNAME ; \r\n";
+  for (const std::string& rows : {row, row + "M; ;005;USB;14550000;      +R;   ;NEWNAME ; \r\n"}) {
+    for (bool fast : {false, true}) {
+      SCOPED_TRACE(std::string(fast ? "fast" : "normal") + (rows == row ? "" : ", two rows"));
+      Fresh();
+      fakes::PutChannel(radio, Channel, Held());
+      const auto before = radio.memory;
+      radio.silentFromFrame = (fast ? 14 + 2 : 27) + 2;  // the map, then a record read
+      outcome = Send(rows, fast);
+      EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
+      EXPECT_TRUE(outcome.channelUntouched);
+      EXPECT_EQ(outcome.channel, Channel);
+      EXPECT_TRUE(radio.memory == before);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "fakes/fake_fixture.h"
+#include "fakes/transfer_runs.h"
 #include "transfer/readout.h"
 #include "transfer/table_files.h"
 #include "transfer/upload.h"
@@ -73,6 +74,12 @@ std::vector<Fault> Faults(bool fast, bool upload, int latency) {
   // A radio that turns slow, with two noise bytes ahead of its first slow answer: taken for
   // that answer, they would shift every later answer by one. The shift is caught, the reads
   // are made again, and the transfer finishes right.
+  // A quick radio that turns slower than the pause just as two noise bytes come when its answer
+  // is due, bytes like the memory's (zero, as the map bytes of empty groups): every later answer
+  // comes one command late, and their overlapping bytes all agree. The readout's end finds the
+  // late answer, and what was read since its last check is read again.
+  faults.push_back({"radio slower than the pause from here, zero bytes when the answer is due", 120,
+                    latency, RadioFault::None, 100, -1, Fault::Finishes, 0, 120, 70, 2, 0x00});
   for (int frame : {5, 20}) {
     faults.push_back({"radio slower from here, two noise bytes", frame, 30, RadioFault::None, 100,
                       -1, Fault::Finishes, 5, frame, 120, 2, 0xEE});
@@ -103,21 +110,11 @@ class LinkFaultsTest : public fakes::FakesTest {
     radio.strayByte = f.strayByte;
   }
   TransferOutcome Readout(bool fast) {
-    CatLink& cat = OpenLink({.fast = fast});
-    TableFile table;
-    EXPECT_EQ(table.Create(), "");
-    WindowView view(window);
-    const TransferOutcome outcome = ReadAllChannels(cat, table, view);
-    EXPECT_TRUE(table.Close(outcome.end == TransferEnd::Done));
-    return outcome;
+    return fakes::ReadIntoNewTable(OpenLink({.fast = fast}), window);
   }
   TransferOutcome Upload(const std::string& table, bool fast) {
     fakes::WriteFile("FT_TEST.CSV", table);
-    CatLink& cat = OpenLink({.fast = fast});
-    InputFile file;
-    EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
-    WindowView view(window);
-    return SendAllChannels(cat, file, SurveyTableFile("FT_TEST.CSV"), view);
+    return fakes::SendTableFile(OpenLink({.fast = fast}), window, "FT_TEST.CSV");
   }
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "fakes/fake_fixture.h"
+#include "fakes/transfer_runs.h"
 #include "table/table_format.h"
 #include "transfer/table_files.h"
 
@@ -16,13 +17,7 @@ class ReadoutTest : public fakes::FakesTest {
   // A readout into a new KANALKIT.CSV over a link opened on COM1, as the shell runs it; the
   // frames and the transcript start after the opening.
   TransferOutcome Readout(bool fast = false) {
-    CatLink& link = OpenLink({.fast = fast});
-    TableFile table;
-    EXPECT_EQ(table.Create(), "");
-    WindowView view(window);
-    const TransferOutcome outcome = ReadAllChannels(link, table, view);
-    EXPECT_TRUE(table.Close(outcome.end == TransferEnd::Done));
-    return outcome;
+    return fakes::ReadIntoNewTable(OpenLink({.fast = fast}), window);
   }
   std::vector<int> ReadAddresses() const {
     std::vector<int> addresses;
@@ -247,11 +242,44 @@ class FailingSink : public TableSink {
  public:
   explicit FailingSink(int lines) : left_(lines) {}
   bool WriteLine(std::string_view) override { return left_-- > 0; }
+  bool CutBack(std::size_t) override { return true; }
   std::string Problem() const override { return "disk full"; }
 
  private:
   int left_;
 };
+
+// Rows are kept for good at the end of their group. A readout that ends inside a group, by a
+// signal, a key or a radio gone silent, still keeps the rows completed before.
+TEST_F(ReadoutTest, AnEndInsideAGroupKeepsTheRowsCompletedBefore) {
+  enum class End { Signal, Key, Silence };
+  struct Case {
+    const char* what;
+    End end;
+    TransferEnd outcome;
+  } const cases[] = {
+      {"signal", End::Signal, TransferEnd::Interrupted},
+      {"key", End::Key, TransferEnd::KeyDuringRecord},
+      {"silence", End::Silence, TransferEnd::NoAnswer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    for (int n : {1, 2, 3}) PutChannel(n, SampleRecord());
+    // Frame 1 reads the map byte, 2 to 57 the records of channels 1 and 2; channel 3's follow.
+    if (c.end == End::Silence) radio.silentFromFrame = 60;
+    window.onTakeKey = [&](int call) {
+      if (call != 60) return;
+      if (c.end == End::Signal) fakes.termination.pending = 15;
+      if (c.end == End::Key) window.PressKey('x');
+    };
+    const TransferOutcome outcome =
+        fakes::ReadIntoNewTable(OpenLink({.withTermination = true}), window);
+    EXPECT_EQ(outcome.end, c.outcome);
+    EXPECT_EQ(outcome.channelsDone, 2);
+    EXPECT_EQ(TableLines().size(), 3u);
+  }
+}
 
 TEST_F(ReadoutTest, ARowThatCannotBeWrittenEndsTheReadoutWithTheProblem) {
   for (int n = 1; n <= 30; ++n) radio.memory[UsedBitAt(n).Value()] = 0xFF;

@@ -60,6 +60,20 @@ TEST_F(TableFilesTest, OnlyWhatAnInterruptedReadoutLeftGoesWithoutABackup) {
   } const cases[] = {
       {"a readout interrupted after 100 rows", [] { ReadoutLeaves(100, false); }, Then::Removed},
       {"a readout interrupted before any row", [] { ReadoutLeaves(0, false); }, Then::Removed},
+      {"a readout interrupted after rows were taken back",
+       [] {
+         TableFile table;
+         ASSERT_EQ(table.Create(), "");
+         for (int n = 0; n <= 20; ++n) ASSERT_TRUE(table.WriteLine(n == 0 ? TableHeader : "x"));
+         ASSERT_TRUE(table.CutBack(9));
+         ASSERT_TRUE(table.CutBack(12));  // more than there are: nothing goes
+         ASSERT_TRUE(table.WriteLine("y"));
+         ASSERT_TRUE(table.Close(false));
+         std::string expected = std::string(TableHeader) + "\r\n";
+         for (int n = 1; n <= 8; ++n) expected += "x\r\n";
+         EXPECT_EQ(fakes::ReadFile("KANALKIT.CSV"), expected + "y\r\n");
+       },
+       Then::Removed},
       {"a readout killed after 100 rows",
        [] {
          TableFile table;

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "fakes/fake_fixture.h"
+#include "fakes/transfer_runs.h"
 #include "table/row_plan.h"
 #include "transfer/readout.h"
 #include "transfer/table_files.h"
@@ -36,11 +37,7 @@ class UploadTest : public fakes::FakesTest {
   TransferOutcome Upload(const std::string& table, bool fast = false,
                          SendRule rule = SendRule::WriteEveryRow) {
     fakes::WriteFile("FT_TEST.CSV", table);
-    CatLink& link = OpenLink({.fast = fast});
-    InputFile file;
-    EXPECT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
-    WindowView view(window);
-    return SendAllChannels(link, file, SurveyTableFile("FT_TEST.CSV"), view, rule);
+    return fakes::SendTableFile(OpenLink({.fast = fast}), window, "FT_TEST.CSV", rule);
   }
   std::vector<Frame> Frames() const {
     std::vector<Frame> frames;
@@ -153,6 +150,32 @@ TEST_F(UploadTest, OnlyASendThatBeginsUncheckedWatchesItsFirstAnswerLong) {
       EXPECT_LT(firstGap, 100);
     }
   }
+}
+
+// Two noise bytes when the first map pair read is answered, as the radio turns slower than the
+// pause: the second read gets the first one's answer, its overlapping byte agrees with the
+// noise, and the pair looks like map bytes 0 and 1 where 1 and 2 were asked. It disagrees with
+// the map the send read and checked before, so it is read again and never written back.
+TEST_F(UploadTest, AMapPairThatDisagreesWithTheMapReadBeforeIsNeverWritten) {
+  const std::size_t byte0 = UsedMapByteAt(0).Value();
+  radio.memory[byte0] = 0x01;      // channel 1 in use
+  radio.memory[byte0 + 1] = 0x04;  // channel 11; channel 10 is empty
+  radio.memory[byte0 + 2] = 0x00;
+  // Frames 1 to 27 read the map; 28 and 29 read the pair of map bytes 1 and 2 for channel 10.
+  radio.strayFrame = 28;
+  radio.strayMs = radio.latencyMs;
+  radio.strayCount = 2;
+  radio.strayByte = 0x01;
+  radio.slowerFromFrame = 28;
+  radio.laterLatencyMs = 70;
+  const TransferOutcome outcome =
+      Upload(std::string(Header) + RowFor(10), false, SendRule::KeepUncarried);
+  if (outcome.end != TransferEnd::Done) {
+    EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
+  }
+  EXPECT_EQ(radio.memory[byte0], 0x01);
+  EXPECT_EQ(radio.memory[byte0 + 1] & ~0x02, 0x04);  // only channel 10's own bit may change
+  EXPECT_EQ(radio.memory[byte0 + 2], 0x00);
 }
 
 TEST_F(UploadTest, IncompleteRowOnlyClearsTheChannelBit) {
@@ -340,11 +363,7 @@ TEST_F(UploadTest, FrequenciesAtTheLimitsComeBackThroughARadio) {
 
   CatLink link(radio, clock, nullptr);
   ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
-  TableFile table;
-  ASSERT_EQ(table.Create(), "");
-  WindowView view(window);
-  EXPECT_EQ(ReadAllChannels(link, table, view).end, TransferEnd::Done);
-  ASSERT_TRUE(table.Close(true));
+  EXPECT_EQ(fakes::ReadIntoNewTable(link, window).end, TransferEnd::Done);
   const std::string readBack = fakes::ReadFile("KANALKIT.CSV");
   EXPECT_NE(readBack.find("\r\n" + low + "\r\n" + high + "\r\n"), std::string::npos) << readBack;
 }

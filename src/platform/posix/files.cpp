@@ -121,6 +121,12 @@ int RemoveName(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0
 
 int SyncFile(std::FILE* file) { return ::fsync(::fileno(file)) == 0 ? 0 : errno; }
 
+int CutFile(std::FILE* file, std::uint64_t length) {
+  const auto at = static_cast<off_t>(length);
+  if (::ftruncate(::fileno(file), at) != 0) return errno;
+  return ::fseeko(file, at, SEEK_SET) == 0 ? 0 : errno;
+}
+
 int WriteFileAtomically(const std::string& path, std::string_view content) {
   std::random_device entropy;
   std::minstd_rand random(entropy());

@@ -240,6 +240,12 @@ std::vector<std::string> NamesInWorkingFolder() {
   return names;
 }
 
+int CutFile(std::FILE* file, std::uint64_t length) {
+  const auto at = static_cast<long long>(length);
+  if (const errno_t error = _chsize_s(_fileno(file), at); error != 0) return error;
+  return _fseeki64(file, at, SEEK_SET) == 0 ? 0 : errno;
+}
+
 int SyncFile(std::FILE* file) {
   const intptr_t handle = _get_osfhandle(_fileno(file));
   if (handle == -1) return EBADF;
