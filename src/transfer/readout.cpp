@@ -78,10 +78,11 @@ class Readout {
       0;  // memory_.Retries() then  // the groups since the check were read again already
 };
 
-// Normal mode: after about this many exchanges (ten seconds, one group of eight channels in
-// use), the answers are confirmed at the end of a group (CatLink::ConfirmAnswers), and at the
-// end of the readout. The fast mode's operations check themselves.
-constexpr long ExchangesBetweenChecks = 180;
+// Normal mode: after about this many exchanges (half a minute, three groups of eight channels
+// in use), the answers are confirmed at the end of a group (CatLink::ConfirmAnswers), and at
+// the end of the readout; each check costs about one command's time. The fast mode's
+// operations check themselves.
+constexpr long ExchangesBetweenChecks = 540;
 
 bool Readout::Fail(MemoryStatus status) {
   if (status == MemoryStatus::Ok) return false;
