@@ -82,8 +82,7 @@ ChannelRecord KeepUncarried(const ChannelRecord& held, const ChannelRecord& sent
 
 RecordBytes HeldBytesNeeded(const ChannelRecord& held, const ChannelRecord& sent,
                             RecordBytes known) {
-  RecordBytes needed;
-  Want(needed, rf::Frequency, 4);
+  RecordBytes needed = FrequencyBytes();
   if (!RangeKnown(known, rf::Frequency, 4) || !KeepsFrequency(held, sent)) return needed;
   Want(needed, 0, 3);  // the mode, duplex, marks and label flag; byte 2 holds the s mark
   if (!RangeKnown(known, 0, 3)) return needed;
@@ -105,6 +104,12 @@ RecordBytes HeldBytesNeeded(const ChannelRecord& held, const ChannelRecord& sent
     }
   }
   return needed;
+}
+
+RecordBytes FrequencyBytes() {
+  RecordBytes bytes;
+  Want(bytes, rf::Frequency, 4);
+  return bytes;
 }
 
 RecordBytes SentBytes() {

@@ -127,6 +127,8 @@ RecordBytes HeldBytesNeeded(const ChannelRecord& held, const ChannelRecord& sent
 
 // The record bytes a send writes: all but the tone codes (bytes 6 to 11).
 RecordBytes SentBytes();
+// The record bytes of the frequency (12 to 15), which decide whether the rest is kept.
+RecordBytes FrequencyBytes();
 
 // A channel as the radio would hold it after rows sent one by one: marked in use or not, and
 // its record.

@@ -71,11 +71,10 @@ class Readout {
   int channelsMapped_ = 0;
   int channelsInUse_ = 0;
   Checked checked_;
-  bool readTwice_ = false;
+  bool readTwice_ = false;                  // the groups since the check were read again
   MemoryStatus status_ = MemoryStatus::Ok;  // of the last read
   bool readSinceCheck_ = false;             // a read passed since the last check
-  long retriesAtCheck_ =
-      0;  // memory_.Retries() then  // the groups since the check were read again already
+  long retriesAtCheck_ = 0;                 // memory_.Retries() at the last check
 };
 
 // Normal mode: after about this many exchanges (half a minute, three groups of eight channels

@@ -150,11 +150,6 @@ class ChannelSender {
     const MemoryStatus status = memory_.ReadRecordBytes(n, wanted, f.held, f.known);
     return status == MemoryStatus::Ok ? TransferEnd::Done : ReadFailed(status);
   }
-  static RecordBytes FrequencyBytes() {
-    RecordBytes bytes;
-    for (int k = 0; k < 4; ++k) bytes.set(static_cast<std::size_t>(record_field::Frequency + k));
-    return bytes;
-  }
   TransferEnd ReadFailed(MemoryStatus status) {
     endedInARead_ = true;
     return EndOf(status);
