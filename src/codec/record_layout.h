@@ -192,6 +192,7 @@ class EepromAddress {
   constexpr explicit EepromAddress(int value) : value_(static_cast<std::uint16_t>(value)) {}
   friend constexpr EepromAddress RecordByteAt(int n, int k);
   friend constexpr EepromAddress UsedMapByteAt(int q);
+  friend constexpr EepromAddress CloneByteAt(int address);
   std::uint16_t value_;
 };
 
@@ -202,6 +203,9 @@ constexpr EepromAddress RecordByteAt(int n, int k) {
 }
 // Where map byte q (0 to 26) is stored.
 constexpr EepromAddress UsedMapByteAt(int q) { return EepromAddress(UsedMapBase + q + 1); }
+// A byte of the range the radio's clone holds (the jumper word at 0x0004, 0x0068 on), for the
+// whole-radio backup, and of the channel memory within it, for the image restore.
+constexpr EepromAddress CloneByteAt(int address) { return EepromAddress(address); }
 // Where the map byte with channel n's bit (ChannelUsedLocation(n).bit) is stored.
 constexpr EepromAddress UsedBitAt(int n) { return UsedMapByteAt(ChannelUsedLocation(n).q); }
 

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 
+#include "codec/channel_area.h"
 #include "codec/record_keeping.h"
 #include "codec/record_layout.h"
 #include "link/cat_link.h"
@@ -90,6 +92,20 @@ class ChannelMemory {
   int WriteChangesCost(int n, const ChannelRecord& held, const ChannelRecord& image) const;
   int RestoreCost(int n) const;
 
+  // The whole-radio backup and the image restore (channel_memory_area.cpp).
+  // The out.size() bytes stored from first on, each confirmed by two answers: normal mode
+  // reads them in runs of overlapping reads with one read beyond each run, fast mode reads the
+  // pairs at the even addresses around them, each run cross-checked. Only bytes of the clone
+  // range (0x0004, 0x0005, 0x0068 to 0x1D9E) are asked for. out is set only when all passed.
+  MemoryStatus ReadRange(int first, std::span<std::uint8_t> out, const AfterExchange& after = {});
+  int ReadRangeCost(int first, int count) const;
+  // The bytes of one run of ReadRange: a longer range costs the same as its runs apart.
+  int RangeRunBytes() const;
+  // Channel n made as image holds it (PlanChannelAs), where radio holds what the radio holds,
+  // read and confirmed; radio follows each write that passed. Only channel memory is written.
+  WriteStatus WriteChannelAs(int n, ChannelArea& radio, const ChannelArea& image);
+  int WriteChannelAsCost(int n, const ChannelArea& radio, const ChannelArea& image) const;
+
   // Exchanges sent again so far because they failed a check: one may be the first sign that
   // answers have come a command late for a while (CatLink::ConfirmAnswers).
   long Retries() const { return retries_; }
@@ -124,6 +140,9 @@ class ChannelMemory {
   // writes) and the setting map write.
   WriteStatus WriteWithMap(int n, const ChannelRecord* image, const ChannelRecord* held,
                            bool* wasInUse, bool whole);
+  // Stores d1 at S and d2 after it, both bytes in one part of the channel area (either map or
+  // one record); anything else is not sent.
+  std::optional<ReadResult> WriteArea(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2);
   // The bytes ReadRecordBytes sends for: each wanted byte not known, in fast mode its pair.
   RecordBytes BytesToRead(RecordBytes wanted, RecordBytes known) const;
 
@@ -148,5 +167,11 @@ MapWrite MapWriteOf(int n);
 bool IsChannelMemoryWrite(int address);
 // The same for a restore, whose writes may also store the tone codes (record bytes 6 to 11).
 bool IsChannelMemoryRestore(int address);
+// The same for the image restore: both bytes in the used map, both in the filled map, or both in
+// one record of channels 1 to 210.
+bool IsChannelAreaWrite(int address);
+// Where the pair of a map byte q (0 to 26) of the used map (AreaUsedMap) or the filled map
+// (AreaFilledMap) is stored: the last byte is written as the second of a pair.
+int MapPairAt(int map, int q);
 
 }  // namespace kanalkit

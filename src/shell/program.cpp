@@ -1,13 +1,18 @@
 #include "shell/program.h"
 
+#include <cstdio>
 #include <cstdlib>
 
+#include "codec/channel.h"
 #include "platform/files.h"
 #include "platform/port_texts.h"
 #include "shell/about.h"
 #include "shell/menus.h"
 #include "shell/prepare_link.h"
 #include "table/table_format.h"
+#include "transfer/image_backup.h"
+#include "transfer/image_files.h"
+#include "transfer/image_restore.h"
 #include "transfer/progress.h"
 #include "transfer/readout.h"
 #include "transfer/record_files.h"
@@ -54,6 +59,22 @@ std::string RestoredText(const std::string& path, const TransferOutcome& outcome
   if (outcome.channelsCleared > 0)
     text += ", " + std::to_string(outcome.channelsCleared) + " geleert";
   return text;
+}
+
+// What the backup wrote beside the table, and how to choose the model it could not tell.
+std::string ImageNote(const ImageBackup& backup) {
+  std::string note = "\nDas ganze Abbild für CHIRP ist in " + BackupImageName() + " (" +
+                     std::string(ImageModelName(backup.decision.model)) + ").";
+  if (!backup.decision.recognised) {
+    const auto word = backup.image.JumperWord();
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%02X %02X", word[0], word[1]);
+    note += "\nDas Modell wurde nicht erkannt (Jumper-Wort " + std::string(hex) +
+            "): das Abbild ist als FT-857/897 geschrieben. Ist es ein US-Gerät (60-m-Kanäle), "
+            "lesen Sie mit kanalkit --image=us noch einmal; kanalkit --image=non-us wählt das "
+            "andere Modell, ohne zu fragen.";
+  }
+  return note;
 }
 
 // Where the earlier tables are, after a readout.
@@ -147,6 +168,12 @@ void Program::StartUp() {
   window_.ClearWindow();
 
   window_.BuildMenuBar(BuildMenus());
+  if (options_.image) {
+    window_.WriteText("Abbild: Daten > Vom FT857D lesen liest den ganzen Speicher in " +
+                      BackupImageName() + " (für CHIRP), " + TableFileName + " und " +
+                      RecordFileName + ".");
+    window_.EndLine();
+  }
   if (!options_.restore.empty()) {
     window_.WriteText("Wiederherstellen: Daten > Zum FT857D senden schreibt " + options_.restore +
                       " zurück ins Funkgerät.");
@@ -191,7 +218,7 @@ void Program::OnMenuChoice(int slot) {
       window_.SetChecked(slot);
       break;
     case MenuAction::Read:
-      if (ChoicesMade()) Read();
+      if (ChoicesMade()) options_.image ? ReadImage() : Read();
       break;
     case MenuAction::Send:
       if (ChoicesMade()) options_.restore.empty() ? Send() : Restore();
@@ -276,7 +303,71 @@ void Program::Send() {
   EndTransfer(false, outcome);
 }
 
+void Program::ReadImage() {
+  const OpenResult opened = OpenLink();
+  if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
+  ImageBackup backup;
+  TransferOutcome outcome;
+  {
+    Busy busy(busy_);
+    outcome = ReadWholeImage(link_, view_, options_.imageModel, backup);
+  }
+  // Nothing is written before the whole image is in: the files of the last readout stay.
+  if (outcome.end != TransferEnd::Done) {
+    window_.SetStatus("");
+    std::string text;
+    switch (outcome.end) {
+      case TransferEnd::StoppedByUser:
+        text = "Das Lesen des Abbilds wurde abgebrochen.";
+        break;
+      case TransferEnd::NoAnswer:
+        text = "798 Kein Empfang an " + outcome.portLabel;
+        window_.WriteText(text);
+        window_.EndLine();
+        break;
+      case TransferEnd::Interrupted:
+        EndProgram(SignalExitCode());
+      default:
+        text = "Das Lesen des Abbilds wurde wegen eines Programmfehlers abgebrochen.";
+        break;
+    }
+    window_.ShowMessage(
+        text + "\nKeine Datei wurde geschrieben; die vorigen sind unverändert.",
+        outcome.end == TransferEnd::StoppedByUser ? MessageIcon::Warning : MessageIcon::Stop);
+    EndProgram(outcome.end == TransferEnd::StoppedByUser ? ExitDone : ExitIncomplete);
+  }
+  // The table and the record file from the same bytes, as a readout writes them.
+  if (const std::string problem = table_.Create(); !problem.empty()) {
+    window_.ShowMessage(problem, MessageIcon::Stop);
+    EndProgram(ExitIncomplete);
+  }
+  read_ = backup.image.RecordImage();
+  const ChannelArea area = backup.image.Channels();
+  auto write = [&](const std::string& line) {
+    if (table_.WriteLine(line)) {
+      view_.WriteLine(line);
+      return true;
+    }
+    outcome.end = TransferEnd::FileError;
+    outcome.problem = table_.Problem();
+    return false;
+  };
+  bool written = write(std::string(TableHeader));
+  for (int n = 1; written && n <= ChannelCount; ++n) {
+    if (area.Used(n)) {
+      const Channel channel = DecodeChannelRecord(area.Record(n));
+      written = write(ComposeChannelRow(n, &channel));
+    } else {
+      written = write(ComposeChannelRow(n, nullptr));
+    }
+  }
+  readoutComplete_ = written;
+  backup_ = std::move(backup);
+  EndTransfer(true, outcome);
+}
+
 void Program::Restore() {
+  if (!IsRecordFile(options_.restore)) RestoreImage();
   ChannelMemoryImage image;
   if (const std::string problem = ReadRecordFile(options_.restore, image); !problem.empty()) {
     window_.ShowMessage(problem, MessageIcon::Warning);
@@ -289,6 +380,24 @@ void Program::Restore() {
   {
     Busy busy(busy_);
     outcome = RestoreAllChannels(link_, image, view_);
+  }
+  EndTransfer(false, outcome);
+}
+
+void Program::RestoreImage() {
+  ChirpImage image;
+  if (const std::string problem = ReadImageFile(options_.restore, image); !problem.empty()) {
+    window_.ShowMessage(problem, MessageIcon::Warning);
+    SaveSettingsIfNeeded(settings_, window_);
+    EndProgram(ExitIncomplete);
+  }
+  const OpenResult opened = OpenLink();
+  if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
+  imageRestore_ = true;
+  TransferOutcome outcome;
+  {
+    Busy busy(busy_);
+    outcome = kanalkit::RestoreImage(link_, image, view_);
   }
   EndTransfer(false, outcome);
 }
@@ -311,6 +420,12 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
             !problem.empty()) {
           window_.ShowMessage(problem, MessageIcon::Stop);
           EndProgram(ExitIncomplete);
+        }
+        if (backup_) {
+          if (const std::string problem = WriteImageFile(backup_->image); !problem.empty()) {
+            window_.ShowMessage(problem, MessageIcon::Stop);
+            EndProgram(ExitIncomplete);
+          }
         }
       }
       break;
@@ -344,8 +459,9 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
                 std::to_string(outcome.channel) +
                 (outcome.channelUntouched ? " gelesen wurde; er ist unverändert."
                                           : " geschrieben wurde; er ist jetzt vielleicht leer.") +
-                (restore ? " Stellen Sie die Speicherdatei noch einmal wieder her."
-                         : " Senden Sie die Tabelle noch einmal.");
+                (imageRestore_ ? " Senden Sie das Abbild noch einmal."
+                 : restore     ? " Stellen Sie die Speicherdatei noch einmal wieder her."
+                               : " Senden Sie die Tabelle noch einmal.");
       }
       window_.ShowMessage(text, MessageIcon::Stop);
       EndProgram(ExitIncomplete);
@@ -376,8 +492,11 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
     window_.ShowMessage(text, MessageIcon::Warning);
   }
   if (outcome.end != TransferEnd::Done) EndProgram(ExitIncomplete);
-  std::string finished =
-      restore ? RestoredText(options_.restore, outcome) : FinishedText(readout, outcome);
+  std::string finished = imageRestore_
+                             ? FinishedText(false, outcome) + " (aus " + options_.restore + ")"
+                         : restore ? RestoredText(options_.restore, outcome)
+                                   : FinishedText(readout, outcome);
+  if (readout && backup_) finished += ImageNote(*backup_);
   if (readout) finished += BackupNote(table_);
   if (outcome.overriddenRows > 0) {
     finished += "\n" + Counted(static_cast<int>(outcome.overriddenRows), "Zeile", "Zeilen") +

@@ -4,12 +4,15 @@
 // runs the end sequence.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "link/cat_link.h"
 #include "platform/platform.h"
 #include "shell/settings.h"
+#include "table/chirp_image.h"
 #include "table/record_file.h"
+#include "transfer/image_backup.h"
 #include "transfer/table_files.h"
 #include "transfer/transfer_view.h"
 
@@ -46,6 +49,9 @@ struct ProgramOptions {
   // A readout's record file: the send writes it back instead of a table.
   std::string restore{};
   bool writeEveryRow = false;  // a send writes every row whole, as the first version did
+  // The readout reads the whole radio into a CHIRP image, and the table from the same bytes.
+  bool image = false;
+  ModelChoice imageModel = ModelChoice::FromJumperWord;
 };
 
 class Program {
@@ -76,6 +82,8 @@ class Program {
   void Read();
   void Send();
   void Restore();
+  void ReadImage();
+  void RestoreImage();
   bool ChoicesMade();
   // Shows what the user must see of the outcome, then ends.
   [[noreturn]] void EndTransfer(bool readout, const TransferOutcome& outcome);
@@ -90,9 +98,11 @@ class Program {
   CatLink link_;
   WindowView view_;
   TableFile table_;
-  ChannelMemoryImage read_;       // what the readout read, for the record file
-  bool busy_ = false;             // the link or a transfer runs
-  bool readoutComplete_ = false;  // all 210 rows are in the table
+  ChannelMemoryImage read_;            // what the readout read, for the record file
+  bool busy_ = false;                  // the link or a transfer runs
+  bool readoutComplete_ = false;       // all 210 rows are in the table
+  std::optional<ImageBackup> backup_;  // --image: what the readout read
+  bool imageRestore_ = false;          // the send restores a CHIRP image
 };
 
 }  // namespace kanalkit
