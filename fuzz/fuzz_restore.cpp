@@ -34,7 +34,9 @@ ChannelMemoryImage FileOf(const std::uint8_t* data, std::size_t size) {
   ChannelMemoryImage file;
   std::size_t at = 0;
   auto next = [&] { return size == 0 ? std::uint8_t{0} : data[at++ % size]; };
-  for (std::uint8_t& byte : file.map) byte = next();
+  ChannelUsedMap map{};
+  for (std::uint8_t& byte : map) byte = next();
+  file.map = UsedMap(map);
   for (ChannelRecord& record : file.records) {
     for (std::uint8_t& byte : record) byte = next();
   }
