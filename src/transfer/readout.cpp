@@ -64,11 +64,6 @@ class Readout {
   MemoryStatus status_ = MemoryStatus::Ok;  // of the last read
 };
 
-// Normal mode: after about this many exchanges (half a minute, three groups of eight channels
-// in use), what was read is confirmed at the end of a group (ChannelMemory::ConfirmReads), and
-// at the end of the readout; each confirmation costs about one command's time.
-constexpr long ExchangesBetweenChecks = 540;
-
 // The rest of this record and the records of the channels in use after channel n.
 WorkLeft Readout::Left(int recordReadsLeft, int n) const {
   int records = 0;
@@ -190,7 +185,6 @@ TransferOutcome Readout::Run() {
     return EndWith(EndOf(status));
   if (read_ != nullptr) read_->map = *memory_.Map();
 
-  long confirmAfter = link_.ExchangeCount() + ExchangesBetweenChecks;
   while (now_.group < UsedMapLength) {
     status_ = MemoryStatus::Ok;
     if (!ReadGroup()) {
@@ -209,10 +203,9 @@ TransferOutcome Readout::Run() {
     if (interrupted) return EndWith(TransferEnd::Interrupted);
     const bool escape = view_.TakeKey() == KeyEscape;
     const bool last = now_.group == UsedMapLength;
-    // An exchange sent again since the confirmation may have been the first sign that answers
-    // had come a command late for a while: that is settled at once.
-    if (last || escape || link_.ExchangeCount() >= confirmAfter ||
-        memory_.RetriedSinceConfirmed()) {
+    // The rows of a group whose records were read are confirmed at its end (normal mode: about
+    // one command's time for eight records), so that an end keeps all groups before it.
+    if (readSinceConfirmed_ || last || escape || memory_.RetriedSinceConfirmed()) {
       const MemoryStatus status = Confirm();
       if (status == MemoryStatus::Interrupted) return EndWith(TransferEnd::Interrupted);
       if (status != MemoryStatus::Ok) {
@@ -224,7 +217,6 @@ TransferOutcome Readout::Run() {
         if (ReadAgain(false)) continue;
         return EndWith(outcome_.end);
       }
-      confirmAfter = link_.ExchangeCount() + ExchangesBetweenChecks;
     }
     if (escape) {
       return EndWith(now_.channelsDone == ChannelCount ? TransferEnd::Done

@@ -252,8 +252,7 @@ TEST_F(ChannelMemoryTest, NormalRunsConfirmTheirLastByte) {
   ChannelRecord stored{};
   for (int k = 0; k < 28; ++k) stored[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k);
   fakes::PutChannel(radio, 1, stored);
-  radio.garbleFrame = 29;  // the closing read: its first byte is the record's last
-  radio.garbleMask = 0x01;
+  radio.bitErrorFrame = 29;  // the closing read: its first byte is the record's last
   ChannelRecord record{};
   ChannelMemory& m = Open(false);
   EXPECT_EQ(m.ReadChannel(1, record), MemoryStatus::Ok);
