@@ -129,8 +129,8 @@ MemoryStatus ChannelMemory::ReadPairs(int pairs, const PairAt& pairAt, std::span
       if (step == steps - 1) {
         // The first pair that held other bytes than the last; when all held the same, any.
         int other = 0;
-        while (other < last && first[static_cast<std::size_t>(other)] ==
-                                   first[static_cast<std::size_t>(last)]) {
+        while (other < last &&
+               first[static_cast<std::size_t>(other)] == first[static_cast<std::size_t>(last)]) {
           ++other;
         }
         pair = other == last ? 0 : other;
@@ -188,7 +188,8 @@ MemoryStatus ChannelMemory::ReadUsedMap() {
     // The map decides every later read and write: it is confirmed at once.
     for (int tries = 1;; ++tries) {
       MemoryStatus status = ReadRun(UsedMapByteAt(0), UsedMapLength, bytes, {});
-      if (status == MemoryStatus::Ok) status = ConfirmReads();
+      if (status != MemoryStatus::Ok) return status;  // read again whole already
+      status = ConfirmReads();
       if (status == MemoryStatus::Ok) break;
       if (status != MemoryStatus::Garbled || tries == 2) return status;
     }
@@ -223,8 +224,8 @@ MemoryStatus ChannelMemory::ReadChannel(int n, ChannelRecord& record, const Afte
   ChannelRecord read{};
   const MemoryStatus status =
       link_.Fast()
-          ? ReadPairs(RecordPairCount, [n](int pair) { return RecordByteAt(n, 2 * pair); }, read,
-                      after)
+          ? ReadPairs(
+                RecordPairCount, [n](int pair) { return RecordByteAt(n, 2 * pair); }, read, after)
           : ReadRun(RecordByteAt(n, 0), RecordLength, read, after);
   if (status == MemoryStatus::Ok) record = read;
   return status;
@@ -279,11 +280,11 @@ MemoryStatus ChannelMemory::ReadRecordBytes(int n, RecordBytes wanted, ChannelRe
       int count = 0;
       while (first + count < RecordLength && toRead[static_cast<std::size_t>(first + count)])
         ++count;
-      const MemoryStatus status = ReadRun(
-          RecordByteAt(n, first), count,
-          std::span<std::uint8_t>(read).subspan(static_cast<std::size_t>(first),
-                                                static_cast<std::size_t>(count)),
-          {});
+      const MemoryStatus status =
+          ReadRun(RecordByteAt(n, first), count,
+                  std::span<std::uint8_t>(read).subspan(static_cast<std::size_t>(first),
+                                                        static_cast<std::size_t>(count)),
+                  {});
       if (status != MemoryStatus::Ok) return status;
       first += count - 1;
     }
@@ -315,8 +316,7 @@ WritePlan ChannelMemory::PlanRecord(int n, const ChannelRecord& image, const Cha
   plan.mayStoreToneCodes = whole;
   if (n < 1 || n > ChannelCount) return plan;
   std::vector<WritePlan::Step> pairs;
-  for (int k :
-       whole ? std::span<const int>(WholeRecordPairs) : std::span<const int>(RecordPairs)) {
+  for (int k : whole ? std::span<const int>(WholeRecordPairs) : std::span<const int>(RecordPairs)) {
     const auto a = static_cast<std::size_t>(k);
     if (held != nullptr && (*held)[a] == image[a] && (*held)[a + 1] == image[a + 1]) continue;
     pairs.push_back({WritePlan::Kind::WritePair, RecordByteAt(n, k), {image[a], image[a + 1]}});
@@ -391,7 +391,8 @@ WriteStatus ChannelMemory::Run(const WritePlan& plan) {
   const MapWrite at = MapWriteOf(n);
   const int q = at.storedAt.Value() - UsedMapByteAt(0).Value();
   int reads = 0;
-  while (reads < plan.Cost() && plan.steps[static_cast<std::size_t>(reads)].kind == Kind::ReadMapPair)
+  while (reads < plan.Cost() &&
+         plan.steps[static_cast<std::size_t>(reads)].kind == Kind::ReadMapPair)
     ++reads;
   std::array<std::array<std::uint8_t, 2>, 2> answers{};
   std::vector<int> failures(plan.steps.size(), 0);
@@ -401,8 +402,8 @@ WriteStatus ChannelMemory::Run(const WritePlan& plan) {
     int failed = -1;
     LinkStatus status = LinkStatus::Ok;
     if (step.kind == Kind::ReadMapPair) {
-      const ReadResult result = link_.ReadEeprom(
-          link_.Fast() ? step.storedAt.Value() : step.storedAt.Previous().Value());
+      const ReadResult result =
+          link_.ReadEeprom(link_.Fast() ? step.storedAt.Value() : step.storedAt.Previous().Value());
       status = result.status;
       if (status == LinkStatus::Ok) {
         answers[index] = result.bytes;

@@ -339,8 +339,9 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       // cable or the line speed is the likelier cause.
       const bool garbled = outcome.end == TransferEnd::Garbled;
       if (garbled) {
-        text += "Die Antworten des Funkgeräts stimmten auch beim zweiten Lesen nicht überein "
-                "(Störungen auf der Leitung?). ";
+        text +=
+            "Die Antworten des Funkgeräts stimmten auch beim zweiten Lesen nicht überein "
+            "(Störungen auf der Leitung?). ";
       }
       if (readout) {
         text += std::string(TableFileName) + " enthält " + Channels(outcome.channelsDone) + "." +

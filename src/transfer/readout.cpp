@@ -17,7 +17,12 @@ namespace {
 class Readout {
  public:
   Readout(CatLink& link, TableSink& table, TransferView& view, ChannelMemoryImage* read)
-      : link_(link), memory_(link), table_(table), view_(view), progress_(link, view), read_(read) {}
+      : link_(link),
+        memory_(link),
+        table_(table),
+        view_(view),
+        progress_(link, view),
+        read_(read) {}
 
   TransferOutcome Run();
 
@@ -162,8 +167,7 @@ TransferOutcome Readout::EndWith(TransferEnd end, bool mayConfirm) {
     // Only rows whose answers were confirmed stay: a wrong row in a backup is worse than a
     // missing one. A key leaves the time for one confirmation; a silent radio, a signal or a
     // line that cannot be trusted does not.
-    const bool keep =
-        mayConfirm ? Confirm() == MemoryStatus::Ok : !memory_.HasUnconfirmedReads();
+    const bool keep = mayConfirm ? Confirm() == MemoryStatus::Ok : !memory_.HasUnconfirmedReads();
     if (!keep && !CutBackToConfirmed()) return outcome_;
     outcome_.end = end;
     if (end == TransferEnd::NoAnswer || end == TransferEnd::Garbled)

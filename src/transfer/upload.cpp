@@ -176,8 +176,7 @@ class ChannelSender {
       decidedUnconfirmed_ = false;
       return TransferEnd::Done;
     }
-    if (status == MemoryStatus::Garbled && tries == 1 && !decidedUnconfirmed_)
-      return std::nullopt;
+    if (status == MemoryStatus::Garbled && tries == 1 && !decidedUnconfirmed_) return std::nullopt;
     return ReadFailed(status);
   }
 

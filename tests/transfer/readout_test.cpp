@@ -93,7 +93,8 @@ TEST_F(ReadoutTest, RecordsOfChannelsInUseAreReadInAscendingAddressOrder) {
     // The map, then the record: each run of reads ends with one that confirms its last byte.
     std::vector<int> reads = ReadAddresses();
     ASSERT_EQ(reads.size(), 28u + 29u);
-    for (int i = 0; i < 29; ++i) EXPECT_EQ(reads[28 + static_cast<std::size_t>(i)], c.firstRecord + i);
+    for (int i = 0; i < 29; ++i)
+      EXPECT_EQ(reads[28 + static_cast<std::size_t>(i)], c.firstRecord + i);
     std::vector<std::string> lines = TableLines();
     EXPECT_EQ(lines.at(static_cast<std::size_t>(c.channel)).substr(8),
               "FM ;14550000;      -R;   ;        ; ");
@@ -212,7 +213,7 @@ TEST_F(ReadoutTest, KeyPressedBeforeTheStartEndsAtTheFirstRecordExchange) {
   EXPECT_EQ(outcome.end, TransferEnd::KeyDuringRecord);
   EXPECT_EQ(outcome.channel, 2);
   EXPECT_EQ(radio.frames.size(), 29u);  // the map's reads and the first record byte
-  EXPECT_EQ(TableLines().size(), 3u);  // header, channels 1 and 2
+  EXPECT_EQ(TableLines().size(), 3u);   // header, channels 1 and 2
 }
 
 // A radio that falls silent leaves only confirmed rows: in fast mode every record confirmed

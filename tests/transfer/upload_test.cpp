@@ -52,8 +52,8 @@ class UploadTest : public fakes::FakesTest {
     EXPECT_GE(frames.size(), MapReads(fast));
     for (std::size_t i = 0; i < MapReads(fast) && i < frames.size(); ++i)
       EXPECT_EQ(frames[i].opcode, 0xBB);
-    frames.erase(frames.begin(),
-                 frames.begin() + static_cast<std::ptrdiff_t>(std::min(MapReads(fast), frames.size())));
+    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(
+                                                      std::min(MapReads(fast), frames.size())));
     return frames;
   }
   std::vector<std::string> RefusedLines() const {
