@@ -7,10 +7,8 @@ namespace kanalkit {
 
 namespace {
 
-// Each run reads at most this many bytes; one more read confirms its last (normal mode).
-constexpr int NormalRunBytes = RecordLength - 1;
-// Fast mode: pairs a run, the cross-check after them.
-constexpr int FastRunPairs = RecordLength - 2;
+// The longest run ReadRun and ReadPairs take: a record.
+constexpr int RunBytes = RecordLength;
 constexpr int FastCheckReads = 2;
 
 bool InCloneRange(int first, int count) {
@@ -28,6 +26,40 @@ int PartOf(int address) {
   if (offset < AreaFilledMap) return 0;
   if (offset < AreaRecords) return 1;
   return 2 + (offset - AreaRecords) / RecordLength;
+}
+
+MemoryStatus FromLink(LinkStatus status) {
+  switch (status) {
+    case LinkStatus::Ok:
+      return MemoryStatus::Ok;
+    case LinkStatus::NoAnswer:
+      return MemoryStatus::NoAnswer;
+    case LinkStatus::Interrupted:
+      return MemoryStatus::Interrupted;
+    case LinkStatus::NotOpen:
+      return MemoryStatus::Refused;
+    case LinkStatus::ExtraBytes:
+    case LinkStatus::StrayBefore:
+      break;
+  }
+  return MemoryStatus::Garbled;
+}
+
+WriteStatus WriteStatusOf(LinkStatus status) {
+  switch (FromLink(status)) {
+    case MemoryStatus::Ok:
+      return WriteStatus::Ok;
+    case MemoryStatus::NoAnswer:
+      return WriteStatus::NoAnswer;
+    case MemoryStatus::Garbled:
+      return WriteStatus::Garbled;
+    case MemoryStatus::Interrupted:
+      return WriteStatus::Interrupted;
+    case MemoryStatus::Stopped:
+    case MemoryStatus::Refused:
+      break;
+  }
+  return WriteStatus::Refused;
 }
 
 }  // namespace
@@ -50,83 +82,57 @@ MemoryStatus ChannelMemory::ReadRange(int first, std::span<std::uint8_t> out,
   int left = ReadRangeCost(first, count);
   auto afterEach = [&](int) {
     --left;
-    return !after || after(left);
+    return !after || after(std::max(left, 0));
   };
   if (link_.Fast()) {
-    // The pairs at the even addresses from the one at or below first. Each run is read twice:
-    // a pair read once could carry a bit error no cross-check sees.
+    // The pairs at the even addresses from the one at or below first.
     const int base = first & ~1;
     const int pairs = (first + count - base + 1) / 2;
-    std::vector<std::array<std::uint8_t, 2>> seen(static_cast<std::size_t>(FastRunPairs));
-    for (int done = 0; done < pairs; done += FastRunPairs) {
-      const int run = std::min(FastRunPairs, pairs - done);
-      auto pairAt = [&](int i) { return CloneByteAt(base + 2 * (done + i)); };
-      bool agreed = false;
-      for (int tries = 0; tries < 2 && !agreed; ++tries) {
-        if (tries > 0) {
-          ++retries_;
-          if (link_.CleanLine(ReplyTimeout + link_.Guard()) != LinkStatus::Ok)
-            return MemoryStatus::Interrupted;
-        }
-        MemoryStatus status = ReadPairsChecked(run, pairAt, afterEach);
-        if (status != MemoryStatus::Ok) return status;
-        for (int i = 0; i < run; ++i)
-          seen[static_cast<std::size_t>(i)] = results_[static_cast<std::size_t>(i)];
-        status = ReadPairsChecked(run, pairAt, afterEach);
-        if (status != MemoryStatus::Ok) return status;
-        agreed = true;
-        for (int i = 0; i < run; ++i)
-          agreed =
-              agreed && seen[static_cast<std::size_t>(i)] == results_[static_cast<std::size_t>(i)];
-      }
-      if (!agreed) return MemoryStatus::Garbled;
-      for (int i = 0; i < run; ++i) {
-        for (int b = 0; b < 2; ++b) {
-          const int at = base + 2 * (done + i) + b - first;
-          if (at >= 0 && at < count)
-            read[static_cast<std::size_t>(at)] = results_[static_cast<std::size_t>(i)][b];
-        }
+    std::array<std::uint8_t, RunBytes> bytes{};
+    for (int done = 0; done < pairs; done += RunBytes / 2) {
+      const int run = std::min(RunBytes / 2, pairs - done);
+      const MemoryStatus status = ReadPairs(
+          run, [&](int i) { return CloneByteAt(base + 2 * (done + i)); }, bytes, afterEach);
+      if (status != MemoryStatus::Ok) return status;
+      for (int i = 0; i < 2 * run; ++i) {
+        const int at = base + 2 * done + i - first;
+        if (at >= 0 && at < count)
+          read[static_cast<std::size_t>(at)] = bytes[static_cast<std::size_t>(i)];
       }
     }
   } else {
-    for (int done = 0; done < count; done += NormalRunBytes) {
-      const int run = std::min(NormalRunBytes, count - done);
-      // One read beyond the run: its first byte is the run's last, seen a second time.
-      const MemoryStatus status = Run(
-          run + 1, [&](int i) { return ReadSecond(CloneByteAt(first + done + i)); }, run + 1,
-          afterEach);
+    for (int done = 0; done < count; done += RunBytes) {
+      const int run = std::min(RunBytes, count - done);
+      const MemoryStatus status =
+          ReadRun(CloneByteAt(first + done), run,
+                  std::span<std::uint8_t>(read).subspan(static_cast<std::size_t>(done),
+                                                        static_cast<std::size_t>(run)),
+                  afterEach);
       if (status != MemoryStatus::Ok) return status;
-      for (int i = 0; i < run; ++i)
-        read[static_cast<std::size_t>(done + i)] = results_[static_cast<std::size_t>(i)][1];
     }
   }
   std::copy(read.begin(), read.end(), out.begin());
   return MemoryStatus::Ok;
 }
 
-int ChannelMemory::RangeRunBytes() const {
-  return link_.Fast() ? 2 * FastRunPairs : NormalRunBytes;
-}
+int ChannelMemory::RangeRunBytes() const { return RunBytes; }
 
 int ChannelMemory::ReadRangeCost(int first, int count) const {
   if (count <= 0) return 0;
   if (link_.Fast()) {
     const int base = first & ~1;
     const int pairs = (first + count - base + 1) / 2;
-    const int runs = (pairs + FastRunPairs - 1) / FastRunPairs;
-    return 2 * (pairs + FastCheckReads * runs);
+    const int runs = (pairs + RunBytes / 2 - 1) / (RunBytes / 2);
+    return 2 * pairs + FastCheckReads * runs;
   }
-  const int runs = (count + NormalRunBytes - 1) / NormalRunBytes;
-  return count + runs;
+  // Each run has one read more than it has bytes.
+  return count + (count + RunBytes - 1) / RunBytes;
 }
 
-std::optional<ReadResult> ChannelMemory::WriteArea(EepromAddress storedAt, std::uint8_t d1,
-                                                   std::uint8_t d2) {
+std::optional<LinkStatus> ChannelMemory::WriteArea(EepromAddress storedAt,
+                                                   std::array<std::uint8_t, 2> data) {
   if (!IsChannelAreaWrite(storedAt.Value())) return std::nullopt;
-  map_.reset();
-  ReadResult result;
-  result.status = link_.WriteEeprom(storedAt.Value(), d1, d2);
-  return result;
+  return link_.WriteEeprom(storedAt.Value(), data[0], data[1]);
 }
 
 WriteStatus ChannelMemory::WriteChannelAs(int n, ChannelArea& radio, const ChannelArea& image) {
@@ -134,16 +140,17 @@ WriteStatus ChannelMemory::WriteChannelAs(int n, ChannelArea& radio, const Chann
   const ChannelAsPlan plan = PlanChannelAs(n, radio, image);
   if (plan.Empty()) return WriteStatus::Ok;
   if (!link_.IsOpen()) return WriteStatus::Refused;
-  // Each write: where, and what the radio's area holds after it.
+  // Each write: where, and the two bytes; the map bytes are radio's, as confirmed and as
+  // written since, with the channel's bit changed.
   struct Step {
     int storedAt;
     std::array<std::uint8_t, 2> data;
   };
   ChannelArea after = radio;
   std::vector<Step> steps;
-  const UsedLocation at = ChannelUsedLocation(n);
+  const int q = ChannelUsedLocation(n).q;
   auto mapStep = [&](int map) {
-    const int pair = MapPairAt(map, at.q);
+    const int pair = MapPairAt(map, q);
     steps.push_back({pair, {after.At(pair), after.At(pair + 1)}});
   };
   if (plan.clearUsed) {
@@ -167,28 +174,42 @@ WriteStatus ChannelMemory::WriteChannelAs(int n, ChannelArea& radio, const Chann
   for (const Step& step : steps) {
     if (!IsChannelAreaWrite(step.storedAt)) return WriteStatus::Refused;
   }
-  MemoryStatus status = Run(
-      static_cast<int>(steps.size()),
-      [&](int i) {
-        const Step& step = steps[static_cast<std::size_t>(i)];
-        return WriteArea(CloneByteAt(step.storedAt), step.data[0], step.data[1]);
-      },
-      0);
-  switch (status) {
-    case MemoryStatus::Ok:
-      radio = after;
-      return WriteStatus::Ok;
-    case MemoryStatus::NoAnswer:
-      return WriteStatus::NoAnswer;
-    case MemoryStatus::Garbled:
-      return WriteStatus::Garbled;
-    case MemoryStatus::Interrupted:
-      return WriteStatus::Interrupted;
-    case MemoryStatus::Stopped:
-    case MemoryStatus::Refused:
-      break;
+  // A write that fails its checks is sent again once from a clean line (writing the same two
+  // bytes twice does no harm); bytes before it blame the write before.
+  std::vector<int> failures(steps.size(), 0);
+  std::size_t index = 0;
+  while (index < steps.size()) {
+    const Step& step = steps[index];
+    const std::optional<LinkStatus> sent = WriteArea(CloneByteAt(step.storedAt), step.data);
+    if (!sent) return WriteStatus::Refused;
+    int failed = -1;
+    if (*sent == LinkStatus::ExtraBytes) failed = static_cast<int>(index);
+    if (*sent == LinkStatus::StrayBefore) failed = std::max(0, static_cast<int>(index) - 1);
+    if (*sent == LinkStatus::Ok && index + 1 == steps.size() && !link_.Settle())
+      failed = static_cast<int>(index);
+    if (*sent != LinkStatus::Ok && failed < 0) {
+      map_.reset();
+      return WriteStatusOf(*sent);
+    }
+    if (failed >= 0) {
+      if (++failures[static_cast<std::size_t>(failed)] > 1) {
+        map_.reset();
+        return WriteStatus::Garbled;
+      }
+      ++retries_;
+      if (link_.CleanLine() != LinkStatus::Ok) {
+        map_.reset();
+        return WriteStatus::Interrupted;
+      }
+      index = static_cast<std::size_t>(failed);
+      continue;
+    }
+    ++index;
   }
-  return WriteStatus::Refused;
+  radio = after;
+  // The used map as this object knows it follows the writes.
+  if (map_) map_ = UsedMap(radio.UsedMap());
+  return WriteStatus::Ok;
 }
 
 int ChannelMemory::WriteChannelAsCost(int n, const ChannelArea& radio,

@@ -255,8 +255,6 @@ OpenResult Program::OpenLink() {
 void Program::Read() {
   const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
-  // The table of the readout before, which Create makes the backup, guesses the work to come.
-  const std::optional<int> earlierInUse = ChannelsInUseOf(TableFileName);
   if (const std::string problem = table_.Create(); !problem.empty()) {
     window_.ShowMessage(problem, MessageIcon::Stop);
     EndProgram(ExitIncomplete);
@@ -264,7 +262,7 @@ void Program::Read() {
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = ReadAllChannels(link_, table_, view_, &read_, earlierInUse);
+    outcome = ReadAllChannels(link_, table_, view_, &read_);
   }
   readoutComplete_ = outcome.end == TransferEnd::Done;
   EndTransfer(true, outcome);
@@ -321,9 +319,15 @@ void Program::ReadImage() {
         text = "Das Lesen des Abbilds wurde abgebrochen.";
         break;
       case TransferEnd::NoAnswer:
+      case TransferEnd::Garbled:
         text = "798 Kein Empfang an " + outcome.portLabel;
         window_.WriteText(text);
         window_.EndLine();
+        if (outcome.end == TransferEnd::Garbled) {
+          text +=
+              "\nDie Antworten des Funkgeräts stimmten auch beim zweiten Lesen nicht überein "
+              "(Störungen auf der Leitung?).";
+        }
         break;
       case TransferEnd::Interrupted:
         EndProgram(SignalExitCode());
@@ -439,7 +443,8 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       if (outcome.refused.empty()) EndProgram(ExitDone);
       break;
     }
-    case TransferEnd::NoAnswer: {
+    case TransferEnd::NoAnswer:
+    case TransferEnd::Garbled: {
       // The device as well where it is not the port's own name: a USB cable is often not
       // where COM1 leads on Linux (/dev/ttyS0 without a com1 link).
       std::string port = outcome.portLabel;
@@ -451,15 +456,32 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       window_.WriteText(line);
       window_.EndLine();
       std::string text = line + "\n";
+      // Answers that came but did not agree are told apart from a radio that fell silent: the
+      // cable or the line speed is the likelier cause.
+      const bool garbled = outcome.end == TransferEnd::Garbled;
+      if (garbled) {
+        text +=
+            "Die Antworten des Funkgeräts stimmten auch beim zweiten Lesen nicht überein "
+            "(Störungen auf der Leitung?). ";
+      }
       if (readout) {
         text += std::string(TableFileName) + " enthält " + Channels(outcome.channelsDone) + "." +
                 BackupNote(table_);
       } else {
-        text += std::string("Das Funkgerät antwortete nicht mehr, als Kanal ") +
-                std::to_string(outcome.channel) +
-                (outcome.channelUntouched ? " gelesen wurde; er ist unverändert."
-                                          : " geschrieben wurde; er ist jetzt vielleicht leer.") +
-                (imageRestore_ ? " Senden Sie das Abbild noch einmal."
+        // The image restore reads the radio before it writes anything.
+        const bool beforeAnyWrite = imageRestore_ && outcome.channel == 0;
+        text += beforeAnyWrite
+                    ? std::string(garbled ? "Das geschah beim Lesen vor dem ersten Schreiben; "
+                                          : "Das Funkgerät antwortete nicht mehr beim Lesen vor "
+                                            "dem ersten Schreiben; ") +
+                          "es ist unverändert."
+                    : std::string(garbled ? "Das geschah, als Kanal "
+                                          : "Das Funkgerät antwortete nicht mehr, als Kanal ") +
+                          std::to_string(outcome.channel) +
+                          (outcome.channelUntouched
+                               ? " gelesen wurde; er ist unverändert."
+                               : " geschrieben wurde; er ist jetzt vielleicht leer.");
+        text += (imageRestore_ ? " Senden Sie das Abbild noch einmal."
                  : restore     ? " Stellen Sie die Speicherdatei noch einmal wieder her."
                                : " Senden Sie die Tabelle noch einmal.");
       }

@@ -40,19 +40,17 @@ TransferEnd ReadRanges(CatLink& link, ChannelMemory& memory, TransferView& view,
     costAfter[i] = costAfter[i + 1] + memory.ReadRangeCost(pieces[i].first, pieces[i].count);
 
   const bool normal = !link.Fast();
-  std::size_t checkedPieces = 0;  // pieces before the last check
-  long retriesAtCheck = memory.Retries();
-  long checkAfter = link.ExchangeCount() + ExchangesBetweenChecks;
+  std::size_t confirmedPieces = 0;  // pieces before the last confirmation
+  long confirmAfter = link.ExchangeCount() + ExchangesBetweenChecks;
   bool readTwice = false;
   // Normal mode, after answers that failed their checks or a confirmation: the pieces since the
-  // last check go and are read again from a clean line, once.
-  auto readAgain = [&](std::size_t& next) {
-    if (readTwice) return TransferEnd::NoAnswer;
+  // last confirmation go and are read again from a clean line, once.
+  auto readAgain = [&](std::size_t& next, bool cleanLine) {
+    if (readTwice) return TransferEnd::Garbled;
     readTwice = true;
-    if (link.CleanLine(ReplyTimeout + link.Guard()) != LinkStatus::Ok)
+    if (cleanLine && link.CleanLine(ReplyTimeout + link.Guard()) != LinkStatus::Ok)
       return TransferEnd::Interrupted;
-    retriesAtCheck = memory.Retries();
-    next = checkedPieces;
+    next = confirmedPieces;
     return TransferEnd::Done;
   };
   for (std::size_t i = 0; i < pieces.size();) {
@@ -66,31 +64,30 @@ TransferEnd ReadRanges(CatLink& link, ChannelMemory& memory, TransferView& view,
           return true;
         });
     if (status == MemoryStatus::Garbled && normal) {
-      if (const TransferEnd end = readAgain(i); end != TransferEnd::Done) return end;
+      if (const TransferEnd end = readAgain(i, true); end != TransferEnd::Done) return end;
       continue;
     }
     if (status != MemoryStatus::Ok) return EndOf(status);
-    if (normal && memory.Retries() != retriesAtCheck) {
-      if (const TransferEnd end = readAgain(i); end != TransferEnd::Done) return end;
-      continue;
-    }
     ++i;
     progress.Show(where(static_cast<int>(piece.at) + piece.count), {costAfter[i] + laterExchanges});
     const bool interrupted = link.Interrupted();
-    const bool escape = !interrupted && view.TakeKey() == KeyEscape;
+    if (interrupted) return TransferEnd::Interrupted;
+    const bool escape = view.TakeKey() == KeyEscape;
     const bool last = i == pieces.size();
-    if (normal && !interrupted && (last || escape || link.ExchangeCount() >= checkAfter)) {
-      if (!link.ConfirmAnswers()) {
+    if (normal && (last || escape || memory.RetriedSinceConfirmed() ||
+                   link.ExchangeCount() >= confirmAfter)) {
+      const MemoryStatus confirmed = memory.ConfirmReads();
+      if (confirmed == MemoryStatus::Interrupted) return TransferEnd::Interrupted;
+      if (confirmed != MemoryStatus::Ok) {
         if (escape) return TransferEnd::StoppedByUser;
-        if (const TransferEnd end = readAgain(i); end != TransferEnd::Done) return end;
+        // ConfirmReads cleaned the line.
+        if (const TransferEnd end = readAgain(i, false); end != TransferEnd::Done) return end;
         continue;
       }
-      checkedPieces = i;
+      confirmedPieces = i;
       readTwice = false;
-      retriesAtCheck = memory.Retries();
-      checkAfter = link.ExchangeCount() + ExchangesBetweenChecks;
+      confirmAfter = link.ExchangeCount() + ExchangesBetweenChecks;
     }
-    if (interrupted) return TransferEnd::Interrupted;
     if (escape && !last) return TransferEnd::StoppedByUser;
   }
   return TransferEnd::Done;

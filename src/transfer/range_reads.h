@@ -1,9 +1,9 @@
 // Reads of EEPROM byte ranges for the whole-radio backup and the image restore, with the
-// readout's checks: each read confirmed by ChannelMemory, and in the normal mode the answers
-// confirmed about every half minute and at the end (CatLink::ConfirmAnswers); reads that fail
-// their checks, or come before a failed confirmation, are made once more from a clean line,
-// then the transfer ends as a time-out does. Progress, time left, Escape and a termination
-// signal between the pieces, as in a readout.
+// readout's checks: each byte seen alike in two answers (ChannelMemory::ReadRange), and in the
+// normal mode the reads confirmed about every half minute, after a read sent again, and at the
+// end (ChannelMemory::ConfirmReads); reads that fail their checks, or come before a failed
+// confirmation, are made once more from a clean line, then the transfer ends (798). Progress, time
+// left, Escape and a termination signal between the pieces, as in a readout.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,8 @@ struct ByteRange {
 };
 
 // Done with every byte in out (the ranges one after the other), or how it ended: NoAnswer,
-// StoppedByUser (Escape), Interrupted, ProgramError. where(done) names the status line's place
-// after done bytes; laterExchanges are those the transfer still has to make after the reads.
+// Garbled, StoppedByUser (Escape), Interrupted, ProgramError. where(done) names the status line's
+// place after done bytes; laterExchanges are those the transfer still has to make after the reads.
 TransferEnd ReadRanges(CatLink& link, ChannelMemory& memory, TransferView& view, Progress& progress,
                        const std::vector<ByteRange>& ranges, std::vector<std::uint8_t>& out,
                        const std::function<std::string(int done)>& where,
