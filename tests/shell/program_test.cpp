@@ -161,9 +161,10 @@ TEST_F(ProgramTest, EndProgramRunsItsStepsInOrder) {
   ASSERT_EQ(p.link().Open(p.settings().Port()).status, OpenStatus::Ok);
   Transcript().clear();
   EXPECT_TRUE(EndsProgram([&] { p.EndProgram(ExitDone); }, ExitDone));
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(EndWait), Waited(ClosePortWait),
-                                                    "closeport", Waited(ClosePortWait),
-                                                    "removemenubar", "closewindow", "exit 0"}));
+  EXPECT_EQ(Transcript(),
+            (std::vector<std::string>{"clear", Waited(EndWait), Waited(CatTimings.closePortWait),
+                                      "closeport", Waited(CatTimings.closePortWait),
+                                      "removemenubar", "closewindow", "exit 0"}));
   EXPECT_FALSE(p.link().IsOpen());
 }
 
@@ -263,10 +264,12 @@ TEST_F(ProgramTest, ATransferWaitsForThePortAndTheEnd) {
   for (const std::string& e : Transcript()) {
     if (e.rfind("wait ", 0) == 0) waits.push_back(e);
   }
-  std::vector<std::string> expected = {Waited(ShowPortWait), Waited(SelectPortWait),
-                                       Waited(ClosePortWait), Waited(ClosePortWait)};
-  for (int i = 0; i < 27 + 28; ++i) expected.push_back(Waited(PauseAfterCommand));
-  for (const auto& w : {Waited(EndWait), Waited(ClosePortWait), Waited(ClosePortWait)})
+  std::vector<std::string> expected = {Waited(ShowPortWait), Waited(CatTimings.selectPortWait),
+                                       Waited(CatTimings.closePortWait),
+                                       Waited(CatTimings.closePortWait)};
+  for (int i = 0; i < 27 + 28; ++i) expected.push_back(Waited(CatTimings.pauseAfterCommand));
+  for (const auto& w :
+       {Waited(EndWait), Waited(CatTimings.closePortWait), Waited(CatTimings.closePortWait)})
     expected.push_back(w);
   EXPECT_EQ(waits, expected);
 }
