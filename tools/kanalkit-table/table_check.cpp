@@ -5,7 +5,9 @@
 #include "chirp_csv.h"
 #include "codec/record_encoding.h"
 #include "row_review.h"
+#include "table/row_plan.h"
 #include "table/table_format.h"
+#include "table/table_reading.h"
 #include "table/text_rules.h"
 
 namespace kanalkit {
