@@ -6,6 +6,7 @@
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
+#include "fakes/program_runs.h"
 #include "platform/files.h"
 #include "shell/about.h"
 #include "shell/menus.h"
@@ -60,7 +61,7 @@ class ProgramTest : public fakes::FakesTest {
   }
   // Runs a menu choice to the end of the program; true when it ended with the code given.
   bool Choose(MenuAction action, int expectedCode) {
-    return EndsProgram([&] { program->OnMenuChoice(SlotOf(action)); }, expectedCode);
+    return fakes::ChoiceEnds(*program, SlotOf(action), expectedCode);
   }
   void Select(const std::string& table) {
     fakes::WriteFile("FT_TEST.CSV", table);
@@ -131,7 +132,8 @@ TEST_F(ProgramTest, OnlyJaBeforeTheFirstCommaAcceptsTheDisclaimer) {
     Fresh();
     window.answers = {c.answer};
     Program& p = NewProgram();
-    EXPECT_EQ(EndsProgram([&] { p.StartUp(); }, ExitDone), !c.accepted);
+    const std::optional<ProgramEnd> end = p.Begin();
+    EXPECT_EQ(end, c.accepted ? std::nullopt : std::optional(ProgramEnd{{}, ExitDone}));
     EXPECT_EQ(window.menus.empty(), !c.accepted);
   }
 }
@@ -160,7 +162,7 @@ TEST_F(ProgramTest, EndProgramRunsItsStepsInOrder) {
   p.StartUp();
   ASSERT_EQ(p.link().Open(p.settings().Port()).status, OpenStatus::Ok);
   Transcript().clear();
-  EXPECT_TRUE(EndsProgram([&] { p.EndProgram(ExitDone); }, ExitDone));
+  EXPECT_TRUE(EndsProgram([&] { p.EndProgram({{}, ExitDone}); }, ExitDone));
   EXPECT_EQ(Transcript(),
             (std::vector<std::string>{"clear", Waited(EndWait), Waited(CatTimings.closePortWait),
                                       "closeport", Waited(CatTimings.closePortWait),
