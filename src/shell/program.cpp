@@ -157,14 +157,12 @@ OpenResult Program::OpenLink() {
 ProgramEnd Program::Read() {
   const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) return EndOfOpenFailure(opened, PendingSignal());
-  // The table of the readout before, which Create makes the backup, guesses the work to come.
-  const std::optional<int> earlierInUse = ChannelsInUseOf(TableFileName);
   if (const std::string problem = table_.Create(); !problem.empty())
     return {{{"", problem, MessageIcon::Stop}}, ExitIncomplete};
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = ReadAllChannels(link_, table_, view_, &read_, earlierInUse);
+    outcome = ReadAllChannels(link_, table_, view_, &read_);
   }
   readoutComplete_ = outcome.end == TransferEnd::Done;
   return EndTransfer(TransferKind::Readout, outcome);

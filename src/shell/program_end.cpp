@@ -104,18 +104,28 @@ ProgramEnd EndOfTransfer(const TransferOutcome& outcome, const TransferFacts& fa
       if (outcome.refused.empty()) return end;
       break;
     }
-    case TransferEnd::NoAnswer: {
+    case TransferEnd::NoAnswer:
+    case TransferEnd::Garbled: {
       // The device as well where it is not the port's own name: a USB cable is often not
       // where COM1 leads on Linux (/dev/ttyS0 without a com1 link).
       std::string port = outcome.portLabel;
       if (!facts.device.empty() && facts.device != port) port += " = " + facts.device;
       const std::string line = "798 Kein Empfang an " + port;
       std::string text = line + "\n";
+      // Answers that came but did not agree are told apart from a radio that fell silent: the
+      // cable or the line speed is the likelier cause.
+      const bool garbled = outcome.end == TransferEnd::Garbled;
+      if (garbled) {
+        text +=
+            "Die Antworten des Funkgeräts stimmten auch beim zweiten Lesen nicht überein "
+            "(Störungen auf der Leitung?). ";
+      }
       if (readout) {
         text += std::string(TableFileName) + " enthält " + Channels(outcome.channelsDone) + "." +
                 BackupNote(facts);
       } else {
-        text += std::string("Das Funkgerät antwortete nicht mehr, als Kanal ") +
+        text += std::string(garbled ? "Das geschah, als Kanal "
+                                    : "Das Funkgerät antwortete nicht mehr, als Kanal ") +
                 std::to_string(outcome.channel) +
                 (outcome.channelUntouched ? " gelesen wurde; er ist unverändert."
                                           : " geschrieben wurde; er ist jetzt vielleicht leer.") +
