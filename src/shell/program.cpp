@@ -1,13 +1,18 @@
 #include "shell/program.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
+#include "codec/channel.h"
 #include "platform/files.h"
 #include "shell/about.h"
 #include "shell/menus.h"
 #include "shell/prepare_link.h"
 #include "table/table_format.h"
+#include "transfer/image_backup.h"
+#include "transfer/image_files.h"
+#include "transfer/image_restore.h"
 #include "transfer/progress.h"
 #include "transfer/readout.h"
 #include "transfer/readout_end.h"
@@ -21,6 +26,22 @@ namespace {
 
 inline constexpr const char* TableDialogTitle = "Fileselect";
 inline constexpr const char* TableDialogFilter = "FT_*.CSV";
+
+// What the backup wrote beside the table, and how to choose the model it could not tell.
+std::string ImageNote(const ImageBackup& backup) {
+  std::string note = "\nDas ganze Abbild für CHIRP ist in " + BackupImageName() + " (" +
+                     std::string(ImageModelName(backup.decision.model)) + ").";
+  if (!backup.decision.recognised) {
+    const auto word = backup.image.JumperWord();
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%02X %02X", word[0], word[1]);
+    note += "\nDas Modell wurde nicht erkannt (Jumper-Wort " + std::string(hex) +
+            "): das Abbild ist als FT-857/897 geschrieben. Ist es ein US-Gerät (60-m-Kanäle), "
+            "lesen Sie mit kanalkit --image=us noch einmal; kanalkit --image=non-us wählt das "
+            "andere Modell, ohne zu fragen.";
+  }
+  return note;
+}
 
 }  // namespace
 
@@ -92,6 +113,12 @@ std::optional<ProgramEnd> Program::Begin() {
   window_.ClearWindow();
 
   window_.BuildMenuBar(BuildMenus());
+  if (options_.image) {
+    window_.WriteText("Abbild: Daten > Vom FT857D lesen liest den ganzen Speicher in " +
+                      BackupImageName() + " (für CHIRP), " + TableFileName + " und " +
+                      RecordFileName + ".");
+    window_.EndLine();
+  }
   if (!options_.restore.empty()) {
     window_.WriteText("Wiederherstellen: Daten > Zum FT857D senden schreibt " + options_.restore +
                       " zurück ins Funkgerät.");
@@ -136,7 +163,7 @@ std::optional<ProgramEnd> Program::OnMenuChoice(int slot) {
       window_.SetChecked(slot);
       break;
     case MenuAction::Read:
-      if (ChoicesMade()) return Read();
+      if (ChoicesMade()) return options_.image ? ReadImage() : Read();
       break;
     case MenuAction::Send:
       if (ChoicesMade()) return options_.restore.empty() ? Send() : Restore();
@@ -195,7 +222,64 @@ ProgramEnd Program::Send() {
   return EndTransfer(TransferKind::Send, outcome);
 }
 
+ProgramEnd Program::ReadImage() {
+  const OpenResult opened = OpenLink();
+  if (opened.status != OpenStatus::Ok) return EndOfOpenFailure(opened, PendingSignal());
+  ImageBackup backup;
+  TransferOutcome outcome;
+  {
+    Busy busy(busy_);
+    outcome = ReadWholeImage(link_, view_, options_.imageModel, backup);
+  }
+  // Nothing is written before the whole image is in: the files of the last readout stay.
+  if (outcome.end == TransferEnd::Done) {
+    // The table and the record file from the same bytes, as a readout writes them.
+    if (const std::string problem = table_.Create(); !problem.empty())
+      return {{{"", problem, MessageIcon::Stop}}, ExitIncomplete};
+    read_ = backup.image.RecordImage();
+    const ChannelArea area = backup.image.Channels();
+    bool written = true;
+    auto write = [&](const std::string& line) {
+      if (!written) return;
+      written = table_.WriteLine(line);
+      if (written) view_.WriteLine(line);
+    };
+    write(std::string(TableHeader));
+    for (int n = 1; n <= ChannelCount; ++n) {
+      if (area.Used(n)) {
+        const Channel channel = DecodeChannelRecord(area.Record(n));
+        write(ComposeChannelRow(n, &channel));
+      } else {
+        write(ComposeChannelRow(n, nullptr));
+      }
+    }
+    if (!written) {
+      outcome.end = TransferEnd::FileError;
+      outcome.problem = table_.Problem();
+    }
+    readoutComplete_ = written;
+    image_ = backup.image;
+    imageNote_ = ImageNote(backup);
+  }
+  return EndTransfer(TransferKind::Backup, outcome);
+}
+
+ProgramEnd Program::RestoreImage() {
+  ChirpImage image;
+  if (const std::string problem = ReadImageFile(options_.restore, image); !problem.empty())
+    return {{{"", problem, MessageIcon::Warning}}, ExitIncomplete, true};
+  const OpenResult opened = OpenLink();
+  if (opened.status != OpenStatus::Ok) return EndOfOpenFailure(opened, PendingSignal());
+  TransferOutcome outcome;
+  {
+    Busy busy(busy_);
+    outcome = kanalkit::RestoreImage(link_, image, view_);
+  }
+  return EndTransfer(TransferKind::ImageRestore, outcome);
+}
+
 ProgramEnd Program::Restore() {
+  if (!IsRecordFile(options_.restore)) return RestoreImage();
   ChannelMemoryImage image;
   if (const std::string problem = ReadRecordFile(options_.restore, image); !problem.empty())
     return {{{"", problem, MessageIcon::Warning}}, ExitIncomplete, true};
@@ -213,15 +297,24 @@ ProgramEnd Program::EndTransfer(TransferKind kind, TransferOutcome outcome) {
   // The status line has nothing more to say once the transfer is over.
   window_.SetStatus("");
   // The box says the table is saved: so it must be, closed and flushed, before it shows.
-  if (kind == TransferKind::Readout) outcome = FinishReadout(table_, read_, std::move(outcome));
+  const bool readout = kind == TransferKind::Readout || kind == TransferKind::Backup;
+  if (readout) outcome = FinishReadout(table_, read_, std::move(outcome));
+  // The image last: beside a table that is complete, or not at all.
+  if (kind == TransferKind::Backup && outcome.end == TransferEnd::Done && image_) {
+    if (std::string problem = WriteImageFile(*image_); !problem.empty()) {
+      outcome.end = TransferEnd::FileError;
+      outcome.problem = std::move(problem);
+    }
+  }
   TransferFacts facts{.kind = kind,
                       .restorePath = options_.restore,
                       .device = platform_.serial->OpenedDevice(),
                       .signal = PendingSignal()};
-  if (kind == TransferKind::Readout) {
+  if (readout) {
     facts.backupKept = FileExists(TableBackupName);
     facts.movedNote = table_.MovedNote();
   }
+  if (kind == TransferKind::Backup) facts.imageNote = imageNote_;
   return EndOfTransfer(outcome, facts);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/platform.h"
 #include "shell/program_end.h"
 #include "shell/settings.h"
+#include "table/chirp_image.h"
 #include "table/record_file.h"
 #include "transfer/table_files.h"
 #include "transfer/transfer_view.h"
@@ -43,6 +44,9 @@ struct ProgramOptions {
   // A readout's record file: the send writes it back instead of a table.
   std::string restore{};
   bool writeEveryRow = false;  // a send writes every row whole, as the first version did
+  // The readout reads the whole radio into a CHIRP image, and the table from the same bytes.
+  bool image = false;
+  ModelChoice imageModel = ModelChoice::FromJumperWord;
 };
 
 class Program {
@@ -83,6 +87,8 @@ class Program {
   ProgramEnd Read();
   ProgramEnd Send();
   ProgramEnd Restore();
+  ProgramEnd ReadImage();
+  ProgramEnd RestoreImage();
   bool ChoicesMade();
   // The end of a transfer that ran: the status line emptied, the outcome with what it says.
   ProgramEnd EndTransfer(TransferKind kind, TransferOutcome outcome);
@@ -96,9 +102,11 @@ class Program {
   CatLink link_;
   WindowView view_;
   TableFile table_;
-  ChannelMemoryImage read_;       // what the readout read, for the record file
-  bool busy_ = false;             // the link or a transfer runs
-  bool readoutComplete_ = false;  // all 210 rows are in the table
+  ChannelMemoryImage read_;          // what the readout read, for the record file
+  bool busy_ = false;                // the link or a transfer runs
+  bool readoutComplete_ = false;     // all 210 rows are in the table
+  std::optional<ChirpImage> image_;  // --image: the whole image a complete readout read
+  std::string imageNote_;            // and what the end says of it
 };
 
 }  // namespace kanalkit

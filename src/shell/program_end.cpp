@@ -84,9 +84,16 @@ std::string RefusedText(const std::vector<RefusedRow>& refused) {
 }  // namespace
 
 ProgramEnd EndOfTransfer(const TransferOutcome& outcome, const TransferFacts& facts) {
-  const bool readout = facts.kind == TransferKind::Readout;
-  const bool restore = facts.kind == TransferKind::Restore;
-  const std::string what = readout ? "Das Lesen" : restore ? "Das Wiederherstellen" : "Das Senden";
+  const bool backup = facts.kind == TransferKind::Backup;
+  const bool imageRestore = facts.kind == TransferKind::ImageRestore;
+  const bool readout = facts.kind == TransferKind::Readout || backup;
+  const bool restore = facts.kind == TransferKind::Restore || imageRestore;
+  const std::string what = backup    ? "Das Lesen des Abbilds"
+                           : readout ? "Das Lesen"
+                           : restore ? "Das Wiederherstellen"
+                                     : "Das Senden";
+  // A backup writes its files only once the whole image is in.
+  const std::string nothingWritten = "Keine Datei wurde geschrieben; die vorigen sind unverändert.";
   ProgramEnd end;
   auto box = [&end](std::string text, MessageIcon icon) {
     end.notices.push_back({"", std::move(text), icon});
@@ -97,9 +104,13 @@ ProgramEnd EndOfTransfer(const TransferOutcome& outcome, const TransferFacts& fa
     case TransferEnd::StoppedByUser:
     case TransferEnd::KeyDuringRecord: {
       std::string text = what + " wurde abgebrochen";
-      text += outcome.channel > 0 ? " nach Kanal " + std::to_string(outcome.channel) + "."
-                                  : ", bevor ein Kanal fertig war.";
-      if (readout) text += BackupNote(facts);
+      if (backup) {
+        text += ".\n" + nothingWritten;
+      } else {
+        text += outcome.channel > 0 ? " nach Kanal " + std::to_string(outcome.channel) + "."
+                                    : ", bevor ein Kanal fertig war.";
+      }
+      if (readout && !backup) text += BackupNote(facts);
       box(text, MessageIcon::Warning);
       if (outcome.refused.empty()) return end;
       break;
@@ -120,17 +131,26 @@ ProgramEnd EndOfTransfer(const TransferOutcome& outcome, const TransferFacts& fa
             "Die Antworten des Funkgeräts stimmten auch beim zweiten Lesen nicht überein "
             "(Störungen auf der Leitung?). ";
       }
-      if (readout) {
+      if (backup) {
+        text += nothingWritten;
+      } else if (readout) {
         text += std::string(TableFileName) + " enthält " + Channels(outcome.channelsDone) + "." +
                 BackupNote(facts);
+      } else if (imageRestore && outcome.channel == 0) {
+        // The image restore reads the radio before it writes anything.
+        text += std::string(garbled ? "Das geschah beim Lesen vor dem ersten Schreiben; "
+                                    : "Das Funkgerät antwortete nicht mehr beim Lesen vor dem "
+                                      "ersten Schreiben; ") +
+                "es ist unverändert. Senden Sie das Abbild noch einmal.";
       } else {
         text += std::string(garbled ? "Das geschah, als Kanal "
                                     : "Das Funkgerät antwortete nicht mehr, als Kanal ") +
                 std::to_string(outcome.channel) +
                 (outcome.channelUntouched ? " gelesen wurde; er ist unverändert."
                                           : " geschrieben wurde; er ist jetzt vielleicht leer.") +
-                (restore ? " Stellen Sie die Speicherdatei noch einmal wieder her."
-                         : " Senden Sie die Tabelle noch einmal.");
+                (imageRestore ? " Senden Sie das Abbild noch einmal."
+                 : restore    ? " Stellen Sie die Speicherdatei noch einmal wieder her."
+                              : " Senden Sie die Tabelle noch einmal.");
       }
       end.notices.push_back({line, text, MessageIcon::Stop});
       end.exitCode = ExitIncomplete;
@@ -154,8 +174,11 @@ ProgramEnd EndOfTransfer(const TransferOutcome& outcome, const TransferFacts& fa
   if (!outcome.refused.empty()) box(RefusedText(outcome.refused), MessageIcon::Warning);
   end.exitCode = outcome.refused.empty() ? ExitDone : ExitIncomplete;
   if (outcome.end != TransferEnd::Done) return end;
-  std::string finished =
-      restore ? RestoredText(facts.restorePath, outcome) : FinishedText(readout, outcome);
+  std::string finished = imageRestore
+                             ? FinishedText(false, outcome) + " (aus " + facts.restorePath + ")"
+                         : restore ? RestoredText(facts.restorePath, outcome)
+                                   : FinishedText(readout, outcome);
+  if (backup) finished += facts.imageNote;
   if (readout) finished += BackupNote(facts);
   if (outcome.overriddenRows > 0) {
     finished += "\n" + Counted(static_cast<int>(outcome.overriddenRows), "Zeile", "Zeilen") +

@@ -38,12 +38,14 @@ struct ProgramEnd {
 // The exit status for the termination signal that arrived (0: none did).
 constexpr int SignalExit(int signal) { return signal != 0 ? ExitSignalBase + signal : 0; }
 
-enum class TransferKind { Readout, Send, Restore };
+// Backup: the readout of the whole radio into a CHIRP image (kanalkit --image); ImageRestore:
+// the send of an image's channel memory (kanalkit --restore FILE.img).
+enum class TransferKind { Readout, Send, Restore, Backup, ImageRestore };
 
 // What the end of a transfer says beyond its outcome.
 struct TransferFacts {
   TransferKind kind = TransferKind::Readout;
-  std::string restorePath{};  // Restore: the record file written back
+  std::string restorePath{};  // Restore, ImageRestore: the file written back
   // The device the port led to (/dev/ttyUSB0), named beside the port where it is another name.
   std::string device{};
   int signal = 0;  // the termination signal that arrived, 0: none
@@ -51,6 +53,8 @@ struct TransferFacts {
   // on a line of its own; empty when none went to a new name).
   bool backupKept = false;
   std::string movedNote{};
+  // Backup: the sentences on the image written (a line of their own each).
+  std::string imageNote{};
 };
 
 ProgramEnd EndOfTransfer(const TransferOutcome& outcome, const TransferFacts& facts);

@@ -25,6 +25,13 @@ TEST(ProgramEndTest, EachOutcomeGivesItsBoxesAndStatus) {
   TransferOutcome restored = Outcome(Done);
   restored.channelsWritten = 3;
   restored.channelsCleared = 2;
+  TransferOutcome backedUp = Outcome(Done, 210);
+  backedUp.channelsRead = 189;
+  backedUp.channelsDone = 210;
+  TransferOutcome imageSent = Outcome(Done, 190);
+  imageSent.channelsWritten = 3;
+  imageSent.channelsUnchanged = 186;
+  imageSent.channelsCleared = 1;
   TransferOutcome readUntouched = Outcome(NoAnswer, 7);
   readUntouched.channelUntouched = true;
   struct Case {
@@ -78,6 +85,56 @@ TEST(ProgramEndTest, EachOutcomeGivesItsBoxesAndStatus) {
        {{{"", "Das Wiederherstellen wurde wegen eines Programmfehlers abgebrochen bei Kanal 12.",
           MessageIcon::Stop}},
         ExitIncomplete}},
+      {"a backup that ran to its end: its image named after the table",
+       backedUp,
+       {.kind = Backup,
+        .backupKept = true,
+        .imageNote = "\nDas ganze Abbild für CHIRP ist in KANALKIT.img (FT-857/897 (US))."},
+       {{{"",
+          "Fertig: 189 Kanäle gelesen, gespeichert in KANALKIT.CSV\n"
+          "Das ganze Abbild für CHIRP ist in KANALKIT.img (FT-857/897 (US)).\n"
+          "Die vorige Tabelle ist in KANALKIT.BAK.",
+          MessageIcon::Information}},
+        ExitDone}},
+      {"a backup stopped, or one whose answers did not agree, wrote nothing",
+       Outcome(StoppedByUser),
+       {.kind = Backup, .backupKept = true},
+       {{{"",
+          "Das Lesen des Abbilds wurde abgebrochen.\n"
+          "Keine Datei wurde geschrieben; die vorigen sind unverändert.",
+          MessageIcon::Warning}},
+        ExitDone}},
+      {"a backup whose answers did not agree",
+       Outcome(Garbled),
+       {.kind = Backup},
+       {{{"798 Kein Empfang an COM2",
+          "798 Kein Empfang an COM2\nDie Antworten des Funkgeräts stimmten auch beim zweiten "
+          "Lesen nicht überein (Störungen auf der Leitung?). Keine Datei wurde geschrieben; die "
+          "vorigen sind unverändert.",
+          MessageIcon::Stop}},
+        ExitIncomplete}},
+      {"an image restore that fell silent while it read, before any write",
+       Outcome(NoAnswer),
+       {.kind = ImageRestore, .restorePath = "EDITED.img"},
+       {{{"798 Kein Empfang an COM2",
+          "798 Kein Empfang an COM2\nDas Funkgerät antwortete nicht mehr beim Lesen vor dem "
+          "ersten Schreiben; es ist unverändert. Senden Sie das Abbild noch einmal.",
+          MessageIcon::Stop}},
+        ExitIncomplete}},
+      {"an image restore that fell silent while it wrote",
+       Outcome(NoAnswer, 12),
+       {.kind = ImageRestore, .restorePath = "EDITED.img"},
+       {{{"798 Kein Empfang an COM2",
+          "798 Kein Empfang an COM2\nDas Funkgerät antwortete nicht mehr, als Kanal 12 "
+          "geschrieben wurde; er ist jetzt vielleicht leer. Senden Sie das Abbild noch einmal.",
+          MessageIcon::Stop}},
+        ExitIncomplete}},
+      {"an image restore counts as a send",
+       imageSent,
+       {.kind = ImageRestore, .restorePath = "EDITED.img"},
+       {{{"", "Fertig: 3 Kanäle geschrieben, 186 unverändert, 1 gelöscht (aus EDITED.img)",
+          MessageIcon::Information}},
+        ExitDone}},
       {"a restore that ran to its end",
        restored,
        {.kind = Restore, .restorePath = "alt/KANALKIT.MEM"},
