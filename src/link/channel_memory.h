@@ -122,7 +122,7 @@ class ChannelMemory {
   // Channel n made as image holds it (PlanChannelAs), where radio holds what the radio holds,
   // read and confirmed: the map bytes written are radio's, which follows each write that
   // passed. Only channel memory is written.
-  WriteStatus WriteChannelAs(int n, ChannelArea& radio, const ChannelArea& image);
+  MemoryStatus WriteChannelAs(int n, ChannelArea& radio, const ChannelArea& image);
   int WriteChannelAsCost(int n, const ChannelArea& radio, const ChannelArea& image) const;
 
   // Operations read again so far because an answer failed a check.
