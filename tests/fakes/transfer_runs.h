@@ -12,11 +12,13 @@
 
 namespace kanalkit::fakes {
 
-inline TransferOutcome ReadIntoNewTable(CatLink& link, Window& window) {
+// With read, what the readout read for the record file lands there.
+inline TransferOutcome ReadIntoNewTable(CatLink& link, Window& window,
+                                        ChannelMemoryImage* read = nullptr) {
   TableFile table;
   EXPECT_EQ(table.Create(), "");
   WindowView view(window);
-  const TransferOutcome outcome = ReadAllChannels(link, table, view);
+  const TransferOutcome outcome = ReadAllChannels(link, table, view, read);
   EXPECT_TRUE(table.Close(outcome.end == TransferEnd::Done));
   return outcome;
 }
