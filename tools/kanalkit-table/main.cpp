@@ -3,7 +3,7 @@
 //   kanalkit-table check TABLE [--radio KANALKIT.CSV]
 //   kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N]
 //   kanalkit-table to-chirp TABLE [-o out.csv] [--mem KANALKIT.MEM]
-//   kanalkit-table diff A B [--mem A.MEM]
+//   kanalkit-table diff A B [--mem A.MEM]     (A and B: tables, record files or CHIRP images)
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -14,10 +14,11 @@
 
 #include "conversions.h"
 #include "held_settings.h"
+#include "memory_diff.h"
 #include "platform/console.h"
-#include "table/cp1252.h"
 #include "platform/files.h"
 #include "report.h"
+#include "table/cp1252.h"
 #include "table_check.h"
 #include "table_diff.h"
 
@@ -37,7 +38,8 @@ constexpr const char* ToolHelp =
     "                       Funkgerät danach hält\n"
     "  from-chirp CHIRP.csv eine Tabelle (FT_*.CSV) aus einer CHIRP-CSV-Kanalliste\n"
     "  to-chirp TABELLE     eine CHIRP-CSV-Kanalliste aus einer Tabelle\n"
-    "  diff A B             was ein Senden der Tabelle B gegenüber der Auslesung A ändert\n"
+    "  diff A B             was ein Senden der Tabelle B (oder ein Wiederherstellen des\n"
+    "                       CHIRP-Abbilds B) gegenüber der Auslesung A ändert\n"
     "\n"
     "  --help               dieser Text; \"kanalkit-table BEFEHL --help\" für einen Befehl\n"
     "  --version            die Version\n"
@@ -89,9 +91,16 @@ constexpr const char* DiffHelp =
     "ändert, was das Senden dabei zurücksetzt: Ton und Tonsquelch, Schritte, Ablage, IPO,\n"
     "ATT, Schmalfilter und Bits ohne bekannte Bedeutung.\n"
     "\n"
+    "A oder B darf auch ein CHIRP-Abbild (DATEI.img, etwa KANALKIT.img von kanalkit --image)\n"
+    "oder eine Speicherdatei (KANALKIT.MEM) sein. Ist B eines, nennt diff, was\n"
+    "kanalkit --restore B ändert: jedes Feld jedes Kanals, Töne, DCS-Codes, Ablagen,\n"
+    "Schritte und Filter eingeschlossen, neue und geleerte Kanäle; A ist dann ein Abbild,\n"
+    "eine Speicherdatei oder eine Tabelle mit der Speicherdatei ihrer Auslesung.\n"
+    "\n"
     "  --mem DATEI die Speicherdatei der Auslesung A, auch wenn sie nicht zu A gehört\n"
     "\n"
-    "Rückgabewert: 0 ein Senden von B ändert keinen Kanal, 1 es ändert einen, 2 eine Datei\n"
+    "Rückgabewert: 0 ein Senden (Wiederherstellen) von B ändert nichts, 1 es ändert etwas, 2 eine "
+    "Datei\n"
     "lässt sich nicht lesen oder die Ausgabe nicht schreiben.\n";
 
 constexpr const char* ToChirpHelp =
@@ -205,28 +214,69 @@ int RunCheck(const Arguments& args) {
 }
 
 int RunDiff(const Arguments& args) {
-  if (args.files.size() != 2) return Usage("diff braucht zwei Tabellen: die Auslesung A und B");
+  if (args.files.size() != 2) return Usage("diff braucht zwei Dateien: die Auslesung A und B");
   if (!args.output.empty() || args.first) return Usage("diff nimmt kein -o und kein --first");
   const std::string& a = args.files[0];
   const std::string& b = args.files[1];
-  InputFile before;
-  InputFile after;
-  if (!OpenInput(a, before) || !OpenInput(b, after)) return ExitNoFile;
+  const DiffFileKind kindA = KindOfDiffFile(a);
+  const DiffFileKind kindB = KindOfDiffFile(b);
+  if (kindA != DiffFileKind::Table && !args.memory.empty())
+    return Usage("--mem gehört zu einer Tabelle A, nicht zu " + a);
   ReportSink out(ConsoleStream::Output);
+  std::optional<MemorySide> memoryA;
   std::string note;
-  bool failed = false;
-  const std::optional<ChannelMemoryImage> memory = MemoryForTable(a, args.memory, note, failed);
-  if (failed) {
+  if (kindA != DiffFileKind::Table) {
+    memoryA = ReadMemorySide(a, kindA, note);
+  } else {
+    bool failed = false;
+    const std::optional<ChannelMemoryImage> records = MemoryForTable(a, args.memory, note, failed);
+    if (failed) {
+      Print(stderr, "kanalkit-table: " + note + "\n");
+      return ExitNoFile;
+    }
+    if (!note.empty()) out.Write(a + ": " + note + "\n");
+    if (records) memoryA = MemorySideOf(*records);
+    // Without the record file, what B would restore cannot be set against anything.
+    if (!records && kindB != DiffFileKind::Table) {
+      note = a +
+             ": ohne die Speicherdatei seiner Auslesung (KANALKIT.MEM neben KANALKIT.CSV, "
+             "oder --mem) ist nicht bekannt, was das Funkgerät hält; ein CHIRP-Abbild oder eine "
+             "Speicherdatei als A nennt es";
+    } else {
+      note.clear();
+    }
+  }
+  if (!memoryA && (kindA != DiffFileKind::Table || kindB != DiffFileKind::Table)) {
     Print(stderr, "kanalkit-table: " + note + "\n");
     return ExitNoFile;
   }
-  if (!note.empty()) out.Write(a + ": " + note + "\n");
-  const DiffSummary summary = DiffTables(before, a, after, b, memory ? &*memory : nullptr, out);
-  if (before.ErrorNumber() != 0 || after.ErrorNumber() != 0) {
-    Print(stderr,
-          "kanalkit-table: " + (before.ErrorNumber() != 0 ? a : b) + ": " +
-              Reason(before.ErrorNumber() != 0 ? before.ErrorNumber() : after.ErrorNumber()) +
-              "\n");
+  if (kindB != DiffFileKind::Table) {
+    std::string problem;
+    const std::optional<MemorySide> memoryB = ReadMemorySide(b, kindB, problem);
+    if (!memoryB) {
+      Print(stderr, "kanalkit-table: " + problem + "\n");
+      return ExitNoFile;
+    }
+    const MemoryDiffSummary summary = DiffMemories(*memoryA, a, *memoryB, b, out);
+    return ReportWritten(out,
+                         summary.changed > 0 || summary.emptyRewritten > 0 ? ExitSomeRows : ExitOk);
+  }
+  InputFile after;
+  if (!OpenInput(b, after)) return ExitNoFile;
+  // A memory file as A stands for the table a readout of it writes, with its records.
+  InputFile beforeFile;
+  StringSource beforeText(kindA != DiffFileKind::Table ? ReadoutTableOf(*memoryA) : "");
+  if (kindA == DiffFileKind::Table && !OpenInput(a, beforeFile)) return ExitNoFile;
+  ByteSource& before = kindA == DiffFileKind::Table ? static_cast<ByteSource&>(beforeFile)
+                                                    : static_cast<ByteSource&>(beforeText);
+  std::optional<ChannelMemoryImage> records;
+  if (memoryA) records = RecordImageOf(*memoryA);
+  const DiffSummary summary = DiffTables(before, a, after, b, records ? &*records : nullptr, out);
+  if (beforeFile.ErrorNumber() != 0 || after.ErrorNumber() != 0) {
+    Print(stderr, "kanalkit-table: " + (beforeFile.ErrorNumber() != 0 ? a : b) + ": " +
+                      Reason(beforeFile.ErrorNumber() != 0 ? beforeFile.ErrorNumber()
+                                                           : after.ErrorNumber()) +
+                      "\n");
     return ExitNoFile;
   }
   return ReportWritten(out, summary.changed > 0 ? ExitSomeRows : ExitOk);
