@@ -12,13 +12,11 @@
 
 namespace kanalkit::fakes {
 
-// With read, what the readout read for the record file lands there.
-inline TransferOutcome ReadIntoNewTable(CatLink& link, Window& window,
-                                        ChannelMemoryImage* read = nullptr) {
+inline TransferOutcome ReadIntoNewTable(CatLink& link, Window& window) {
   TableFile table;
   EXPECT_EQ(table.Create(), "");
   WindowView view(window);
-  const TransferOutcome outcome = ReadAllChannels(link, table, view, read);
+  const TransferOutcome outcome = ReadAllChannels(link, table, view);
   EXPECT_TRUE(table.Close(outcome.end == TransferEnd::Done));
   return outcome;
 }

@@ -51,20 +51,6 @@ Image SmallUsImage() {
   return image;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (std::size_t pos = 0; pos < text.size();) {
-    const std::size_t end = text.find("\r\n", pos);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(pos));  // a line cut short shows
-      break;
-    }
-    lines.push_back(text.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return lines;
-}
-
 // The fields of a table row, and back.
 std::vector<std::string> Fields(const std::string& row) {
   std::vector<std::string> fields;
@@ -79,6 +65,21 @@ std::string Row(const std::vector<std::string>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) row += (i > 0 ? ";" : "") + fields[i];
   return row + "\r\n";
 }
+
+// The readout's table, kept in memory: a run per frame and fault must cost no files.
+class LinesSink final : public TableSink {
+ public:
+  bool WriteLine(std::string_view line) override {
+    lines.emplace_back(line);
+    return true;
+  }
+  bool CutBack(std::size_t kept) override {
+    if (kept < lines.size()) lines.resize(kept);
+    return true;
+  }
+  std::string Problem() const override { return {}; }
+  std::vector<std::string> lines;
+};
 
 enum class Kind { Readout, Send, Fold, WriteAll, Restore };
 
@@ -199,7 +200,8 @@ class AnswerFaultsTest : public fakes::FakesTest {
   // One run on fresh fakes with the line's habits; with a fault, at that frame.
   Result Run(Kind kind, bool fast, const LineFault* fault, int frame,
              const fakes::LineHabits& habits = fakes::StandardHabits[0]) {
-    Fresh();
+    link.reset();
+    fakes.Reset();
     fakes::Apply(fakes, habits);
     Result result;
     radio.memory = kind == Kind::Restore ? sent_ : small_;
@@ -217,8 +219,10 @@ class AnswerFaultsTest : public fakes::FakesTest {
     switch (kind) {
       case Kind::Readout: {
         ChannelMemoryImage read;
-        result.outcome = fakes::ReadIntoNewTable(cat, window, &read);
-        result.lines = Lines(fakes::ReadFile("KANALKIT.CSV"));
+        LinesSink table;
+        WindowView view(window);
+        result.outcome = ReadAllChannels(cat, table, view, &read);
+        result.lines = table.lines;
         result.read = EncodeRecordFile(read);
         if (fault == nullptr && !fast) record_ = read;
         break;
