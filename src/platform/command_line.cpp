@@ -49,6 +49,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
     line.unknown = argument;
     return line;
   }
+  // A restore writes every byte of the file as read: there is nothing for --write-all to
+  // change, and silence about it would let an owner think otherwise.
+  if (line.writeAll && !line.restore.empty()) {
+    line.action = CommandLine::Action::Unknown;
+    line.unknown = WriteAllWithRestore;
+  }
   return line;
 }
 
@@ -91,6 +97,11 @@ std::string VersionText(std::string_view version) {
 }
 
 std::string UnknownArgumentText(std::string_view argument) {
+  if (argument == WriteAllWithRestore) {
+    return "kanalkit: --write-all und --restore gehen nicht zusammen: --restore schreibt die\n"
+           "Speicherdatei immer so zurück, wie sie gelesen wurde.\n"
+           "kanalkit --help zeigt die Optionen.\n";
+  }
   if (argument == "--restore") {
     return "kanalkit: --restore braucht eine Speicherdatei (KANALKIT.MEM)\n"
            "kanalkit --help zeigt die Optionen.\n";

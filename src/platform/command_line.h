@@ -19,6 +19,9 @@ struct CommandLine {
   std::string unknown;    // the first argument not understood, for Action::Unknown
 };
 
+// What CommandLine::unknown holds for --write-all given with --restore, which is refused.
+inline constexpr std::string_view WriteAllWithRestore = "--write-all --restore";
+
 // Status of a run that ended on an unknown argument.
 inline constexpr int ExitUnknownOption = 2;
 

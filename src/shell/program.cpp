@@ -228,8 +228,6 @@ OpenResult Program::OpenLink() {
 void Program::Read() {
   const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
-  // The table of the readout before, which Create makes the backup, guesses the work to come.
-  const std::optional<int> earlierInUse = ChannelsInUseOf(TableFileName);
   if (const std::string problem = table_.Create(); !problem.empty()) {
     window_.ShowMessage(problem, MessageIcon::Stop);
     EndProgram(ExitIncomplete);
@@ -237,7 +235,7 @@ void Program::Read() {
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = ReadAllChannels(link_, table_, view_, &read_, earlierInUse);
+    outcome = ReadAllChannels(link_, table_, view_, &read_);
   }
   readoutComplete_ = outcome.end == TransferEnd::Done;
   EndTransfer(true, outcome);
@@ -324,7 +322,8 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       if (outcome.refused.empty()) EndProgram(ExitDone);
       break;
     }
-    case TransferEnd::NoAnswer: {
+    case TransferEnd::NoAnswer:
+    case TransferEnd::Garbled: {
       // The device as well where it is not the port's own name: a USB cable is often not
       // where COM1 leads on Linux (/dev/ttyS0 without a com1 link).
       std::string port = outcome.portLabel;
@@ -336,11 +335,20 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       window_.WriteText(line);
       window_.EndLine();
       std::string text = line + "\n";
+      // Answers that came but did not agree are told apart from a radio that fell silent: the
+      // cable or the line speed is the likelier cause.
+      const bool garbled = outcome.end == TransferEnd::Garbled;
+      if (garbled) {
+        text +=
+            "Die Antworten des Funkgeräts stimmten auch beim zweiten Lesen nicht überein "
+            "(Störungen auf der Leitung?). ";
+      }
       if (readout) {
         text += std::string(TableFileName) + " enthält " + Channels(outcome.channelsDone) + "." +
                 BackupNote(table_);
       } else {
-        text += std::string("Das Funkgerät antwortete nicht mehr, als Kanal ") +
+        text += std::string(garbled ? "Das geschah, als Kanal "
+                                    : "Das Funkgerät antwortete nicht mehr, als Kanal ") +
                 std::to_string(outcome.channel) +
                 (outcome.channelUntouched ? " gelesen wurde; er ist unverändert."
                                           : " geschrieben wurde; er ist jetzt vielleicht leer.") +

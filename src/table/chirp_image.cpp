@@ -298,7 +298,7 @@ ChannelArea ChirpImage::Channels() const {
 ChannelMemoryImage ChirpImage::RecordImage() const {
   const ChannelArea area = Channels();
   ChannelMemoryImage image;
-  image.map = area.UsedMap();
+  image.map = UsedMap(area.UsedMap());
   for (int n = 1; n <= ChannelCount; ++n) {
     if (image.InUse(n)) image.records[static_cast<std::size_t>(n - 1)] = area.Record(n);
   }

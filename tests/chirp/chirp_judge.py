@@ -13,6 +13,10 @@
                                               (0x050F-0x1C3C) and every other byte of BEFORE;
                                               CHIRP reads AFTER's memories as EDITED's
   chirp_judge.py memories FILE.img            CHIRP's reading of every memory, one per line
+  chirp_judge.py csv EEPROM LIST.csv          CHIRP's CSV reader reads LIST as CHIRP's driver
+                                              reads the channels of the CAT memory EEPROM, on
+                                              frequency, duplex, offset, mode, tone mode and the
+                                              tones and codes that mode uses, skip and step
 """
 import builtins
 import logging
@@ -24,6 +28,7 @@ sys.path.insert(0, "/usr/lib/python3/dist-packages")
 
 from chirp import chirp_common, directory, memmap  # noqa: E402
 from chirp.drivers import ft857  # noqa: E402,F401  (registers the FT-857 classes)
+from chirp.drivers import generic_csv  # noqa: E402
 
 CHANNEL_FIRST, CHANNEL_LAST = 0x050F, 0x1C3C
 SHIFT = 0x66
@@ -170,9 +175,63 @@ def restored(before_path, after_path, edited_path):
           os.path.basename(edited_path))
 
 
+# The tones and codes each tone mode uses, by CHIRP's names.
+USED_TONES = {"": (), "Tone": ("rtone",), "TSQL": ("ctone",), "DTCS": ("dtcs", "rx_dtcs")}
+CROSS_TONES = {"Tone": "rtone", "DTCS": "dtcs"}
+CROSS_HEARD = {"Tone": "ctone", "DTCS": "rx_dtcs"}
+
+
+def compared(mem):
+    if mem.empty:
+        return "empty"
+    fields = ["freq", "duplex", "offset", "mode", "tmode", "skip", "tuning_step"]
+    if mem.tmode == "Cross":
+        sent, heard = mem.cross_mode.split("->")
+        fields += ["cross_mode"] + ([CROSS_TONES[sent]] if sent else []) + \
+            ([CROSS_HEARD[heard]] if heard else [])
+    else:
+        fields += list(USED_TONES[mem.tmode])
+    return " ".join("%s=%r" % (f, getattr(mem, f)) for f in fields)
+
+
+def csv(eeprom_path, list_path):
+    open_chirp_csv()
+    eeprom = open(eeprom_path, "rb").read()
+    us = bytes(eeprom[4:6]) == b"\x1f\x06"
+    radio = from_bytes(clone_bytes(eeprom, us), us)
+    listed = generic_csv.CSVRadio(list_path)
+    # This CHIRP's CSV reader has no CrossMode and RxDtcsCode columns: those two are read here.
+    import csv as csvmodule
+    with builtins.open(list_path, newline="") as f:
+        extra = {int(row["Location"]): row for row in csvmodule.DictReader(f)}
+    bad = []
+    count = 0
+    low, high = radio.get_features().memory_bounds
+    for n in range(1, 211):
+        # CHIRP numbers the P channels among its special memories; they are empty in the images.
+        want = compared(radio.get_memory(n)) if low <= n <= high else "empty"
+        try:
+            mem = listed.get_memory(n)
+            if not mem.empty and n in extra:
+                mem.cross_mode = extra[n]["CrossMode"]
+                mem.rx_dtcs = int(extra[n]["RxDtcsCode"])
+            got = compared(mem)
+        except Exception:  # noqa: BLE001  (CHIRP's CSV radio has no such memory)
+            got = "empty"
+        count += want != "empty"
+        if got != want:
+            bad.append((n, got, want))
+    for n, got, want in bad[:10]:
+        print("memory %d: the list %s, the image %s" % (n, got, want), file=sys.stderr)
+    if bad:
+        fail("%d memories differ" % len(bad))
+    print("%s: %d memories as CHIRP reads %s" % (os.path.basename(list_path), count,
+                                               os.path.basename(eeprom_path)))
+
+
 def main(argv):
     commands = {"clone": (clone, 2), "same": (same, 2), "edit": (edit, 2),
-                "restored": (restored, 3),
+                "restored": (restored, 3), "csv": (csv, 2),
                 "memories": (lambda p: [print(n, d) for n, d in
                                         memories(directory.get_radio_by_image(p)).items()], 1)}
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:

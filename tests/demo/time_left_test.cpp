@@ -146,9 +146,9 @@ TEST_F(TimeLeftTest, AReadoutIsHonestFromTheStart) {
       Fresh();
       if (full) MakeFullRadio();
       {
-        // No earlier table: every channel not yet mapped may be in use, which only a full radio is.
+        // No earlier table: the map, read first, tells the work to come.
         SCOPED_TRACE("first readout");
-        Run(MenuAction::Read, fast, Bound::Always, /*tightBound=*/full);
+        Run(MenuAction::Read, fast, Bound::Never);
       }
       {
         SCOPED_TRACE("with the first readout's table");

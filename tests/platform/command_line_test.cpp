@@ -90,12 +90,19 @@ TEST(CommandLineTest, RestoreTakesTheFileAfterIt) {
       {{"-platform", "offscreen", "--restore", "a b.MEM", "--fast"}, true, Action::Run, "a b.MEM"},
       {{"--restore"}, false, Action::Unknown, ""},
       {{"--restore", ""}, true, Action::Unknown, ""},
+      // A restore writes the file as read: --write-all would mean nothing, and is refused.
+      {{"--write-all", "--restore", "KANALKIT.MEM"}, false, Action::Unknown, "KANALKIT.MEM"},
+      {{"--restore", "KANALKIT.MEM", "--write-all"}, true, Action::Unknown, "KANALKIT.MEM"},
   };
   for (const Case& c : cases) {
     const CommandLine line = ParseCommandLine(c.arguments, c.beforeToolkit);
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.restore, c.restore);
   }
+  EXPECT_EQ(ParseCommandLine({"--write-all", "--restore", "X.MEM"}, false).unknown,
+            WriteAllWithRestore);
+  EXPECT_NE(UnknownArgumentText(WriteAllWithRestore).find("--write-all und --restore"),
+            std::string::npos);
   EXPECT_EQ(UnknownArgumentText("--restore"),
             "kanalkit: --restore braucht eine Speicherdatei (KANALKIT.MEM)\n"
             "kanalkit --help zeigt die Optionen.\n");

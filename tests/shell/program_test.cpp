@@ -228,15 +228,15 @@ TEST_F(ProgramTest, AFinishedTransferSaysWhatItDidAndEndsWithZero) {
     std::size_t frames;
     const char* box;
   } const sends[] = {
-      // On a radio with every channel empty: the map read once (27 frames), each new channel
+      // On a radio with every channel empty: the map read once (28 frames), each new channel
       // written whole (15), an empty channel left empty without a frame.
-      {"M; ;002;FM ;14550000;;;;\r\n", 27 + 15, "Fertig: 1 Kanal geschrieben"},
-      {"M; ;002;FM ;14550000;;;;\r\nM; ;003;;;;;;\r\nM; ;004;USB; 1420000;;;;\r\n", 27 + 15 + 15,
+      {"M; ;002;FM ;14550000;;;;\r\n", 28 + 15, "Fertig: 1 Kanal geschrieben"},
+      {"M; ;002;FM ;14550000;;;;\r\nM; ;003;;;;;;\r\nM; ;004;USB; 1420000;;;;\r\n", 28 + 15 + 15,
        "Fertig: 2 Kanäle geschrieben, 1 unverändert"},
-      {"M; ;003;;;;;;\r\nM; ;004;;;;;;\r\n", 27, "Fertig: kein Kanal geschrieben, 2 unverändert"},
+      {"M; ;003;;;;;;\r\nM; ;004;;;;;;\r\n", 28, "Fertig: kein Kanal geschrieben, 2 unverändert"},
       {"", 0, "Fertig: kein Kanal geschrieben"},
       // Channel 2 in two rows: only the later is sent, and the box names the earlier.
-      {"M; ;002;USB; 1420000;;;;\r\nM; ;003;;;;;;\r\nM; ;002;FM ;14550000;;;;\r\n", 27 + 15,
+      {"M; ;002;USB; 1420000;;;;\r\nM; ;003;;;;;;\r\nM; ;002;FM ;14550000;;;;\r\n", 28 + 15,
        "Fertig: 1 Kanal geschrieben, 1 unverändert\n1 Zeile nicht gesendet, eine spätere "
        "Zeile schreibt ihren Kanal:\nZeile 2: Kanal 2 steht auch in Zeile 4; gesendet wird Zeile "
        "4"},
@@ -265,7 +265,8 @@ TEST_F(ProgramTest, ATransferWaitsForThePortAndTheEnd) {
   }
   std::vector<std::string> expected = {Waited(ShowPortWait), Waited(SelectPortWait),
                                        Waited(ClosePortWait), Waited(ClosePortWait)};
-  for (int i = 0; i < 27 + 28; ++i) expected.push_back(Waited(PauseAfterCommand));
+  // The map and channel 2's record, each run with one read more than it has bytes.
+  for (int i = 0; i < 28 + 29; ++i) expected.push_back(Waited(PauseAfterCommand));
   for (const auto& w : {Waited(EndWait), Waited(ClosePortWait), Waited(ClosePortWait)})
     expected.push_back(w);
   EXPECT_EQ(waits, expected);
@@ -276,8 +277,8 @@ TEST_F(ProgramTest, FastModeIsChosenAtTheStartAndShownInTheStatus) {
   EXPECT_TRUE(program->link().Fast());
   radio.memory[UsedMapBase + 1] = 0xFF;
   EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
-  // The map and each record in pairs, each with its two cross-check reads.
-  EXPECT_EQ(radio.frames.size(), 16u + 8u * 16u);
+  // The map and each record in pairs, read twice, each with its two cross-check reads.
+  EXPECT_EQ(radio.frames.size(), 30u + 8u * 30u);
   ASSERT_FALSE(window.statuses.empty());
   // The mode from the first status on; the measured time per command once the pace is known
   // (the fake radio answers within 5 ms, the guard is 5 ms).
@@ -289,16 +290,17 @@ TEST_F(ProgramTest, FastModeIsChosenAtTheStartAndShownInTheStatus) {
 }
 
 TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
-  // A readout: the window line stays as it was, the box says what is left.
+  // A readout: the window line stays as it was, the box says what is left: no row, as nothing
+  // was confirmed since the map.
   fakes::WriteFile("KANALKIT.CSV", "m;s;MNr\r\nmy table\r\n");
   ReadyProgram();
   radio.memory[UsedMapBase + 1] = 0x06;  // channels 2 and 3
-  radio.silentFromFrame = 1 + 28 + 5;    // inside channel 3's record
+  radio.silentFromFrame = 28 + 29 + 5;   // inside channel 3's record
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1");
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0],
-            "798 Kein Empfang an COM1\nKANALKIT.CSV enthält 2 Kanäle.\n"
+            "798 Kein Empfang an COM1\nKANALKIT.CSV enthält 0 Kanäle.\n"
             "Die vorige Tabelle ist in KANALKIT.BAK.");
   EXPECT_EQ(window.messageIcons[0], MessageIcon::Stop);
   ExpectStatusEmptiedBeforeTheEnd();
@@ -313,7 +315,7 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
     const char* what;
   } const uploads[] = {
       {1, "gelesen wurde; er ist unverändert"},
-      {27 + 5, "geschrieben wurde; er ist jetzt vielleicht leer"},
+      {28 + 5, "geschrieben wurde; er ist jetzt vielleicht leer"},
   };
   for (const UploadCase& c : uploads) {
     SCOPED_TRACE(c.what);
@@ -372,7 +374,7 @@ TEST_F(ProgramTest, EscapeShowsWhereTheTransferStoppedAndEndsWithZero) {
   EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0], "Das Senden wurde abgebrochen nach Kanal 2.");
-  EXPECT_EQ(radio.frames.size(), 27u);  // the map; channel 2 is empty already
+  EXPECT_EQ(radio.frames.size(), 28u);  // the map; channel 2 is empty already
 }
 
 TEST_F(ProgramTest, RefusedRowsAreListedWithTheirReasonsAndEndWithOne) {
@@ -386,7 +388,7 @@ TEST_F(ProgramTest, RefusedRowsAreListedWithTheirReasonsAndEndWithOne) {
             "Zeile 4: Kanal 1 kann nicht gelöscht werden");
   // What was done comes last, as after every upload that ran to its end.
   EXPECT_EQ(window.messages[1], "Fertig: 1 Kanal geschrieben, 2 Zeilen abgewiesen");
-  EXPECT_EQ(radio.frames.size(), 27u + 15u);  // the map, the row of channel 2
+  EXPECT_EQ(radio.frames.size(), 28u + 15u);  // the map, the row of channel 2
   ExpectStatusEmptiedBeforeTheEnd();
 
   // The first 20, then how many more.

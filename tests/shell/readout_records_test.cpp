@@ -51,7 +51,7 @@ TEST_F(ReadoutRecordsTest, ACompleteReadoutLeavesItsBytesTiedToItsTable) {
   const std::optional<ChannelMemoryImage> image = Decoded("KANALKIT.MEM");
   ASSERT_TRUE(image);
   for (int q = 0; q < UsedMapLength; ++q)
-    EXPECT_EQ(image->map[static_cast<std::size_t>(q)], radio.memory[UsedMapByteAt(q).Value()]);
+    EXPECT_EQ(image->map.ByteAt(q), radio.memory[UsedMapByteAt(q).Value()]);
   for (int n = 1; n <= ChannelCount; ++n) {
     SCOPED_TRACE(n);
     ASSERT_EQ(image->InUse(n), n == 2 || n == 3 || n == 210);

@@ -1,7 +1,7 @@
 // kanalkit-table: the channel table without a radio. `check` shows what an upload of a table
 // will do, `from-chirp` and `to-chirp` move channel lists between CHIRP's CSV and the table.
-//   kanalkit-table check TABLE [--radio KANALKIT.CSV]
-//   kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N]
+//   kanalkit-table check TABLE [--radio KANALKIT.CSV [--mem KANALKIT.MEM]]
+//   kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N] [--mem KANALKIT.MEM]
 //   kanalkit-table to-chirp TABLE [-o out.csv] [--mem KANALKIT.MEM]
 //   kanalkit-table diff A B [--mem A.MEM]     (A and B: tables, record files or CHIRP images)
 #include <cerrno>
@@ -50,22 +50,28 @@ constexpr const char* ToolHelp =
     "sich nicht schreiben, oder der Aufruf ist falsch.\n";
 
 constexpr const char* CheckHelp =
-    "Aufruf: kanalkit-table check TABELLE [--radio KANALKIT.CSV]\n"
+    "Aufruf: kanalkit-table check TABELLE [--radio KANALKIT.CSV [--mem KANALKIT.MEM]]\n"
     "Liest TABELLE genau so, wie das Senden von kanalkit (Daten > Zum FT857D senden) sie\n"
-    "liest, und nennt für jede Zeile: Kanal N schreiben, Kanal N löschen, übersprungen oder\n"
-    "abgewiesen mit dem Grund des Sendens; für eine geschriebene Zeile, was das Funkgerät dann\n"
-    "hält (Mod, Frequenz, Ablage oder Split, Name, wie das Funkgerät ihn zeigt, Marken), und\n"
-    "eine Warnung für jeden Unterschied zu dem, was die Zeile verlangt. Nichts wird gesendet.\n"
+    "liest, und nennt für jede Zeile: Kanal N schreiben, leer, übersprungen oder abgewiesen\n"
+    "mit dem Grund des Sendens; für eine geschriebene Zeile die Felder, die sie schreibt (Mod,\n"
+    "Frequenz, Ablage oder Split, Name, wie das Funkgerät ihn zeigt, Marken), und eine Warnung\n"
+    "für jeden Unterschied zu dem, was die Zeile verlangt. Nichts wird gesendet.\n"
+    "Ohne --radio ist nicht bekannt, was das Funkgerät hält: ein Senden behält bei einem\n"
+    "belegten Kanal mit gleicher Frequenz alles, wofür die Tabelle keine Spalte hat.\n"
     "\n"
-    "  --radio KANALKIT.CSV  die Auslesung des Funkgeräts: ihre belegten Kanäle, für die\n"
-    "                        TABELLE keine Zeile hat, werden genannt (ein Senden lässt sie,\n"
-    "                        wie sie sind)\n"
+    "  --radio KANALKIT.CSV  die Auslesung des Funkgeräts: je Kanal, was ein Senden schreibt,\n"
+    "                        unverändert lässt und löscht, mit denselben Zahlen wie diff und\n"
+    "                        das Fenster des Sendens; ihre belegten Kanäle ohne Zeile werden\n"
+    "                        genannt. Mit ihrer Speicherdatei (KANALKIT.MEM daneben, nur wenn\n"
+    "                        die Auslesung unverändert ist) auch, was über die Spalten hinaus\n"
+    "                        zurückgesetzt wird (Töne, Schritte, Ablage)\n"
+    "  --mem DATEI           die Speicherdatei der Auslesung, auch wenn sie nicht zu ihr gehört\n"
     "\n"
     "Rückgabewert: 0 keine Zeile abgewiesen, 1 eine Zeile abgewiesen, 2 eine Datei lässt\n"
     "sich nicht lesen oder die Ausgabe nicht schreiben.\n";
 
 constexpr const char* FromChirpHelp =
-    "Aufruf: kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N]\n"
+    "Aufruf: kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N] [--mem DATEI]\n"
     "Schreibt eine kanalkit-Tabelle (die Kopfzeile und Zeilen von 44 Zeichen, CR LF) aus einer\n"
     "CHIRP-CSV-Kanalliste. Die Spalten werden an ihren Namen erkannt; Location 1 bis 210 ist\n"
     "der Kanal.\n"
@@ -74,6 +80,10 @@ constexpr const char* FromChirpHelp =
     "              Großbuchstaben, .CSV, im aktuellen Ordner); nie die Eingabe selbst\n"
     "  --first N   die Kanäle N, N+1, ... in der Reihenfolge der Datei nummerieren statt nach\n"
     "              Location (für Listen von Funkgeräten, die ab 0 zählen)\n"
+    "  --mem DATEI die Speicherdatei der Auslesung (KANALKIT.MEM) des Funkgeräts, für das die\n"
+    "              Tabelle ist: hält es einen Kanal auf derselben Frequenz, wird eine Ablage,\n"
+    "              die er schon hat, -R oder +R (das Senden behält sie), und ein Name, den\n"
+    "              CHIRP nicht zeigt (Namensanzeige aus), bleibt in der Zeile\n"
     "\n"
     "Zeilen, die kein Kanal werden können, werden mit ihrer Zeilennummer genannt und\n"
     "ausgelassen; eine Warnung, die sich wiederholt, steht einmal da, mit ihrer Anzahl.\n"
@@ -89,7 +99,9 @@ constexpr const char* DiffHelp =
     "Liegt neben A die Speicherdatei seiner Auslesung (KANALKIT.MEM neben KANALKIT.CSV,\n"
     "KANALKIT.BAK.MEM neben KANALKIT.BAK), nennt diff für jeden Kanal, dessen Frequenz B\n"
     "ändert, was das Senden dabei zurücksetzt: Ton und Tonsquelch, Schritte, Ablage, IPO,\n"
-    "ATT, Schmalfilter und Bits ohne bekannte Bedeutung.\n"
+    "ATT, Schmalfilter und Bits ohne bekannte Bedeutung. Mehrere Zeilen eines Kanals zählen\n"
+    "wie beim Senden: nacheinander. Die Summe nennt dieselben Zahlen wie das Fenster des\n"
+    "Sendens.\n"
     "\n"
     "A oder B darf auch ein CHIRP-Abbild (DATEI.img, etwa KANALKIT.img von kanalkit --image)\n"
     "oder eine Speicherdatei (KANALKIT.MEM) sein. Ist B eines, nennt diff, was\n"
@@ -207,9 +219,22 @@ int RunCheck(const Arguments& args) {
   if (!OpenInput(path, file)) return ExitNoFile;
   InputFile radio;
   if (!args.radio.empty() && !OpenInput(args.radio, radio)) return ExitNoFile;
+  if (args.radio.empty() && !args.memory.empty()) return Usage("--mem gehört zu --radio");
   ReportSink out(ConsoleStream::Output);
+  std::optional<ChannelMemoryImage> memory;
+  if (!args.radio.empty()) {
+    std::string note;
+    bool failed = false;
+    memory = MemoryForTable(args.radio, args.memory, note, failed);
+    if (failed) {
+      Print(stderr, "kanalkit-table: " + note + "\n");
+      return ExitNoFile;
+    }
+    if (!note.empty()) out.Write(args.radio + ": " + note + "\n");
+  }
   const CheckSummary summary =
-      CheckTable(file, survey, path, out, args.radio.empty() ? nullptr : &radio, args.radio);
+      CheckTable(file, survey, path, out, args.radio.empty() ? nullptr : &radio, args.radio,
+                 memory ? &*memory : nullptr);
   return ReportWritten(out, summary.refused > 0 ? ExitSomeRows : ExitOk);
 }
 
@@ -298,6 +323,14 @@ int RunConversion(const Arguments& args) {
   if (!OpenInput(path, file)) return ExitNoFile;
   ReportSink out(ConsoleStream::Output);
   std::optional<ChannelMemoryImage> memory;
+  if (fromChirp && !args.memory.empty()) {
+    std::string problem;
+    memory = ReadRecordFile(args.memory, problem);
+    if (!memory) {
+      Print(stderr, "kanalkit-table: " + args.memory + ": " + problem + "\n");
+      return ExitNoFile;
+    }
+  }
   if (!fromChirp) {
     std::string note;
     bool failed = false;
@@ -308,9 +341,10 @@ int RunConversion(const Arguments& args) {
     }
     if (!note.empty()) out.Write(path + ": " + note + "\n");
   }
-  const Conversion conversion = fromChirp
-                                    ? FromChirp(file, path, FromChirpOptions{args.first}, &out)
-                                    : ToChirp(file, path, &out, memory ? &*memory : nullptr);
+  const Conversion conversion =
+      fromChirp
+          ? FromChirp(file, path, FromChirpOptions{args.first, memory ? &*memory : nullptr}, &out)
+          : ToChirp(file, path, &out, memory ? &*memory : nullptr);
   file.Close();
   if (conversion.fatal) {
     Print(stderr, conversion.report);
@@ -367,7 +401,7 @@ int Run(int argc, char** argv) {
     } else if (conversion && (arg == "-o" || arg == "--output")) {
       if (++i >= argc) return Usage(arg + " braucht einen Dateinamen");
       args.output = argv[i];
-    } else if ((args.command == "to-chirp" || args.command == "diff") && arg == "--mem") {
+    } else if (arg == "--mem") {
       if (++i >= argc) return Usage("--mem braucht eine Speicherdatei");
       args.memory = argv[i];
     } else if (args.command == "check" && arg == "--radio") {
