@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # A bit error in one answer of the simulator (--bit-error), in a readout and in a send, each in
 # the normal and the fast mode, on real US memory with eight channels in use. The answer hit is
-# one that nothing else reads again in today's reads: the last read of a run (normal mode) or a
-# middle pair (fast mode). The program must keep nothing wrong: it finishes with exactly the
-# fault-free result (the table and KANALKIT.MEM, or the radio's memory), or it stops with
-# message 798 and exit code 1, and then the table holds only whole rows of the fault-free table
-# and no KANALKIT.MEM, or every byte of the radio is what it held or what the send writes.
+# the first to carry a byte that one read alone would leave unconfirmed: the last read of a run
+# (normal mode) or a middle pair (fast mode). The program must keep nothing wrong: it finishes
+# with exactly the fault-free result (the table and KANALKIT.MEM, or the radio's memory), or it
+# stops with message 798 and exit code 1, and then the table holds only whole rows of the
+# fault-free table and no KANALKIT.MEM, or every byte of the radio is what it held or what the
+# send writes.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
 
