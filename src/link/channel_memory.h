@@ -21,25 +21,16 @@
 
 namespace kanalkit {
 
+// How a read or a write of channel memory ended. A write is never stopped halfway by the
+// caller: only a read with a caller's check (AfterExchange) ends Stopped.
 enum class MemoryStatus {
   Ok,
   NoAnswer,     // the radio did not answer in time
   Garbled,      // answers failed their checks twice: the line is not to be trusted
   Interrupted,  // a termination signal
   Stopped,      // the caller's check after an exchange asked to stop
-  // A guard that must never fire: a write outside channel memory, a channel number out of
-  // range or a closed link. Nothing was sent.
-  Refused,
-};
-
-// How a write of channel memory ended; a write is never stopped halfway by the caller.
-enum class WriteStatus {
-  Ok,
-  NoAnswer,     // the radio did not answer in time
-  Garbled,      // answers failed their checks twice: the line is not to be trusted
-  Interrupted,  // a termination signal
-  // A guard that must never fire: a store outside channel memory, a channel number out of
-  // range or a closed link. Nothing was sent.
+  // A guard that must never fire: a read or a store outside channel memory, a channel number
+  // out of range or a closed link. Nothing was sent.
   Refused,
 };
 
@@ -105,11 +96,11 @@ class ChannelMemory {
   WritePlan PlanRestore(int n, const ChannelRecord& record) const;
   // The map pair is read and must be the confirmed map's (or it is read again once); the map
   // bytes written are the confirmed map's with the channel's bit cleared or set.
-  WriteStatus Run(const WritePlan& plan);
+  MemoryStatus Run(const WritePlan& plan);
 
-  WriteStatus WriteChannel(int n, const ChannelRecord& image) { return Run(PlanWrite(n, image)); }
-  WriteStatus ClearChannel(int n) { return Run(PlanClear(n)); }
-  WriteStatus RestoreChannel(int n, const ChannelRecord& record) {
+  MemoryStatus WriteChannel(int n, const ChannelRecord& image) { return Run(PlanWrite(n, image)); }
+  MemoryStatus ClearChannel(int n) { return Run(PlanClear(n)); }
+  MemoryStatus RestoreChannel(int n, const ChannelRecord& record) {
     return Run(PlanRestore(n, record));
   }
 
@@ -131,7 +122,7 @@ class ChannelMemory {
   // Channel n made as image holds it (PlanChannelAs), where radio holds what the radio holds,
   // read and confirmed: the map bytes written are radio's, which follows each write that
   // passed. Only channel memory is written.
-  WriteStatus WriteChannelAs(int n, ChannelArea& radio, const ChannelArea& image);
+  MemoryStatus WriteChannelAs(int n, ChannelArea& radio, const ChannelArea& image);
   int WriteChannelAsCost(int n, const ChannelArea& radio, const ChannelArea& image) const;
 
   // Operations read again so far because an answer failed a check.
