@@ -131,7 +131,9 @@ TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
           EXPECT_EQ(plan.Cost(), static_cast<int>(radio.frames.size()));
         } else {
           EXPECT_TRUE(c.read(m));
-          if (c.cost) EXPECT_EQ(c.cost(m), static_cast<int>(radio.frames.size()));
+          if (c.cost) {
+            EXPECT_EQ(c.cost(m), static_cast<int>(radio.frames.size()));
+          }
         }
         EXPECT_EQ(Frames(), fast ? c.fast : c.normal);
       }
