@@ -114,6 +114,18 @@ TEST_F(ImageFilesTest, AnInterruptedBackupWritesNoFileAndMovesNone) {
   }
 }
 
+TEST_F(ImageFilesTest, TheImageIsNeverWrittenThroughALink) {
+  if (!fakes::SymlinksWork()) GTEST_SKIP() << fakes::MissingOnThisSystem();
+  fakes::WriteFile("user.bin", "the user's own file");
+  ASSERT_TRUE(fakes::MakeSymlink("user.bin", "KANALKIT.img"));
+  LoadUsRadio();
+  Choose(MenuAction::Read, ExitDone, true);
+  EXPECT_EQ(fakes::ReadFile("user.bin"), "the user's own file");
+  EXPECT_FALSE(std::filesystem::is_symlink("KANALKIT.img"));
+  std::string problem;
+  EXPECT_TRUE(DecodeChirpImage(fakes::ReadFile("KANALKIT.img"), problem)) << problem;
+}
+
 TEST_F(ImageFilesTest, ARefusedImageSendsNothing) {
   const std::string chirps = fakes::ReadFile(Data + "Yaesu_FT-857_897_US.img");
   struct Case {
