@@ -19,7 +19,13 @@ namespace kanalkit {
 namespace {
 
 inline constexpr const char* TableDialogTitle = "Fileselect";
-inline constexpr const char* TableDialogFilter = "FT_*.CSV";
+// The readout's own names first, as the dialog has always opened; then every table, whatever it
+// was saved as (KANALKIT.CSV itself, "Mein.csv"), and every file.
+const std::vector<FileFilter>& TableDialogFilters() {
+  static const std::vector<FileFilter> filters = {
+      {"FT_*.CSV", "FT_*.CSV"}, {"Alle Tabellen", "*.CSV"}, {"Alle Dateien", "*"}};
+  return filters;
+}
 constexpr std::size_t MaxListedRows = 20;
 
 std::string Counted(int count, const char* one, const char* many) {
@@ -245,7 +251,7 @@ void Program::Read() {
 
 void Program::Send() {
   const std::string path =
-      window_.SelectFile(TableDialogTitle, TableDialogFilter, CurrentDirectory());
+      window_.SelectFile(TableDialogTitle, TableDialogFilters(), CurrentDirectory());
   // Cancelled: nothing is sent, but the port and speed chosen are kept for the next start, as
   // after a transfer, so that it does not ask for them (or the disclaimer) again.
   if (path.empty()) {

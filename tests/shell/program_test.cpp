@@ -503,7 +503,11 @@ TEST_F(ProgramTest, DialogCancelOrEmptyTablesSendNothing) {
   window.fileToSelect = "";
   EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
   EXPECT_EQ(window.dialogTitle, "Fileselect");
-  EXPECT_EQ(window.dialogFilter, "FT_*.CSV");
+  ASSERT_EQ(window.dialogFilters.size(), 3u);
+  EXPECT_EQ(window.dialogFilters[0].description, "FT_*.CSV") << "the readout's names first";
+  EXPECT_EQ(window.dialogFilters[0].patterns, "FT_*.CSV");
+  EXPECT_EQ(window.dialogFilters[1].patterns, "*.CSV");
+  EXPECT_EQ(window.dialogFilters[2].patterns, "*");
   EXPECT_EQ(window.dialogDir, workDir.string());
   EXPECT_TRUE(window.lines.empty());  // not even the port line
 

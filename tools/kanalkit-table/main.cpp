@@ -15,9 +15,9 @@
 #include "conversions.h"
 #include "held_settings.h"
 #include "platform/console.h"
-#include "table/cp1252.h"
 #include "platform/files.h"
 #include "report.h"
+#include "table/cp1252.h"
 #include "table_check.h"
 #include "table_diff.h"
 
@@ -284,7 +284,9 @@ int RunConversion(const Arguments& args) {
     const std::string base = BaseName(target);
     if (base.substr(0, 3) != "FT_" ||
         AsciiUpper(base.substr(base.size() >= 4 ? base.size() - 4 : 0)) != ".CSV") {
-      out.Write("Hinweis: das Senden von kanalkit zeigt nur Dateien namens FT_*.CSV.\n");
+      out.Write(
+          "Hinweis: der Dateidialog des Sendens zeigt zuerst nur Dateien namens FT_*.CSV;\n"
+          "die anderen Tabellen unter \"Alle Tabellen\".\n");
     }
   }
   return ReportWritten(out, conversion.leftOut > 0 ? ExitSomeRows : ExitOk);

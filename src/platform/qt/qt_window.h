@@ -66,7 +66,7 @@ class QtWindow final : public Window {
   void RemoveMenuBar() override;
   void Close() override;
   void RunEventLoop(const MenuHandler& handler) override;
-  std::string SelectFile(std::string_view title, std::string_view filter,
+  std::string SelectFile(std::string_view title, const std::vector<FileFilter>& filters,
                          std::string_view initialDir) override;
 
   // Puts what was written and not yet drawn on the screen now, the status line too.
