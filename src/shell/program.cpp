@@ -1,5 +1,6 @@
 #include "shell/program.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/files.h"
@@ -7,6 +8,7 @@
 #include "shell/about.h"
 #include "shell/menus.h"
 #include "shell/prepare_link.h"
+#include "table/row_plan.h"
 #include "table/table_format.h"
 #include "transfer/progress.h"
 #include "transfer/readout.h"
@@ -334,14 +336,17 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       // The device as well where it is not the port's own name: a USB cable is often not
       // where COM1 leads on Linux (/dev/ttyS0 without a com1 link).
       std::string port = outcome.portLabel;
+      std::string note;
       if (const std::string device = platform_.serial->OpenedDevice();
           !device.empty() && device != port) {
         port += " = " + device;
+        note = NoAnswerDeviceNote(settings_.port.Number(), device);
       }
       const std::string line = "798 Kein Empfang an " + port;
       window_.WriteText(line);
       window_.EndLine();
       std::string text = line + "\n";
+      if (!note.empty()) text += note + "\n";
       if (readout) {
         text += std::string(TableFileName) + " enthält " + Channels(outcome.channelsDone) + "." +
                 BackupNote(table_);
@@ -368,6 +373,18 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
               (outcome.channel > 0 ? " bei Kanal " + std::to_string(outcome.channel) + "." : "."),
           MessageIcon::Stop);
       EndProgram(ExitIncomplete);
+  }
+  // A table saved with commas: every row refused alike, said once rather than row by row.
+  const auto commaRow = [](const RefusedRow& row) { return row.reason == CommaSeparatedRow; };
+  if (!outcome.refused.empty() && outcome.end == TransferEnd::Done && outcome.channelsDone == 0 &&
+      outcome.overriddenRows == 0 &&
+      std::all_of(outcome.refused.begin(), outcome.refused.end(), commaRow)) {
+    window_.ShowMessage(
+        "Nichts gesendet: die Tabelle trennt ihre Felder mit Kommas, KANALKIT braucht "
+        "Semikolons (;).\nSo hat keine ihrer Zeilen neun Felder. Die Tabelle in LibreOffice Calc "
+        "oder Excel mit Semikolon als Trennzeichen speichern und noch einmal senden.",
+        MessageIcon::Warning);
+    EndProgram(ExitIncomplete);
   }
   if (!outcome.refused.empty()) {
     const std::size_t count = outcome.refused.size();

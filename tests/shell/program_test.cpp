@@ -7,6 +7,7 @@
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
 #include "platform/files.h"
+#include "platform/port_texts.h"
 #include "shell/about.h"
 #include "shell/menus.h"
 #include "shell/prepare_link.h"
@@ -340,7 +341,12 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1 = /dev/ttyUSB0");
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].rfind("798 Kein Empfang an COM1 = /dev/ttyUSB0\n", 0), 0u);
+  const std::string note = NoAnswerDeviceNote(1, "/dev/ttyUSB0");
+  EXPECT_EQ(window.messages[0].rfind("798 Kein Empfang an COM1 = /dev/ttyUSB0\n" +
+                                         (note.empty() ? "" : note + "\n") + "KANALKIT.CSV",
+                                     0),
+            0u)
+      << window.messages[0];
 
   // An answer that stays short is no answer either.
   Fresh();
@@ -388,6 +394,19 @@ TEST_F(ProgramTest, RefusedRowsAreListedWithTheirReasonsAndEndWithOne) {
   EXPECT_EQ(window.messages[1], "Fertig: 1 Kanal geschrieben, 2 Zeilen abgewiesen");
   EXPECT_EQ(radio.frames.size(), 27u + 15u);  // the map, the row of channel 2
   ExpectStatusEmptiedBeforeTheEnd();
+
+  // A table saved with commas: one box that says so, not one line per row.
+  Fresh();
+  ReadyProgram();
+  Select(std::string(Header) + "M, ,002,FM ,14550000,,,,\r\nM, ,003,USB,1420000,,,,\r\n");
+  const auto before = radio.memory;
+  EXPECT_TRUE(Choose(MenuAction::Send, ExitIncomplete));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0],
+            "Nichts gesendet: die Tabelle trennt ihre Felder mit Kommas, KANALKIT braucht "
+            "Semikolons (;).\nSo hat keine ihrer Zeilen neun Felder. Die Tabelle in LibreOffice "
+            "Calc oder Excel mit Semikolon als Trennzeichen speichern und noch einmal senden.");
+  EXPECT_EQ(radio.memory, before) << "nothing written";
 
   // The first 20, then how many more.
   Fresh();

@@ -257,6 +257,10 @@ TEST(PlanRowTest, RefusalReasons) {
       {"empty channel number", "M; ;;FM ;14550000;;;;", RowAction::Refuse, badChannel},
       {"fewer than eight separators", "M; ;012;FM ;14550000", RowAction::Refuse,
        "weniger als neun Felder"},
+      {"a row with commas for separators", "M, ,012,FM ,14550000,,,,", RowAction::Refuse,
+       "weniger als neun Felder (Kommas statt ;?)"},
+      {"a short row with a comma in its name", "M; ;012;FM;14550000;,,,,,,,,", RowAction::Refuse,
+       "weniger als neun Felder (Kommas statt ;?)"},
       {"a blank line is no row", "   ", RowAction::Skip, ""},
       {"an empty line is no row", "", RowAction::Skip, ""},
   };

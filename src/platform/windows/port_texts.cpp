@@ -7,6 +7,8 @@ std::string PortHelpLines() {
          "                 „Anschlüsse (COM & LPT)“)\n";
 }
 
+std::string NoAnswerDeviceNote(int, const std::string&) { return {}; }
+
 std::string MissingPortHint() {
   return "(Kabel gesteckt? Im Geräte-Manager unter „Anschlüsse (COM & LPT)“ steht, welche "
          "Nummer es hat)";
