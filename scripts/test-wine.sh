@@ -11,7 +11,7 @@ shift $(($# > 0 ? 1 : 0))
 only=("$@")
 
 # tesseract reads the file dialog's German buttons off a screenshot (imagemagick takes it).
-packages=(wine xvfb xdotool xclip x11-utils unzip python3 fonts-dejavu-core fonts-liberation
+packages=(wine xvfb xdotool xclip x11-utils unzip python3 fonts-dejavu-core fonts-liberation evilwm
   imagemagick tesseract-ocr tesseract-ocr-deu)
 "$root/scripts/install-packages.sh" "${packages[@]}"
 

@@ -36,6 +36,9 @@ namespace kanalkit {
 // own, with the places, history and look its owners know (Windows), or Qt's (Linux, where each
 // desktop has another one).
 bool UseSystemFileDialog();
+// The system's side too: puts what the window has just painted on the screen, while the
+// program handles no event (it may sleep next), and without handling any.
+void PresentWindow();
 
 class QtWindow final : public Window {
  public:
