@@ -24,6 +24,8 @@ for corpus in "$root"/fuzz/corpus/*/; do
   [[ $target == upload ]] && flags=(-max_len=12288)
   # The readout's: ten bytes of faults, the map and up to 210 records of 28 bytes.
   [[ $target == readout ]] && flags=(-max_len=6144)
+  # CHIRP images: either length and a trailer.
+  [[ $target == chirp_image ]] && flags=(-max_len=8192)
   code=0
   # -timeout catches a hang in one input; the whole run is bounded by -max_total_time. The paths
   # are absolute: the targets work in a folder of their own.

@@ -49,6 +49,37 @@ Channel DecodeChannelRecord(const ChannelRecord& record) {
   return channel;
 }
 
+ChannelTones TonesOf(const ChannelRecord& record) {
+  namespace rf = record_field;
+  ChannelTones t;
+  t.modeByte = record[static_cast<std::size_t>(rf::ToneMode.byte)];
+  t.tone = rf::ToneCode.Get(record);
+  t.dcs = rf::DcsCode.Get(record);
+  // Bits 3-2 of the tone mode say what is sent, bits 1-0 what is listened for.
+  const unsigned mode = rf::ToneMode.Get(record);
+  const unsigned sent = mode >> 2, heard = mode & 3;
+  if (rf::Unknown4.Get(record) != 0 || sent == 3 || heard == 3) {
+    t.kind = ChannelTones::Kind::Unknown;
+  } else if (rf::SplitToneFlag.Get(record) == 1) {
+    t.kind = mode == 0 ? ChannelTones::Kind::Unknown : ChannelTones::Kind::Cross;
+    t.crossSent = sent;
+    t.crossHeard = heard;
+    t.rxTone = rf::RxToneCode.Get(record);
+    t.rxDcs = rf::RxDcsCode.Get(record);
+  } else if (mode == 0) {
+    t.kind = ChannelTones::Kind::Off;
+  } else if (sent == 1 && heard == 0) {
+    t.kind = ChannelTones::Kind::Tone;
+  } else if (sent == 1 && heard == 1) {
+    t.kind = ChannelTones::Kind::ToneSquelch;
+  } else if (sent == 2 && heard == 2) {
+    t.kind = ChannelTones::Kind::Dcs;
+  } else {
+    t.kind = ChannelTones::Kind::Unknown;
+  }
+  return t;
+}
+
 std::string ModeText(const Channel& channel) {
   std::string text(ModeNames[static_cast<std::size_t>(channel.modeCode)]);
   if (channel.wide) text = "W" + text;

@@ -36,6 +36,24 @@ struct Channel {
 
 Channel DecodeChannelRecord(const ChannelRecord& record);
 
+// The tone squelch as the radio uses the record's codes: Tone and tone squelch use the tone of
+// byte 6 both ways and DCS the code of byte 8 both ways; only a cross mode (the split tone flag)
+// uses the receive tone and code of bytes 7 and 9 as well. Indexes as stored; one beyond its
+// table is left to the caller to name.
+struct ChannelTones {
+  enum class Kind { Off, Tone, ToneSquelch, Dcs, Cross, Unknown };
+  Kind kind = Kind::Off;
+  // Cross: what is sent and what is listened for, each 0 nothing, 1 a tone, 2 a DCS code.
+  unsigned crossSent = 0;
+  unsigned crossHeard = 0;
+  unsigned tone = 0;      // index into the 50 tones: Tone, tone squelch, a cross mode's sent tone
+  unsigned rxTone = 0;    // a cross mode's received tone
+  unsigned dcs = 0;       // index into the 104 codes: DCS, a cross mode's sent code
+  unsigned rxDcs = 0;     // a cross mode's received code
+  unsigned modeByte = 0;  // byte 4 as stored, for what is Unknown
+};
+ChannelTones TonesOf(const ChannelRecord& record);
+
 // "FM", "WFM", "FMN", "USB", ...: the mode as the table writes it.
 std::string ModeText(const Channel& channel);
 // The split partner's mode; an FM partner repeats the channel's own mode text.

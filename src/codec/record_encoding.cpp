@@ -37,12 +37,17 @@ ChannelRecord EncodeChannelRecord(const ChannelRequest& request) {
   rf::NameFlag.Set(image, 1);  // no name unless the row gives one
   rf::BandCode.Set(image, static_cast<unsigned>(band));
 
+  // A row that names a transmit frequency transmits there, inside a repeater sub-band too.
+  const bool asksSplit = !down && !request.shiftUp && request.splitModeCode.has_value() &&
+                         !duplexEmpty && FrequencyLimits.Contains(v);
   if (const RepeaterSubBand* subBand = RepeaterSubBandOf(f)) {
-    shiftRequested = true;
-    // An empty Duplex field becomes "-R" here.
-    if (duplexEmpty) {
-      duplexEmpty = false;
-      down = true;
+    if (!asksSplit) {
+      shiftRequested = true;
+      // An empty Duplex field becomes "-R" here.
+      if (duplexEmpty) {
+        duplexEmpty = false;
+        down = true;
+      }
     }
     rf::SubBandFlag.Set(image, subBand->subBandFlag);
   }
@@ -51,14 +56,13 @@ ChannelRecord EncodeChannelRecord(const ChannelRequest& request) {
     shiftRequested = true;
     // "+R" wins when the field holds both.
     rf::DuplexCode.Set(image, request.shiftUp ? duplex_code::ShiftUp : duplex_code::ShiftDown);
+    // Real records set is_duplex with a shift and nowhere else.
+    rf::IsDuplexFlag.Set(image, 1);
   }
 
   if ((v == 0 && !request.splitModeCode) || shiftRequested) {
     const DefaultShift& shift = DefaultShifts[static_cast<std::size_t>(band)];
     if (shift.setsOffset) v = shift.offset;
-    if (shift.setsShiftFlag) rf::IsDuplexFlag.Set(image, 1);
-  } else if (band == 0) {
-    rf::IsDuplexFlag.Set(image, 1);
   }
 
   if (request.narrow) rf::NarrowFlag.Set(image, 1);

@@ -40,15 +40,14 @@ static_assert(RepeaterSubBands.size() == 2);
 struct DefaultShift {
   bool setsOffset;
   std::int32_t offset;  // 10 Hz units
-  bool setsShiftFlag;   // record_field::IsDuplexFlag
 };
 inline constexpr std::array<DefaultShift, 6> DefaultShifts{{
-    {true, 10000, true},   // 0: 100 kHz
-    {true, 10000, false},  // 1: 100 kHz
-    {false, 0, false},     // 2
-    {false, 0, false},     // 3
-    {true, 60000, true},   // 4: 600 kHz
-    {true, 760000, true},  // 5: 7.6 MHz
+    {true, 10000},   // 0: 100 kHz
+    {true, 10000},   // 1: 100 kHz
+    {false, 0},      // 2
+    {false, 0},      // 3
+    {true, 60000},   // 4: 600 kHz
+    {true, 760000},  // 5: 7.6 MHz
 }};
 static_assert(DefaultShifts.size() == BandCodes.size());
 

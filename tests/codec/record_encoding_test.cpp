@@ -41,7 +41,7 @@ TEST(RecordEncodingTest, EncodesRequests) {
   split.splitModeCode = 1;
   ChannelRecord image = EncodeChannelRecord(split);
   EXPECT_EQ(image[0], 0x41);
-  EXPECT_EQ(image[1], 0xE0);
+  EXPECT_EQ(image[1], 0xC0);  // a split sets no is_duplex
   EXPECT_EQ(image[3], UploadStepSettings);
   EXPECT_EQ(image[4], UploadToneSquelchMode);
   EXPECT_EQ(image[5], 0x08);

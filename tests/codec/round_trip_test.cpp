@@ -66,14 +66,15 @@ Columns ExpectedBack(Columns c) {
   }
   const std::string duplex = Trim(c.duplex);
   const bool shift = duplex == "-R" || duplex == "+R";
-  if (InSubBand(f)) {
-    // A repeater sub-band asks for a shift: an empty Duplex becomes "-R", and a split there
-    // turns simplex because the shift request wins but the field holds no "-R" or "+R".
+  const bool split = !shift && !duplex.empty() && std::stoi(duplex) >= FrequencyLimits.lower;
+  if (InSubBand(f) && !split) {
+    // A repeater sub-band asks for a shift: an empty Duplex becomes "-R"; a split there stays
+    // a split, and a number that is no split partner turns simplex, as the field holds no "-R".
     if (!shift) {
       c.duplex = duplex.empty() ? "      -R" : std::string(8, ' ');
       c.secondMod = "   ";
     }
-  } else if (!shift && (duplex.empty() || std::stoi(duplex) < FrequencyLimits.lower)) {
+  } else if (!shift && !split) {
     // A split frequency below the lower limit or not shown is no split partner.
     c.duplex = std::string(8, ' ');
     c.secondMod = "   ";
@@ -182,8 +183,7 @@ TEST(RoundTripTest, GeneratedRecordsComeBackAsTheirRows) {
     Columns expected = ExpectedBack(columns);
     ASSERT_EQ(trip.rowBack, WithColumns(row, expected));
     if (trip.rowBack == row) ++unchanged;
-    // The row that came back travels by the same rules (a split in a repeater sub-band comes
-    // back simplex, and then with the sub-band's "-R").
+    // The row that came back travels by the same rules.
     expected = ExpectedBack(ColumnsOf(trip.rowBack));
     ASSERT_EQ(SendBack(trip.rowBack, n).rowBack, WithColumns(trip.rowBack, expected));
   }

@@ -9,4 +9,4 @@ source "$here/real_memory_lib.sh"
 
 start_display
 settings 1 38400
-round_trip "$REAL/ft857-eu-allrecs.eeprom" "" 7:duplex 8:duplex 9:duplex
+round_trip "$REAL/ft857-eu-allrecs.eeprom" ""

@@ -10,5 +10,5 @@ source "$here/real_memory_lib.sh"
 start_display
 settings 1 38400
 # The European channels 7 to 9 are splits to their own frequency in the 2 m repeater sub-band.
-round_trip "$REAL/ft857-eu-allrecs.eeprom" --fast 7:duplex 8:duplex 9:duplex
+round_trip "$REAL/ft857-eu-allrecs.eeprom" --fast
 round_trip "$REAL/ft857-us-allrecs.eeprom" --fast

@@ -143,35 +143,46 @@ void FakeRadio::Answer(const CommandFrame& frame) {
   if (strayFrame > 0 && static_cast<int>(frames.size()) == strayFrame) {
     for (int i = 0; i < strayCount; ++i) stray_.emplace_back(clock_->now + strayMs, strayByte);
   }
+  const int index = static_cast<int>(frames.size());
   if (fault == RadioFault::Silent) return;
-  if (silentFromFrame > 0 && static_cast<int>(frames.size()) >= silentFromFrame) return;
+  if (silentFromFrame > 0 && index >= silentFromFrame) return;
+  if (lostFrame > 0 && index == lostFrame) {
+    for (const std::uint8_t byte : lostNoise) Send(byte, clock_->now + lostNoiseMs);
+    return;
+  }
   const int a = frame[0] * 256 + frame[1];
-  const bool slower = slowerFromFrame > 0 && static_cast<int>(frames.size()) >= slowerFromFrame;
+  const bool slower = slowerFromFrame > 0 && index >= slowerFromFrame;
   const std::int64_t at = clock_->now + (slower ? laterLatencyMs : latencyMs);
   auto stored = [&](int offset) -> std::uint8_t {
     if (fault == RadioFault::Garbage) return noise_.Byte();
     return memory[static_cast<std::size_t>((a + offset) & 0xFFFF)];
   };
+  // Byte i of the answer as the line delivers it.
+  auto onLine = [&](std::size_t i, std::uint8_t byte) {
+    return bitErrorFrame > 0 && index == bitErrorFrame
+               ? static_cast<std::uint8_t>(byte ^ bitErrorMask[i])
+               : byte;
+  };
   std::int64_t last = at;
   if (frame[4] == WriteEeprom.opcode) {
     memory[static_cast<std::size_t>(a)] = frame[2];
     memory[static_cast<std::size_t>((a + 1) & 0xFFFF)] = frame[3];
-    Send(fault == RadioFault::Garbage ? stored(0) : 0x00, at);
+    Send(onLine(0, fault == RadioFault::Garbage ? stored(0) : 0x00), at);
   } else if (frame[4] == ReadEeprom.opcode) {
-    Send(stored(0), at);
+    Send(onLine(0, stored(0)), at);
     switch (fault) {
       case RadioFault::OneByte:
         break;
       case RadioFault::ThreeBytes:
-        Send(stored(1), at);
-        Send(stored(2), at);
+        Send(onLine(1, stored(1)), at);
+        Send(onLine(2, stored(2)), at);
         break;
       case RadioFault::Split:
         last = at + splitMs;
-        Send(stored(1), last);
+        Send(onLine(1, stored(1)), last);
         break;
       default:
-        Send(stored(1), at);
+        Send(onLine(1, stored(1)), at);
     }
     if (lateTailMs >= 0) Send(stored(2), last + lateTailMs);
   }

@@ -190,6 +190,17 @@ class FakeRadio : public SerialDevice {
   int strayCount = 1;  // stray bytes that come at once
   // Every read gets the byte after its two, lateTailMs after them; negative: never.
   int lateTailMs = -1;
+  // A bit error on the line: the answer to frame bitErrorFrame (1-based) arrives with its byte
+  // i XORed with bitErrorMask[i] (a write's one byte is byte 0); the frame itself is carried
+  // out as sent. 0: none.
+  int bitErrorFrame = 0;
+  std::array<std::uint8_t, 3> bitErrorMask{0x01, 0x00, 0x00};
+  // A frame lost on the line: frame lostFrame (1-based) is neither carried out nor answered,
+  // and the bytes lostNoise arrive lostNoiseMs after it was written, to be taken for its
+  // answer. 0: none.
+  int lostFrame = 0;
+  std::vector<std::uint8_t> lostNoise{0xA5, 0x5A};
+  int lostNoiseMs = 5;
   bool openFails = false;
   SerialOpenFailure openFailure;  // what LastOpenFailure reports
   std::string device;             // what OpenedDevice reports

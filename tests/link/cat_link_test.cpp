@@ -117,6 +117,56 @@ TEST_F(CatLinkTest, WriteStoresTwoBytesAndTakesItsSingleAnswerByte) {
   EXPECT_EQ(cat.WriteEeprom(0x050F, 0, 0), LinkStatus::NoAnswer);
 }
 
+// The fake line's two faults that no reply rule can see in one exchange: a bit error in one
+// answer, and a frame lost with noise bytes taken for its answer. A test that drives a transfer
+// through them relies on the link getting exactly these bytes.
+TEST_F(CatLinkTest, FakeBitErrorsAndLostFramesReachTheLinkAsAnswers) {
+  struct Case {
+    const char* what;
+    std::array<std::uint8_t, 3> mask;
+    std::array<std::uint8_t, 2> bytes;
+  } const cases[] = {
+      {"first byte", {0x01, 0x00, 0x00}, {0x13, 0x34}},
+      {"second byte", {0x00, 0x80, 0x00}, {0x12, 0xB4}},
+      {"both bytes", {0x10, 0x10, 0x00}, {0x02, 0x24}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fresh();
+    radio.memory[0x0100] = 0x12;
+    radio.memory[0x0101] = 0x34;
+    CatLink& cat = OpenLink();
+    radio.bitErrorFrame = 2;
+    radio.bitErrorMask = c.mask;
+    const ReadResult first = cat.ReadEeprom(0x0100);
+    EXPECT_EQ(first.status, LinkStatus::Ok);
+    EXPECT_EQ(first.bytes, (std::array<std::uint8_t, 2>{0x12, 0x34}));
+    const ReadResult second = cat.ReadEeprom(0x0100);
+    EXPECT_EQ(second.status, LinkStatus::Ok);
+    EXPECT_EQ(second.bytes, c.bytes);
+    EXPECT_EQ(cat.ReadEeprom(0x0100).bytes, (std::array<std::uint8_t, 2>{0x12, 0x34}));
+  }
+
+  // A lost read: the noise is its answer. A lost write is not carried out; one noise byte is
+  // its whole answer, two are one too many.
+  Fresh();
+  radio.memory[0x0100] = 0x12;
+  CatLink& cat = OpenLink();
+  radio.lostFrame = 1;
+  radio.lostNoise = {0xA5, 0x5A};
+  const ReadResult lost = cat.ReadEeprom(0x0100);
+  EXPECT_EQ(lost.status, LinkStatus::Ok);
+  EXPECT_EQ(lost.bytes, (std::array<std::uint8_t, 2>{0xA5, 0x5A}));
+  radio.lostFrame = 2;
+  radio.lostNoise = {0x00};
+  EXPECT_EQ(cat.WriteEeprom(0x0100, 0x77, 0x77), LinkStatus::Ok);
+  EXPECT_EQ(radio.memory[0x0100], 0x12);
+  radio.lostFrame = 3;
+  radio.lostNoise = {0x00, 0x00};
+  EXPECT_EQ(cat.WriteEeprom(0x0100, 0x77, 0x77), LinkStatus::ExtraBytes);
+  EXPECT_EQ(radio.memory[0x0100], 0x12);
+}
+
 TEST_F(CatLinkTest, CommandIsOneFrameThenThePauseCountedFromTheWrite) {
   CatLink& cat = OpenLink();
   EXPECT_EQ(cat.ReadEeprom(1294).status, LinkStatus::Ok);

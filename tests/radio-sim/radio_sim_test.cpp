@@ -410,6 +410,19 @@ TEST(RadioSim, StrayAndLateBytes) {
        {a, b, 0x00, 0xFF, a, b, 0x00},
        4,
        120},
+      {"bit errors in both bytes of the answer to frame 2",
+       {"--bit-error", "2:0180"},
+       {ReadFrame(0x0544), ReadFrame(0x0544), writeFrame},
+       {a, b, static_cast<std::uint8_t>(a ^ 0x01), static_cast<std::uint8_t>(b ^ 0x80), 0x00},
+       2,
+       0},
+      {"bit 0 of a write's answer", {"--bit-error", "1"}, {writeFrame}, {0x01}, 0, 0},
+      {"frame 2 lost, two noise bytes 50 ms after it",
+       {"--lose-frame", "2:50:A55A"},
+       {ReadFrame(0x0544), ReadFrame(0x0544), writeFrame},
+       {a, b, 0xA5, 0x5A, 0x00},
+       2,
+       50},
       {"late tail",
        {"--late-tail-ms", "120"},
        {ReadFrame(0x0544), writeFrame},
@@ -438,7 +451,9 @@ TEST(RadioSim, StrayAndLateBytes) {
     ASSERT_EQ(Hex(Values(got)), Hex(k.expected));
     // Measured where the bytes are read: the byte before the fault may be taken late on a busy
     // machine, so the gap only has to show that the fault waited, not to the millisecond.
-    EXPECT_GE(MsBetween(got[k.faultAt - 1].at, got[k.faultAt].at), 0.75 * k.faultAfterMs);
+    if (k.faultAt > 0) {
+      EXPECT_GE(MsBetween(got[k.faultAt - 1].at, got[k.faultAt].at), 0.75 * k.faultAfterMs);
+    }
     ASSERT_EQ(sim.Stop(), 0);
     EXPECT_EQ(static_cast<std::uint8_t>(ReadFile(sim.Dir() / "image")[0x0600]), 1)
         << "the write was carried out";
@@ -458,6 +473,20 @@ TEST(RadioSim, StrayAndLateBytes) {
       sim.Log().find("frame 1: 01 00 00 00 BB: read 0100 -> 00 00, stray byte EE after 300 ms"),
       std::string::npos)
       << sim.Log();
+
+  // A lost write is not carried out: the noise byte looks like its answer.
+  SimProcess lost;
+  WriteImage(lost.Dir() / "image", image);
+  lost.Start({"--image", (lost.Dir() / "image").string(), "--lose-frame", "1:0:00"});
+  const int lostFd = OpenPort(lost.Link(), B38400, true);
+  ASSERT_GE(lostFd, 0);
+  EXPECT_EQ(Hex(Exchange(lostFd, writeFrame)), "00");
+  close(lostFd);
+  ASSERT_EQ(lost.Stop(), 0);
+  EXPECT_EQ(static_cast<std::uint8_t>(ReadFile(lost.Dir() / "image")[0x0600]), image[0x0600]);
+  EXPECT_NE(lost.Log().find("frame 1: 06 00 01 02 BC: lost, not carried out, noise 00 after 0 ms"),
+            std::string::npos)
+      << lost.Log();
 }
 
 TEST(RadioSim, RefusesFaultOptionsThatDoNotFit) {
@@ -474,6 +503,13 @@ TEST(RadioSim, RefusesFaultOptionsThatDoNotFit) {
       {"--noise-after", "2:30:0"},
       {"--noise-after", "2:30:zz"},
       {"--noise-after", "2::00"},
+      {"--bit-error", "0"},
+      {"--bit-error", "2:"},
+      {"--bit-error", "2:1"},
+      {"--bit-error", "2:01020304"},
+      {"--bit-error", "2:xx"},
+      {"--lose-frame", "2:30"},
+      {"--lose-frame", "0:30:00"},
   };
   for (std::vector<std::string> args : refused) {
     args.insert(args.begin(), "kanalkit-radio-sim");
@@ -549,6 +585,10 @@ TEST(RadioSim, EveryOptionSetsItsOwnValue) {
                                    "15",
                                    "--noise-after",
                                    "16:17:0A0B",
+                                   "--bit-error",
+                                   "18:0102",
+                                   "--lose-frame",
+                                   "19:20:0C",
                                    "--log",
                                    "l.txt",
                                    "--frame-times",
@@ -572,6 +612,8 @@ TEST(RadioSim, EveryOptionSetsItsOwnValue) {
   EXPECT_EQ(std::tie(o.latencyFrom, o.silentFrom, o.hangupAt, o.strayAfter, o.noiseAfter),
             std::make_tuple(9L, 11L, 12L, 13L, 16L));
   EXPECT_EQ(o.noise, "\x0A\x0B");
+  EXPECT_EQ(std::tie(o.bitErrorAt, o.bitErrorMask, o.loseFrame, o.loseMs, o.loseNoise),
+            std::make_tuple(18L, "\x01\x02", 19L, 20, "\x0C"));
   EXPECT_TRUE(o.baudPace);
   EXPECT_FALSE(o.help);
 

@@ -314,8 +314,9 @@ TEST(ToChirp, TheListDescribesTheRows) {
     const char* chirp;  // Location to TStep, the tone columns left out
     bool differs;
   } const cases[] = {
+      // A split in the 2 m repeater sub-band is sent as the split.
       {"P; ;210;FM ;14580000;43900000;FM ;        ; ", "210,,145.800000,split,439.000000,FM,5.00",
-       true},
+       false},
       {"M; ;001;FM ;14560000;        ;   ;        ; ", "1,,145.600000,,0.000000,FM,5.00", true},
       {"M; ;001;FM ;14562500;      -R;   ;        ; ", "1,,145.625000,-,0.600000,FM,5.00", false},
       {"M; ;001;FM ;14563750;        ;   ;        ; ", "1,,145.637500,,0.000000,FM,12.50", true},

@@ -144,4 +144,27 @@ expect_rc 2 "diff --mem with a missing file"
 run diff KANALKIT.CSV
 expect_rc 2 "diff with one table"
 
+# diff with a CHIRP image: as A it stands for the readout of that memory; as B, what a restore
+# of it changes; a file that is no FT-857 image is refused with the reason.
+us="$fixtures/../real-memory/Yaesu_FT-857_897_US.img"
+cp "$us" US.img
+run diff US.img US.img
+expect_rc 0 "diff of an image with itself"
+grep -q "ein Wiederherstellen ändert keinen Kanal" out || fail "diff image alike: $(cat out)"
+run diff US.img FT_ONE.CSV
+expect_rc 1 "diff of a table against an image"
+grep -q "^Kanal 5: neu: FM 145.500 MHz" out || fail "diff image-table: $(cat out)"
+run diff KANALKIT.CSV US.img
+expect_rc 2 "diff of an image against a table without its record file"
+grep -q "ohne die Speicherdatei seiner Auslesung" err || fail "diff table-image: $(cat err)"
+head -c 7480 US.img >SHORT.img
+run diff US.img SHORT.img
+expect_rc 2 "diff with an image one byte short"
+grep -q "SHORT.img: kein CHIRP-Abbild eines FT-857: die Datei ist 7480 Bytes lang" err ||
+  fail "diff short image: $(cat err)"
+{ head -c 7341 US.img; printf '\x00\xffchirp\xeeimg\x00\x01'; printf '{"vendor": "Yaesu", "model": "FT-817"}' | base64 -w0; } >FT817.img
+run diff US.img FT817.img
+expect_rc 2 "diff with another model's image"
+grep -q "für das Modell „Yaesu FT-817“ gespeichert" err || fail "diff FT-817 image: $(cat err)"
+
 echo "kanalkit-table: help, statuses, messages and safe output as expected"

@@ -103,8 +103,9 @@ std::map<long, std::string> UploadVerdicts(const std::string& table) {
         const int cleared = before & ~frame[static_cast<std::size_t>(2 + i)];
         for (int bit = 0; bit < 8; ++bit) {
           if (cleared & (1 << bit)) {
-            verdict = "Kanal " + std::to_string(8 * (address + i - UsedMapBase - 1) + bit + 1) +
-                      " löschen";
+            // The check without the readout cannot know the channel was in use.
+            verdict =
+                "Kanal " + std::to_string(8 * (address + i - UsedMapBase - 1) + bit + 1) + " leer";
           }
         }
       }
@@ -120,7 +121,7 @@ TEST(TableCheck, VerdictsAreTheUploads) {
   const std::pair<std::string, std::string> lines[] = {
       {"M; ;001;FM ;14550000;        ;   ;ANRUF 2M;*", "Kanal 1 schreiben"},
       {"", "übersprungen (leere Zeile)"},
-      {"M; ;002;   ;        ;        ;   ;        ; ", "Kanal 2 löschen"},
+      {"M; ;002;   ;        ;        ;   ;        ; ", "Kanal 2 leer"},
       {"M; ;001;   ;        ;        ;   ;        ; ",
        "abgewiesen: Kanal 1 kann nicht gel\xC3\xB6scht werden"},
       {"M; ;003;usb; 1420000;        ;   ;        ; ", "Kanal 3 schreiben"},
@@ -145,7 +146,7 @@ TEST(TableCheck, VerdictsAreTheUploads) {
       {"M; ;011;   ;        ;        ;   ;        ; ",
        "Kanal 11 steht auch in Zeile 20; gesendet wird Zeile 20"},
       {"M; ;011;AM ;12000000;        ;   ;DANN    ;*", "Kanal 11 schreiben"},
-      {"M; ;012;   ;        ;        ;   ;        ; ", "Kanal 12 löschen"},
+      {"M; ;012;   ;        ;        ;   ;        ; ", "Kanal 12 leer"},
   };
   std::string table = Header + "\r\n";
   for (const auto& [line, verdict] : lines) table += line + "\r\n";
@@ -202,8 +203,8 @@ TEST(TableCheck, WarnsOfEveryDifferenceTheRadioMakes) {
       {"M; ;012;FM ;14565000;        ;   ;        ; ",
        "145.650 MHz liegt in einem Relais-Teilband (145.600 bis 145.800 MHz): das Funkgerät legt "
        "die Ablage nach unten, obwohl Duplex leer ist"},
-      {"M; ;012;FM ;43905000;42965000;FM ;        ; ",
-       "Split-Partner 429.650 MHz nicht übernommen: 439.050 MHz liegt in einem Relais-Teilband"},
+      // A split is sent as the split, inside a repeater sub-band too.
+      {"M; ;012;FM ;43905000;42965000;FM ;        ; ", ""},
       {"M; ;012;USB; 1420000; 1423000;   ;        ; ",
        "Duplex \"1423000\" ohne zweiten Mod: kein Split-Partner"},
       {"M; ;012;USB; 1420000;    5000;USB;        ; ",
@@ -269,12 +270,14 @@ TEST(TableCheck, DescribesWhatTheRadioHoldsAndSaysTheLossesOnce) {
            "SPLIT\" (Frequenz angezeigt)\n",
            "t.CSV:5: Kanal 21 schreiben: AM 120.000 MHz, Ablage nach unten (-R) ohne Betrag, kein "
            "Name, im Suchlauf übersprungen\n",
-           "t.CSV: 5 Zeilen zum Schreiben, 0 Zeilen zum Löschen, 0 Zeilen übersprungen, 0 Zeilen "
-           "abgewiesen; 0 Warnungen\n",
+           "t.CSV: 5 Zeilen zum Schreiben, 0 Zeilen für leere Kanäle, 0 Zeilen übersprungen, 0 "
+           "Zeilen abgewiesen; 0 Warnungen\n",
        }) {
     EXPECT_NE(report.find(expected), std::string::npos) << expected << "\n" << report;
   }
-  for (const char* once : {"Ton-Rauschsperre", "Standardablage"}) {
+  // Without the readout nothing is claimed about what the radio keeps, and no tone is said lost.
+  EXPECT_EQ(report.find("verliert"), std::string::npos) << report;
+  for (const char* once : {"ist nicht bekannt, was das Funkgerät hält", "Standardablage"}) {
     const std::size_t first = report.find(once);
     EXPECT_NE(first, std::string::npos) << report;
     EXPECT_EQ(report.find(once, first + 1), std::string::npos) << report;
@@ -306,7 +309,9 @@ TEST(TableCheck, TheRadiosChannelsWithoutARowAreNamed) {
   for (const char* written : {"Kanal 2 hat", "Kanal 3 hat", "Kanal 4 hat"}) {
     EXPECT_EQ(report.find(written), std::string::npos) << report;
   }
-  EXPECT_NE(report.find("2 Kanäle im Funkgerät ohne Zeile; 0 Warnungen"), std::string::npos)
+  EXPECT_NE(report.find("2 Kanäle im Funkgerät ohne Zeile; ein Senden: 1 Kanal geschrieben, 0 "
+                        "unverändert, 1 gelöscht; 0 Warnungen"),
+            std::string::npos)
       << report;
 }
 

@@ -35,10 +35,11 @@ TEST(TableDiffTest, SaysPerChannelWhatASendChangesAndWhatANewFrequencyResets) {
             "übersprungen\n"
             "Kanal 20: wird geleert (war FM 7.100 MHz, Ablage nach unten (-R) 1.6 MHz, kein Name)\n"
             "Kanal 88: Frequenz 442.300 MHz → 442.350 MHz\n"
-            "  die neue Frequenz setzt zurück: Ton Tone 82.5 Hz → aus, SSB/CW-Schritt 2.5 kHz → "
-            "1 kHz, AM-Schritt 5 kHz → 9 kHz, FM-Schritt 25 kHz → 12.5 kHz, Ablage 5 MHz → "
+            "  die neue Frequenz setzt zurück: SSB/CW-Schritt 2.5 kHz → 1 kHz, AM-Schritt 5 kHz → "
+            "9 kHz, FM-Schritt 25 kHz → 12.5 kHz, Ton Tone 82.5 Hz → aus, Ablage 5 MHz → "
             "7.6 MHz\n"
-            "FT_NEU.CSV gegen KANALKIT.CSV: ein Senden ändert 4 Kanäle\n");
+            "FT_NEU.CSV gegen KANALKIT.CSV: ein Senden ändert 4 Kanäle (3 Kanäle geschrieben, 206 "
+            "unverändert, 1 gelöscht)\n");
   EXPECT_EQ(withMemory.summary.changed, 4);
 
   // Without the record file the same channels, and the note what is not known.
@@ -68,6 +69,26 @@ TEST(TableDiffTest, AlikeWhenASendChangesNothing) {
     EXPECT_EQ(d.summary.changed, c.changed) << d.report;
     EXPECT_EQ(d.summary.untouched, c.untouched) << d.report;
   }
+}
+
+}  // namespace
+}  // namespace kanalkit
+
+namespace kanalkit {
+namespace {
+
+// Rows of one channel count as the send sends them, one after the other: a clear and then the
+// same row again writes the channel anew, which resets what no column carries.
+TEST(TableDiffTest, FoldsTheRowsOfAChannelAsTheSendDoes) {
+  const Readout r = ReadoutOf({{1, UsOne}, {88, UsRepeater}});
+  const std::string row88 = "M; ;088;FM ;44230000;      +R;   ;K4TAP Sa; ";
+  const std::string b =
+      r.table + "M; ;088;   ;        ;        ;   ;        ; \r\n" + row88 + "\r\n";
+  const Diffed d = Diff(r.table, b, &r.memory);
+  EXPECT_EQ(d.summary.changed, 1) << d.report;
+  EXPECT_NE(d.report.find("Kanal 88: wird ganz neu geschrieben"), std::string::npos) << d.report;
+  EXPECT_NE(d.report.find("Ton Tone 82.5 Hz → aus"), std::string::npos) << d.report;
+  EXPECT_NE(d.report.find("(1 Kanal geschrieben, 209 unverändert)"), std::string::npos) << d.report;
 }
 
 }  // namespace

@@ -57,15 +57,16 @@ TEST(ToChirpMemoryTest, GivesWhatASendLeavesInTheRadio) {
     int location;
     const char* columns;
   } const cases[] = {
+      // Tone squelch uses the tone of byte 6 both ways.
       {"tone squelch, the stored offset 0", r.table, 1,
-       "+|0.000000|TSQL|103.5|88.5|023|023|Tone->Tone|5.00|"},
+       "+|0.000000|TSQL|103.5|103.5|023|023|Tone->Tone|5.00|"},
       {"a cross mode, the 1.6 MHz offset", r.table, 20,
        "-|1.600000|Cross|88.5|88.5|023|023|Tone->DTCS|12.50|"},
       {"the 5 MHz offset, Tone, the 25 kHz step", r.table, 88,
        "+|5.000000|Tone|82.5|82.5|023|023|Tone->Tone|25.00|"},
-      // Tone off, the fixed steps, the band's offset; the tone codes are never written.
+      // Tone off (CHIRP's neutral values), the fixed steps, the band's offset.
       {"a changed frequency: written anew", edited, 88,
-       "+|7.600000||82.5|82.5|023|023|Tone->Tone|12.50|"},
+       "+|7.600000||88.5|88.5|023|023|Tone->Tone|12.50|"},
       {"a channel not in use: written anew", edited, 5,
        "|0.000000||88.5|88.5|023|023|Tone->Tone|12.50|"},
   };
@@ -142,6 +143,38 @@ TEST(ToChirpMemoryTest, TakesTheFileBesideOnlyForItsOwnTable) {
     } else {
       EXPECT_NE(note.find(c.note), std::string::npos) << note;
     }
+  }
+}
+
+}  // namespace
+}  // namespace kanalkit
+
+namespace kanalkit {
+namespace {
+
+// from-chirp with the readout's record file keeps what the send can keep: a shift with the
+// offset the radio holds becomes +R, and a label CHIRP shows as no name stays.
+TEST(FromChirpMemoryTest, KeepsTheHeldOffsetAndTheHiddenLabel) {
+  const Readout r = ReadoutOf({{88, UsRepeater}});
+  const std::string list = std::string(ChirpHeader) +
+                           "\r\n88,,442.300000,+,5.000000,Tone,82.5,82.5,023,NN,023,Tone->Tone,FM,"
+                           "25.00,,,,,,,\r\n";
+  struct Case {
+    const char* what;
+    const ChannelMemoryImage* memory;
+    const char* row;
+  } const cases[] = {
+      {"without the record file", nullptr, "M; ;088;FM ;44230000;44730000;FM ;        ; "},
+      {"with it", &r.memory, "M; ;088;FM ;44230000;      +R;   ;K4TAP Sa; "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StringSource source(list);
+    FromChirpOptions options;
+    options.memory = c.memory;
+    const Conversion table = FromChirp(source, "list.csv", options);
+    EXPECT_NE(table.output.find(std::string(c.row) + "\r\n"), std::string::npos)
+        << table.output << table.report;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "chirp_csv.h"
 #include "codec/channel.h"
 #include "codec/record_encoding.h"
+#include "codec/record_keeping.h"
 #include "held_settings.h"
 #include "row_review.h"
 #include "table/row_plan.h"
@@ -54,6 +55,8 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
     return result;
   }
   std::map<int, Converted> rows;
+  // Every row of each channel so far, for what the send leaves of them all.
+  std::array<std::vector<ChannelRowEffect>, ChannelCount + 1> effects;
   int namedWithoutMark = 0;
   int differing = 0;
   RowPlan plan;
@@ -67,6 +70,7 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
                                  plan.fields.incomplete &&
                                  ChannelNumberOf(plan.fields[Column::Number]) == 1;
     if (plan.action == RowAction::Clear || emptyChannelOne) {
+      if (!emptyChannelOne) effects[static_cast<std::size_t>(plan.channel)].push_back({true, {}});
       ++result.empty;
       rows.erase(emptyChannelOne ? 1 : plan.channel);
       continue;
@@ -105,8 +109,12 @@ Conversion ToChirp(ByteSource& source, const std::string& fileName, ReportSink* 
     // What the radio will hold beyond the row: kept from the readout's record, or as a send writes
     // a new channel; unknown without the record file.
     HeldSettings beyond;
+    auto& channelRows = effects[static_cast<std::size_t>(plan.channel)];
+    channelRows.push_back({false, plan.image});
     if (memory != nullptr) {
-      const ChannelRecord sent = SentRecordOf(*memory, plan);
+      const ChannelRecord sent =
+          AfterSend(HeldChannelOf(*memory, plan.channel), channelRows, Keeping::KeepUncarried)
+              .record;
       beyond = HeldSettingsOf(sent, asked.modeCode);
       for (const std::string& note : beyond.notes) lines.Warn(number, note);
       const std::uint32_t sentOffset = LoadBig32(sent, record_field::SecondValue);

@@ -27,6 +27,11 @@ struct Conversion {
 struct FromChirpOptions {
   // Number the channels first, first + 1, ... in file order instead of by Location.
   std::optional<int> first;
+  // The readout's record file of the radio the table is for, or nullptr. A channel the radio
+  // holds at the line's frequency keeps there what CHIRP shows otherwise: a shift whose offset
+  // it holds becomes -R or +R (which the send keeps), and a label CHIRP shows as no name (its
+  // display switched off) stays in the row.
+  const ChannelMemoryImage* memory = nullptr;
 };
 
 // The report goes to sink as it is made, or into Conversion::report when sink is nullptr; a

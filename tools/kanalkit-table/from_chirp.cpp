@@ -10,6 +10,7 @@
 #include "codec/channel.h"
 #include "codec/record_encoding.h"
 #include "conversions.h"
+#include "held_settings.h"
 #include "platform/utf8.h"
 #include "row_review.h"
 #include "table/cp1252.h"
@@ -163,8 +164,18 @@ std::optional<int> ChannelOfLine(const ChirpFields& get, const FromChirpOptions&
 
 // Duplex and Offset into the channel's shift or split partner; false with problem set when
 // the line cannot be converted.
-bool ApplyDuplex(const ChirpFields& get, std::int64_t f, Channel& want,
-                 std::vector<std::string>& warnings, std::string& problem) {
+// The channel the radio holds at this frequency, from the readout's record file: in use, filled
+// and at the same frequency; else none.
+std::optional<Channel> HeldAt(const FromChirpOptions& options, int channel, std::int64_t f) {
+  if (options.memory == nullptr) return std::nullopt;
+  const HeldChannel held = HeldChannelOf(*options.memory, channel);
+  if (!held.used || !held.filled || LoadBig32(held.record, record_field::Frequency) != f)
+    return std::nullopt;
+  return DecodeChannelRecord(held.record);
+}
+
+bool ApplyDuplex(const ChirpFields& get, std::int64_t f, const std::optional<Channel>& held,
+                 Channel& want, std::vector<std::string>& warnings, std::string& problem) {
   const std::string duplex = AsciiLower(get("Duplex"));
   const std::string offsetText = get("Offset");
   const MhzReading offset = MhzToUnits(offsetText.empty() ? "0" : offsetText);
@@ -175,8 +186,11 @@ bool ApplyDuplex(const ChirpFields& get, std::int64_t f, Channel& want,
   std::optional<std::int64_t> transmit;
   if (duplex == "+" || duplex == "-") {
     const std::int64_t v = *offset.units;
-    if (v == ShiftOffsetFor(static_cast<std::int32_t>(f))) {
-      want.duplex = duplex == "+" ? Duplex::ShiftUp : Duplex::ShiftDown;
+    const Duplex direction = duplex == "+" ? Duplex::ShiftUp : Duplex::ShiftDown;
+    // The send keeps the offset of a channel whose shift keeps its direction.
+    const bool kept = held && held->duplex == direction && held->shiftOffset == v;
+    if (v == ShiftOffsetFor(static_cast<std::int32_t>(f)) || kept) {
+      want.duplex = direction;
     } else {
       transmit = duplex == "+" ? f + v : f - v;
     }
@@ -251,7 +265,8 @@ ChirpRow ConvertChirpRecord(const Columns& columns, const std::vector<std::strin
   want.narrow = mode->narrow;
   want.wide = mapping->table == "WFM";
   want.frequency = static_cast<std::uint32_t>(f);
-  if (!ApplyDuplex(get, f, want, warnings, problem)) return LeftOut(result, problem);
+  const std::optional<Channel> held = HeldAt(options, result.channel, f);
+  if (!ApplyDuplex(get, f, held, want, warnings, problem)) return LeftOut(result, problem);
 
   const std::string skip = AsciiUpper(get("Skip"));
   want.skipMark = skip == "S";
@@ -263,6 +278,9 @@ ChirpRow ConvertChirpRecord(const Columns& columns, const std::vector<std::strin
   if (!name.name.empty()) {
     want.name = name.name;
     want.nameMark = true;
+  } else if (TrimBlanks(get("Name")).empty() && held && held->name && !held->nameMark) {
+    // CHIRP shows no name where the label's display is off; the radio still holds the label.
+    want.name = held->name;
   }
 
   // The row goes through the upload's own decisions; what the radio will make of it is

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "codec/channel.h"
 #include "codec/record_keeping.h"
 #include "platform/files.h"
 
@@ -9,11 +10,6 @@ namespace kanalkit {
 
 namespace {
 
-// Byte 4's tone mode: bits 3-2 say what is sent and bits 1-0 what is listened for (0 nothing,
-// 1 a CTCSS tone, 2 a DCS code), so 0x04 is Tone, 0x05 tone squelch and 0x0A DCS; the split
-// tone flag makes the pair a cross mode.
-constexpr BitField SentSquelch{4, 3, 2};
-constexpr BitField HeardSquelch{4, 1, 0};
 namespace rf = record_field;
 
 constexpr int AmModeCode = 4;
@@ -49,50 +45,51 @@ std::string_view SquelchName(unsigned kind) { return kind == 1 ? "Tone" : kind =
 
 HeldSettings HeldSettingsOf(const ChannelRecord& record, int modeCode) {
   HeldSettings held;
-  if (const auto tone = At(CtcssTones, rf::ToneCode.Get(record))) {
-    held.rToneFreq = ToneText(*tone);
-  } else {
-    held.notes.push_back("Sendeton mit Index " + std::to_string(rf::ToneCode.Get(record)) +
-                         ", den es nicht gibt: rToneFreq 88.5");
-  }
-  if (const auto tone = At(CtcssTones, rf::RxToneCode.Get(record))) {
-    held.cToneFreq = ToneText(*tone);
-  } else {
-    held.notes.push_back("Empfangston mit Index " + std::to_string(rf::RxToneCode.Get(record)) +
-                         ", den es nicht gibt: cToneFreq 88.5");
-  }
-  if (const auto code = At(DcsCodes, rf::DcsCode.Get(record))) {
-    held.dtcsCode = DcsText(*code);
-  } else {
-    held.notes.push_back("DCS-Code mit Index " + std::to_string(rf::DcsCode.Get(record)) +
-                         ", den es nicht gibt: DtcsCode 023");
-  }
-  if (const auto code = At(DcsCodes, rf::RxDcsCode.Get(record))) {
-    held.rxDtcsCode = DcsText(*code);
-  } else {
-    held.notes.push_back("Empfangs-DCS-Code mit Index " +
-                         std::to_string(rf::RxDcsCode.Get(record)) +
-                         ", den es nicht gibt: RxDtcsCode 023");
-  }
-
-  const unsigned sent = SentSquelch.Get(record);
-  const unsigned heard = HeardSquelch.Get(record);
-  const unsigned mode = record[4];
-  if (rf::Unknown4.Get(record) != 0 || sent == 3 || heard == 3) {
-    held.notes.push_back("unbekannte Ton-Betriebsart " + std::to_string(mode) +
-                         " im Byte 4: Tone leer");
-  } else if (rf::SplitToneFlag.Get(record) != 0) {
-    held.tone = "Cross";
-    held.crossMode = std::string(SquelchName(sent)) + "->" + std::string(SquelchName(heard));
-  } else if (sent == 1 && heard == 0) {
-    held.tone = "Tone";
-  } else if (sent == 1 && heard == 1) {
-    held.tone = "TSQL";
-  } else if (sent == 2 && heard == 2) {
-    held.tone = "DTCS";
-  } else if (sent != 0 || heard != 0) {
-    held.notes.push_back("unbekannte Ton-Betriebsart " + std::to_string(mode) +
-                         " im Byte 4: Tone leer");
+  const ChannelTones tones = TonesOf(record);
+  // Each code the tone mode uses; one beyond its table is named and the neutral value given.
+  auto tone = [&](unsigned index, const char* what, std::string& column, const char* name) {
+    if (const auto t = At(CtcssTones, index)) {
+      column = ToneText(*t);
+    } else {
+      held.notes.push_back(std::string(what) + " mit Index " + std::to_string(index) +
+                           ", den es nicht gibt: " + name + " " + column);
+    }
+  };
+  auto dcs = [&](unsigned index, const char* what, std::string& column, const char* name) {
+    if (const auto code = At(DcsCodes, index)) {
+      column = DcsText(*code);
+    } else {
+      held.notes.push_back(std::string(what) + " mit Index " + std::to_string(index) +
+                           ", den es nicht gibt: " + name + " " + column);
+    }
+  };
+  switch (tones.kind) {
+    case ChannelTones::Kind::Off:
+      break;
+    case ChannelTones::Kind::Tone:
+    case ChannelTones::Kind::ToneSquelch:
+      held.tone = tones.kind == ChannelTones::Kind::Tone ? "Tone" : "TSQL";
+      tone(tones.tone, "Ton", held.rToneFreq, "rToneFreq");
+      held.cToneFreq = held.rToneFreq;
+      break;
+    case ChannelTones::Kind::Dcs:
+      held.tone = "DTCS";
+      dcs(tones.dcs, "DCS-Code", held.dtcsCode, "DtcsCode");
+      held.rxDtcsCode = held.dtcsCode;
+      break;
+    case ChannelTones::Kind::Cross:
+      held.tone = "Cross";
+      held.crossMode = std::string(SquelchName(tones.crossSent)) + "->" +
+                       std::string(SquelchName(tones.crossHeard));
+      tone(tones.tone, "Sendeton", held.rToneFreq, "rToneFreq");
+      tone(tones.rxTone, "Empfangston", held.cToneFreq, "cToneFreq");
+      dcs(tones.dcs, "DCS-Code", held.dtcsCode, "DtcsCode");
+      dcs(tones.rxDcs, "Empfangs-DCS-Code", held.rxDtcsCode, "RxDtcsCode");
+      break;
+    case ChannelTones::Kind::Unknown:
+      held.notes.push_back("unbekannte Ton-Betriebsart " + std::to_string(tones.modeByte) +
+                           " im Byte 4: Tone leer");
+      break;
   }
 
   std::optional<int> step;
@@ -107,39 +104,62 @@ HeldSettings HeldSettingsOf(const ChannelRecord& record, int modeCode) {
   return held;
 }
 
-ChannelRecord SentRecordOf(const ChannelMemoryImage& memory, const RowPlan& plan) {
-  if (plan.channel < 1 || plan.channel > ChannelCount || !memory.InUse(plan.channel))
-    return plan.image;
-  const ChannelRecord& held = memory.Record(plan.channel);
-  ChannelRecord sent =
-      KeepsFrequency(held, plan.image) ? KeepUncarried(held, plan.image) : plan.image;
-  // The tone codes are never written: they stay as the radio holds them.
-  for (int k = rf::ToneCodes; k < rf::ToneCodes + rf::ToneCodesLength; ++k)
-    sent[static_cast<std::size_t>(k)] = held[static_cast<std::size_t>(k)];
-  return sent;
+std::string ToneSummary(const ChannelRecord& record) {
+  const HeldSettings held = HeldSettingsOf(record, static_cast<int>(rf::ModeCode.Get(record)));
+  if (held.tone.empty()) {
+    const ChannelTones tones = TonesOf(record);
+    return tones.kind == ChannelTones::Kind::Off ? "aus"
+                                                 : "Byte 4 = " + std::to_string(tones.modeByte);
+  }
+  if (held.tone == "Tone") return "Tone " + held.rToneFreq + " Hz";
+  if (held.tone == "TSQL") return "TSQL " + held.rToneFreq + " Hz";
+  if (held.tone == "DTCS") return "DCS " + held.dtcsCode;
+  return "Kreuzbetrieb " + held.crossMode;
+}
+
+bool LooksNeverFilled(const ChannelRecord& record) {
+  for (int k = rf::ToneCodes; k < rf::ToneCodes + rf::ToneCodesLength; ++k) {
+    if (record[static_cast<std::size_t>(k)] != 0xFF) return false;
+  }
+  return true;
+}
+
+HeldChannel HeldChannelOf(const ChannelMemoryImage& memory, int n) {
+  HeldChannel held;
+  if (n < 1 || n > ChannelCount || !memory.InUse(n)) return held;
+  held.used = true;
+  held.record = memory.Record(n);
+  held.filled = !LooksNeverFilled(held.record);
+  held.known.set();
+  return held;
 }
 
 }  // namespace kanalkit
 
 namespace kanalkit {
 
+std::optional<ChannelMemoryImage> ReadRecordFile(const std::string& path, std::string& problem) {
+  InputFile file;
+  std::optional<ChannelMemoryImage> memory;
+  if (!file.Open(path)) {
+    problem = ErrorReason(file.ErrorNumber());
+    return memory;
+  }
+  memory = DecodeRecordFile(file, problem);
+  if (file.ErrorNumber() != 0) {
+    problem = ErrorReason(file.ErrorNumber());
+    memory.reset();
+  }
+  return memory;
+}
+
 std::optional<ChannelMemoryImage> MemoryForTable(const std::string& table, const std::string& named,
                                                  std::string& note, bool& failed) {
   failed = false;
   const std::string path = named.empty() ? RecordFileNameOf(table) : named;
   if (named.empty() && !FileExists(path)) return std::nullopt;
-  InputFile file;
   std::string problem;
-  std::optional<ChannelMemoryImage> memory;
-  if (!file.Open(path)) {
-    problem = ErrorReason(file.ErrorNumber());
-  } else {
-    memory = DecodeRecordFile(file, problem);
-    if (file.ErrorNumber() != 0) {
-      problem = ErrorReason(file.ErrorNumber());
-      memory.reset();
-    }
-  }
+  std::optional<ChannelMemoryImage> memory = ReadRecordFile(path, problem);
   if (!memory) {
     note = path + ": " + problem;
     failed = !named.empty();

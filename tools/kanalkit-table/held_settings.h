@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "codec/record_keeping.h"
 #include "codec/record_layout.h"
 #include "table/record_file.h"
 #include "table/row_plan.h"
@@ -55,10 +56,21 @@ struct HeldSettings {
 // The settings as the record holds them; the step is the one the record keeps for the mode.
 HeldSettings HeldSettingsOf(const ChannelRecord& record, int modeCode);
 
-// The record a send of a row that writes its channel leaves in the radio whose memory the
-// readout read: for a channel in use, what the send keeps of it (the send's own rule); for a
-// channel empty there, the record the row encodes, as a send writes a new channel.
-ChannelRecord SentRecordOf(const ChannelMemoryImage& memory, const RowPlan& plan);
+// "TSQL 103.5 Hz", "aus", "Kreuzbetrieb Tone->DTCS": the tone squelch as the radio uses it.
+std::string ToneSummary(const ChannelRecord& record);
+
+// The record file does not hold the filled map. A record read whose tone bytes (6 to 11) all
+// hold 0xFF was written into a slot never filled by a send that did not mark it filled: the
+// send writes such a channel anew.
+bool LooksNeverFilled(const ChannelRecord& record);
+
+// Channel n (1 to 210) as the readout's record file holds it: a channel in use with every byte
+// known, taken as filled unless LooksNeverFilled; a channel not in use as a slot never filled
+// (its record was not read; a send writes it anew either way).
+HeldChannel HeldChannelOf(const ChannelMemoryImage& memory, int n);
+
+// A record file, or nothing with the reason (German, UTF-8).
+std::optional<ChannelMemoryImage> ReadRecordFile(const std::string& path, std::string& problem);
 
 // The readout's record file for a table: the one named (used even when it is not the table's
 // own, with a note saying so), or else the one beside it, used only when it is the table's own.

@@ -1,9 +1,9 @@
 // kanalkit-table: the channel table without a radio. `check` shows what an upload of a table
 // will do, `from-chirp` and `to-chirp` move channel lists between CHIRP's CSV and the table.
-//   kanalkit-table check TABLE [--radio KANALKIT.CSV]
-//   kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N]
+//   kanalkit-table check TABLE [--radio KANALKIT.CSV [--mem KANALKIT.MEM]]
+//   kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N] [--mem KANALKIT.MEM]
 //   kanalkit-table to-chirp TABLE [-o out.csv] [--mem KANALKIT.MEM]
-//   kanalkit-table diff A B [--mem A.MEM]
+//   kanalkit-table diff A B [--mem A.MEM]     (A and B: tables, record files or CHIRP images)
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -14,6 +14,7 @@
 
 #include "conversions.h"
 #include "held_settings.h"
+#include "memory_diff.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "report.h"
@@ -37,7 +38,8 @@ constexpr const char* ToolHelp =
     "                       Funkgerät danach hält\n"
     "  from-chirp CHIRP.csv eine Tabelle (FT_*.CSV) aus einer CHIRP-CSV-Kanalliste\n"
     "  to-chirp TABELLE     eine CHIRP-CSV-Kanalliste aus einer Tabelle\n"
-    "  diff A B             was ein Senden der Tabelle B gegenüber der Auslesung A ändert\n"
+    "  diff A B             was ein Senden der Tabelle B (oder ein Wiederherstellen des\n"
+    "                       CHIRP-Abbilds B) gegenüber der Auslesung A ändert\n"
     "\n"
     "  --help               dieser Text; \"kanalkit-table BEFEHL --help\" für einen Befehl\n"
     "  --version            die Version\n"
@@ -48,22 +50,28 @@ constexpr const char* ToolHelp =
     "sich nicht schreiben, oder der Aufruf ist falsch.\n";
 
 constexpr const char* CheckHelp =
-    "Aufruf: kanalkit-table check TABELLE [--radio KANALKIT.CSV]\n"
+    "Aufruf: kanalkit-table check TABELLE [--radio KANALKIT.CSV [--mem KANALKIT.MEM]]\n"
     "Liest TABELLE genau so, wie das Senden von kanalkit (Daten > Zum FT857D senden) sie\n"
-    "liest, und nennt für jede Zeile: Kanal N schreiben, Kanal N löschen, übersprungen oder\n"
-    "abgewiesen mit dem Grund des Sendens; für eine geschriebene Zeile, was das Funkgerät dann\n"
-    "hält (Mod, Frequenz, Ablage oder Split, Name, wie das Funkgerät ihn zeigt, Marken), und\n"
-    "eine Warnung für jeden Unterschied zu dem, was die Zeile verlangt. Nichts wird gesendet.\n"
+    "liest, und nennt für jede Zeile: Kanal N schreiben, leer, übersprungen oder abgewiesen\n"
+    "mit dem Grund des Sendens; für eine geschriebene Zeile die Felder, die sie schreibt (Mod,\n"
+    "Frequenz, Ablage oder Split, Name, wie das Funkgerät ihn zeigt, Marken), und eine Warnung\n"
+    "für jeden Unterschied zu dem, was die Zeile verlangt. Nichts wird gesendet.\n"
+    "Ohne --radio ist nicht bekannt, was das Funkgerät hält: ein Senden behält bei einem\n"
+    "belegten Kanal mit gleicher Frequenz alles, wofür die Tabelle keine Spalte hat.\n"
     "\n"
-    "  --radio KANALKIT.CSV  die Auslesung des Funkgeräts: ihre belegten Kanäle, für die\n"
-    "                        TABELLE keine Zeile hat, werden genannt (ein Senden lässt sie,\n"
-    "                        wie sie sind)\n"
+    "  --radio KANALKIT.CSV  die Auslesung des Funkgeräts: je Kanal, was ein Senden schreibt,\n"
+    "                        unverändert lässt und löscht, mit denselben Zahlen wie diff und\n"
+    "                        das Fenster des Sendens; ihre belegten Kanäle ohne Zeile werden\n"
+    "                        genannt. Mit ihrer Speicherdatei (KANALKIT.MEM daneben, nur wenn\n"
+    "                        die Auslesung unverändert ist) auch, was über die Spalten hinaus\n"
+    "                        zurückgesetzt wird (Töne, Schritte, Ablage)\n"
+    "  --mem DATEI           die Speicherdatei der Auslesung, auch wenn sie nicht zu ihr gehört\n"
     "\n"
     "Rückgabewert: 0 keine Zeile abgewiesen, 1 eine Zeile abgewiesen, 2 eine Datei lässt\n"
     "sich nicht lesen oder die Ausgabe nicht schreiben.\n";
 
 constexpr const char* FromChirpHelp =
-    "Aufruf: kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N]\n"
+    "Aufruf: kanalkit-table from-chirp CHIRP.csv [-o FT_NAME.CSV] [--first N] [--mem DATEI]\n"
     "Schreibt eine kanalkit-Tabelle (die Kopfzeile und Zeilen von 44 Zeichen, CR LF) aus einer\n"
     "CHIRP-CSV-Kanalliste. Die Spalten werden an ihren Namen erkannt; Location 1 bis 210 ist\n"
     "der Kanal.\n"
@@ -72,6 +80,10 @@ constexpr const char* FromChirpHelp =
     "              Großbuchstaben, .CSV, im aktuellen Ordner); nie die Eingabe selbst\n"
     "  --first N   die Kanäle N, N+1, ... in der Reihenfolge der Datei nummerieren statt nach\n"
     "              Location (für Listen von Funkgeräten, die ab 0 zählen)\n"
+    "  --mem DATEI die Speicherdatei der Auslesung (KANALKIT.MEM) des Funkgeräts, für das die\n"
+    "              Tabelle ist: hält es einen Kanal auf derselben Frequenz, wird eine Ablage,\n"
+    "              die er schon hat, -R oder +R (das Senden behält sie), und ein Name, den\n"
+    "              CHIRP nicht zeigt (Namensanzeige aus), bleibt in der Zeile\n"
     "\n"
     "Zeilen, die kein Kanal werden können, werden mit ihrer Zeilennummer genannt und\n"
     "ausgelassen; eine Warnung, die sich wiederholt, steht einmal da, mit ihrer Anzahl.\n"
@@ -87,11 +99,20 @@ constexpr const char* DiffHelp =
     "Liegt neben A die Speicherdatei seiner Auslesung (KANALKIT.MEM neben KANALKIT.CSV,\n"
     "KANALKIT.BAK.MEM neben KANALKIT.BAK), nennt diff für jeden Kanal, dessen Frequenz B\n"
     "ändert, was das Senden dabei zurücksetzt: Ton und Tonsquelch, Schritte, Ablage, IPO,\n"
-    "ATT, Schmalfilter und Bits ohne bekannte Bedeutung.\n"
+    "ATT, Schmalfilter und Bits ohne bekannte Bedeutung. Mehrere Zeilen eines Kanals zählen\n"
+    "wie beim Senden: nacheinander. Die Summe nennt dieselben Zahlen wie das Fenster des\n"
+    "Sendens.\n"
+    "\n"
+    "A oder B darf auch ein CHIRP-Abbild (DATEI.img, etwa KANALKIT.img von kanalkit --image)\n"
+    "oder eine Speicherdatei (KANALKIT.MEM) sein. Ist B eines, nennt diff, was\n"
+    "kanalkit --restore B ändert: jedes Feld jedes Kanals, Töne, DCS-Codes, Ablagen,\n"
+    "Schritte und Filter eingeschlossen, neue und geleerte Kanäle; A ist dann ein Abbild,\n"
+    "eine Speicherdatei oder eine Tabelle mit der Speicherdatei ihrer Auslesung.\n"
     "\n"
     "  --mem DATEI die Speicherdatei der Auslesung A, auch wenn sie nicht zu A gehört\n"
     "\n"
-    "Rückgabewert: 0 ein Senden von B ändert keinen Kanal, 1 es ändert einen, 2 eine Datei\n"
+    "Rückgabewert: 0 ein Senden (Wiederherstellen) von B ändert nichts, 1 es ändert etwas, 2 eine "
+    "Datei\n"
     "lässt sich nicht lesen oder die Ausgabe nicht schreiben.\n";
 
 constexpr const char* ToChirpHelp =
@@ -198,35 +219,89 @@ int RunCheck(const Arguments& args) {
   if (!OpenInput(path, file)) return ExitNoFile;
   InputFile radio;
   if (!args.radio.empty() && !OpenInput(args.radio, radio)) return ExitNoFile;
+  if (args.radio.empty() && !args.memory.empty()) return Usage("--mem gehört zu --radio");
   ReportSink out(ConsoleStream::Output);
+  std::optional<ChannelMemoryImage> memory;
+  if (!args.radio.empty()) {
+    std::string note;
+    bool failed = false;
+    memory = MemoryForTable(args.radio, args.memory, note, failed);
+    if (failed) {
+      Print(stderr, "kanalkit-table: " + note + "\n");
+      return ExitNoFile;
+    }
+    if (!note.empty()) out.Write(args.radio + ": " + note + "\n");
+  }
   const CheckSummary summary =
-      CheckTable(file, survey, path, out, args.radio.empty() ? nullptr : &radio, args.radio);
+      CheckTable(file, survey, path, out, args.radio.empty() ? nullptr : &radio, args.radio,
+                 memory ? &*memory : nullptr);
   return ReportWritten(out, summary.refused > 0 ? ExitSomeRows : ExitOk);
 }
 
 int RunDiff(const Arguments& args) {
-  if (args.files.size() != 2) return Usage("diff braucht zwei Tabellen: die Auslesung A und B");
+  if (args.files.size() != 2) return Usage("diff braucht zwei Dateien: die Auslesung A und B");
   if (!args.output.empty() || args.first) return Usage("diff nimmt kein -o und kein --first");
   const std::string& a = args.files[0];
   const std::string& b = args.files[1];
-  InputFile before;
-  InputFile after;
-  if (!OpenInput(a, before) || !OpenInput(b, after)) return ExitNoFile;
+  const DiffFileKind kindA = KindOfDiffFile(a);
+  const DiffFileKind kindB = KindOfDiffFile(b);
+  if (kindA != DiffFileKind::Table && !args.memory.empty())
+    return Usage("--mem gehört zu einer Tabelle A, nicht zu " + a);
   ReportSink out(ConsoleStream::Output);
+  std::optional<MemorySide> memoryA;
   std::string note;
-  bool failed = false;
-  const std::optional<ChannelMemoryImage> memory = MemoryForTable(a, args.memory, note, failed);
-  if (failed) {
+  if (kindA != DiffFileKind::Table) {
+    memoryA = ReadMemorySide(a, kindA, note);
+  } else {
+    bool failed = false;
+    const std::optional<ChannelMemoryImage> records = MemoryForTable(a, args.memory, note, failed);
+    if (failed) {
+      Print(stderr, "kanalkit-table: " + note + "\n");
+      return ExitNoFile;
+    }
+    if (!note.empty()) out.Write(a + ": " + note + "\n");
+    if (records) memoryA = MemorySideOf(*records);
+    // Without the record file, what B would restore cannot be set against anything.
+    if (!records && kindB != DiffFileKind::Table) {
+      note = a +
+             ": ohne die Speicherdatei seiner Auslesung (KANALKIT.MEM neben KANALKIT.CSV, "
+             "oder --mem) ist nicht bekannt, was das Funkgerät hält; ein CHIRP-Abbild oder eine "
+             "Speicherdatei als A nennt es";
+    } else {
+      note.clear();
+    }
+  }
+  if (!memoryA && (kindA != DiffFileKind::Table || kindB != DiffFileKind::Table)) {
     Print(stderr, "kanalkit-table: " + note + "\n");
     return ExitNoFile;
   }
-  if (!note.empty()) out.Write(a + ": " + note + "\n");
-  const DiffSummary summary = DiffTables(before, a, after, b, memory ? &*memory : nullptr, out);
-  if (before.ErrorNumber() != 0 || after.ErrorNumber() != 0) {
-    Print(stderr,
-          "kanalkit-table: " + (before.ErrorNumber() != 0 ? a : b) + ": " +
-              Reason(before.ErrorNumber() != 0 ? before.ErrorNumber() : after.ErrorNumber()) +
-              "\n");
+  if (kindB != DiffFileKind::Table) {
+    std::string problem;
+    const std::optional<MemorySide> memoryB = ReadMemorySide(b, kindB, problem);
+    if (!memoryB) {
+      Print(stderr, "kanalkit-table: " + problem + "\n");
+      return ExitNoFile;
+    }
+    const MemoryDiffSummary summary = DiffMemories(*memoryA, a, *memoryB, b, out);
+    return ReportWritten(out,
+                         summary.changed > 0 || summary.emptyRewritten > 0 ? ExitSomeRows : ExitOk);
+  }
+  InputFile after;
+  if (!OpenInput(b, after)) return ExitNoFile;
+  // A memory file as A stands for the table a readout of it writes, with its records.
+  InputFile beforeFile;
+  StringSource beforeText(kindA != DiffFileKind::Table ? ReadoutTableOf(*memoryA) : "");
+  if (kindA == DiffFileKind::Table && !OpenInput(a, beforeFile)) return ExitNoFile;
+  ByteSource& before = kindA == DiffFileKind::Table ? static_cast<ByteSource&>(beforeFile)
+                                                    : static_cast<ByteSource&>(beforeText);
+  std::optional<ChannelMemoryImage> records;
+  if (memoryA) records = RecordImageOf(*memoryA);
+  const DiffSummary summary = DiffTables(before, a, after, b, records ? &*records : nullptr, out);
+  if (beforeFile.ErrorNumber() != 0 || after.ErrorNumber() != 0) {
+    Print(stderr, "kanalkit-table: " + (beforeFile.ErrorNumber() != 0 ? a : b) + ": " +
+                      Reason(beforeFile.ErrorNumber() != 0 ? beforeFile.ErrorNumber()
+                                                           : after.ErrorNumber()) +
+                      "\n");
     return ExitNoFile;
   }
   return ReportWritten(out, summary.changed > 0 ? ExitSomeRows : ExitOk);
@@ -248,6 +323,14 @@ int RunConversion(const Arguments& args) {
   if (!OpenInput(path, file)) return ExitNoFile;
   ReportSink out(ConsoleStream::Output);
   std::optional<ChannelMemoryImage> memory;
+  if (fromChirp && !args.memory.empty()) {
+    std::string problem;
+    memory = ReadRecordFile(args.memory, problem);
+    if (!memory) {
+      Print(stderr, "kanalkit-table: " + args.memory + ": " + problem + "\n");
+      return ExitNoFile;
+    }
+  }
   if (!fromChirp) {
     std::string note;
     bool failed = false;
@@ -258,9 +341,10 @@ int RunConversion(const Arguments& args) {
     }
     if (!note.empty()) out.Write(path + ": " + note + "\n");
   }
-  const Conversion conversion = fromChirp
-                                    ? FromChirp(file, path, FromChirpOptions{args.first}, &out)
-                                    : ToChirp(file, path, &out, memory ? &*memory : nullptr);
+  const Conversion conversion =
+      fromChirp
+          ? FromChirp(file, path, FromChirpOptions{args.first, memory ? &*memory : nullptr}, &out)
+          : ToChirp(file, path, &out, memory ? &*memory : nullptr);
   file.Close();
   if (conversion.fatal) {
     Print(stderr, conversion.report);
@@ -319,7 +403,7 @@ int Run(int argc, char** argv) {
     } else if (conversion && (arg == "-o" || arg == "--output")) {
       if (++i >= argc) return Usage(arg + " braucht einen Dateinamen");
       args.output = argv[i];
-    } else if ((args.command == "to-chirp" || args.command == "diff") && arg == "--mem") {
+    } else if (arg == "--mem") {
       if (++i >= argc) return Usage("--mem braucht eine Speicherdatei");
       args.memory = argv[i];
     } else if (args.command == "check" && arg == "--radio") {

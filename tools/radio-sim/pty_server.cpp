@@ -294,14 +294,36 @@ void Simulator::HandleFrame(const Frame& frame, long long arrivedUs, long long c
     Log(head + "silent, not carried out" + QueueStray(completeUs) + QueueNoise(completeUs));
     return;
   }
+  if (frameIndex_ == options_.loseFrame) {
+    // Lost on the line: the radio never saw it; the noise is all that comes back.
+    long long dueUs = completeUs + options_.loseMs * 1000LL;
+    for (const char byte : options_.loseNoise) {
+      dueUs += characterUs_;
+      Schedule(dueUs, byte);
+    }
+    Log(head + "lost, not carried out, noise " +
+        HexBytes(reinterpret_cast<const std::uint8_t*>(options_.loseNoise.data()),
+                 options_.loseNoise.size()) +
+        " after " + std::to_string(options_.loseMs) + " ms" + QueueStray(completeUs) +
+        QueueNoise(completeUs));
+    return;
+  }
   // A late tail is the byte after the two of the answer, as --three-bytes sends it at once.
   const char third = static_cast<char>((*image_)[(frame[0] * 256u + frame[1] + 2) & 0xFFFF]);
   FrameResult result = ApplyFrame(*image_, frame, options_.readAnswer);
-  QueueReply(result.reply, frame[4] == ReadEeprom, completeUs);
   std::string faults;
+  if (frameIndex_ == options_.bitErrorAt) {
+    for (std::size_t i = 0; i < result.reply.size() && i < options_.bitErrorMask.size(); ++i) {
+      result.reply[i] = static_cast<char>(result.reply[i] ^ options_.bitErrorMask[i]);
+    }
+    faults = ", bit error " +
+             HexBytes(reinterpret_cast<const std::uint8_t*>(options_.bitErrorMask.data()),
+                      options_.bitErrorMask.size());
+  }
+  QueueReply(result.reply, frame[4] == ReadEeprom, completeUs);
   if (frame[4] == ReadEeprom && options_.lateTailMs >= 0) {
     Schedule(lastDueUs_ + options_.lateTailMs * 1000LL, third);
-    faults = ", late third byte after " + std::to_string(options_.lateTailMs) + " ms";
+    faults += ", late third byte after " + std::to_string(options_.lateTailMs) + " ms";
   }
   // After the answer's last byte; a frame without an answer counts from its own arrival.
   Log(head + result.action + faults + QueueStray(result.reply.empty() ? completeUs : lastDueUs_) +

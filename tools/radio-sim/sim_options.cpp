@@ -46,6 +46,27 @@ bool ParseFrameTime(const char* text, long& frame, int& ms, std::string* hex) {
   return true;
 }
 
+// "N" or "N:HEX": a frame number and the bytes XORed into its answer (default 01).
+bool ParseBitError(const char* text, long& frame, std::string& mask) {
+  const std::string value = text;
+  const std::size_t colon = value.find(':');
+  if (!ParseNumber(value.substr(0, colon).c_str(), 1, 1L << 40, frame)) return false;
+  if (colon == std::string::npos) {
+    mask = "\x01";
+    return true;
+  }
+  const std::string digits = value.substr(colon + 1);
+  if (digits.empty() || digits.size() % 2 != 0 || digits.size() > 6) return false;
+  mask.clear();
+  for (std::size_t i = 0; i < digits.size(); i += 2) {
+    unsigned byte = 0;
+    const auto [ptr, ec] = std::from_chars(digits.data() + i, digits.data() + i + 2, byte, 16);
+    if (ec != std::errc() || ptr != digits.data() + i + 2) return false;
+    mask += static_cast<char>(byte);
+  }
+  return true;
+}
+
 // What the options said beyond their values, for the rules that join them.
 struct Given {
   bool oneByte = false;
@@ -132,6 +153,20 @@ constexpr auto Options = std::to_array<OptionSpec>({
     {"noise-after", "N:MS:HEX", "the bytes HEX (e.g. 0000, up to 16) MS ms after frame N arrived",
      [](const char* text, SimOptions& options, Given&) {
        return ParseFrameTime(text, options.noiseAfter, options.noiseMs, &options.noise);
+     },
+     "needs N:MS:HEX, a frame number, 0 to 60000 ms and 1 to 16 bytes"},
+    {"bit-error", "N[:HEX]",
+     "the answer to frame N leaves with its bytes XORed with HEX, first\nbyte first (default 01: "
+     "bit 0 of the first byte), as a bit error on\nthe line; the frame is carried out as sent",
+     [](const char* text, SimOptions& options, Given&) {
+       return ParseBitError(text, options.bitErrorAt, options.bitErrorMask);
+     },
+     "needs N or N:HEX, a frame number and 1 to 3 bytes"},
+    {"lose-frame", "N:MS:HEX",
+     "frame N is lost on the line: neither carried out nor answered; the\nbytes HEX come MS ms "
+     "after it arrived, to be taken for its answer",
+     [](const char* text, SimOptions& options, Given&) {
+       return ParseFrameTime(text, options.loseFrame, options.loseMs, &options.loseNoise);
      },
      "needs N:MS:HEX, a frame number, 0 to 60000 ms and 1 to 16 bytes"},
     {"log", "FILE", "one line per frame: index, bytes, what was done", Text<&SimOptions::logPath>},

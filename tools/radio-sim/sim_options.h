@@ -24,6 +24,11 @@ struct SimOptions {
   long noiseAfter = 0;    // the noise bytes follow the arrival of this frame; 0: none
   int noiseMs = 0;        // that long after it
   std::string noise;      // the bytes, none of them an answer
+  long bitErrorAt = 0;    // the answer to this frame has bits flipped on the line; 0: none
+  std::string bitErrorMask = "\x01";  // XORed into the answer's bytes, first byte first
+  long loseFrame = 0;                 // this frame is neither carried out nor answered; 0: none
+  int loseMs = 0;  // loseNoise comes that long after it arrived, taken for its answer
+  std::string loseNoise;
   ReadAnswer readAnswer = ReadAnswer::TwoBytes;
   std::string logPath;         // one line per frame; empty: no log
   std::string frameTimesPath;  // one line per frame with its time of arrival; empty: none
