@@ -60,8 +60,16 @@ std::string RestoredText(const std::string& path, const TransferOutcome& outcome
   std::string text =
       "Fertig: " + Channels(outcome.channelsWritten) + " aus " + path + " wiederhergestellt";
   if (outcome.channelsCleared > 0)
-    text += ", " + std::to_string(outcome.channelsCleared) + " geleert";
+    text += ", " + std::to_string(outcome.channelsCleared) + " gelöscht";
   return text;
+}
+
+// What a readout that stopped early left in the table: the rows of the first channels.
+std::string RowsKeptText(int rows) {
+  const std::string table = TableFileName;
+  if (rows == 0) return "In " + table + " steht noch kein Kanal.";
+  if (rows == 1) return "In " + table + " steht der erste Kanal.";
+  return "In " + table + " stehen die ersten " + std::to_string(rows) + " Kanäle.";
 }
 
 // Where the earlier tables are, after a readout.
@@ -324,9 +332,10 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       break;
     case TransferEnd::StoppedByUser:
     case TransferEnd::KeyDuringRecord: {
-      std::string text = what + " wurde abgebrochen";
-      text += outcome.channel > 0 ? " nach Kanal " + std::to_string(outcome.channel) + "."
-                                  : ", bevor ein Kanal fertig war.";
+      std::string text = what + " wurde ";
+      text += outcome.channel > 0
+                  ? "nach Kanal " + std::to_string(outcome.channel) + " abgebrochen."
+                  : "abgebrochen, bevor ein Kanal fertig war.";
       if (readout) text += BackupNote(table_);
       window_.ShowMessage(text, MessageIcon::Warning);
       if (outcome.refused.empty()) EndProgram(ExitDone);
@@ -348,8 +357,7 @@ void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
       std::string text = line + "\n";
       if (!note.empty()) text += note + "\n";
       if (readout) {
-        text += std::string(TableFileName) + " enthält " + Channels(outcome.channelsDone) + "." +
-                BackupNote(table_);
+        text += RowsKeptText(outcome.channelsDone) + BackupNote(table_);
       } else {
         text += std::string("Das Funkgerät antwortete nicht mehr, als Kanal ") +
                 std::to_string(outcome.channel) +

@@ -477,7 +477,8 @@ TEST(RadioSim, StrayAndLateBytes) {
   // A lost write is not carried out: the noise byte looks like its answer.
   SimProcess lost;
   WriteImage(lost.Dir() / "image", image);
-  lost.Start({"--image", (lost.Dir() / "image").string(), "--lose-frame", "1:0:00"});
+  lost.Start(
+      {"--image", (lost.Dir() / "image").string(), "--write-back", "--lose-frame", "1:0:00"});
   const int lostFd = OpenPort(lost.Link(), B38400, true);
   ASSERT_GE(lostFd, 0);
   EXPECT_EQ(Hex(Exchange(lostFd, writeFrame)), "00");

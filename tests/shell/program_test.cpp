@@ -299,7 +299,7 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
   EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1");
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0],
-            "798 Kein Empfang an COM1\nKANALKIT.CSV enthält 2 Kanäle.\n"
+            "798 Kein Empfang an COM1\nIn KANALKIT.CSV stehen die ersten 2 Kanäle.\n"
             "Die vorige Tabelle ist in KANALKIT.BAK.");
   EXPECT_EQ(window.messageIcons[0], MessageIcon::Stop);
   ExpectStatusEmptiedBeforeTheEnd();
@@ -343,7 +343,7 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
   ASSERT_EQ(window.messages.size(), 1u);
   const std::string note = NoAnswerDeviceNote(1, "/dev/ttyUSB0");
   EXPECT_EQ(window.messages[0].rfind("798 Kein Empfang an COM1 = /dev/ttyUSB0\n" +
-                                         (note.empty() ? "" : note + "\n") + "KANALKIT.CSV",
+                                         (note.empty() ? "" : note + "\n") + "In KANALKIT.CSV",
                                      0),
             0u)
       << window.messages[0];
@@ -354,7 +354,8 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
   radio.fault = RadioFault::OneByte;
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].rfind("798 Kein Empfang an COM1\nKANALKIT.CSV enthält 0 Kanäle.", 0),
+  EXPECT_EQ(window.messages[0].rfind(
+                "798 Kein Empfang an COM1\nIn KANALKIT.CSV steht noch kein Kanal.", 0),
             0u);
 }
 
@@ -367,7 +368,7 @@ TEST_F(ProgramTest, EscapeShowsWhereTheTransferStoppedAndEndsWithZero) {
   EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0],
-            "Das Lesen wurde abgebrochen nach Kanal 8.\nDie vorige Tabelle ist in KANALKIT.BAK.");
+            "Das Lesen wurde nach Kanal 8 abgebrochen.\nDie vorige Tabelle ist in KANALKIT.BAK.");
   EXPECT_EQ(window.messageIcons[0], MessageIcon::Warning);
   ExpectStatusEmptiedBeforeTheEnd();
 
@@ -377,7 +378,7 @@ TEST_F(ProgramTest, EscapeShowsWhereTheTransferStoppedAndEndsWithZero) {
   Select(std::string(Header) + "M; ;002;;;;;;\r\nM; ;003;;;;;;\r\n");
   EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0], "Das Senden wurde abgebrochen nach Kanal 2.");
+  EXPECT_EQ(window.messages[0], "Das Senden wurde nach Kanal 2 abgebrochen.");
   EXPECT_EQ(radio.frames.size(), 27u);  // the map; channel 2 is empty already
 }
 
