@@ -1,6 +1,7 @@
 #include "platform/command_line.h"
 
 #include "platform/port_texts.h"
+#include "platform/text_columns.h"
 
 namespace kanalkit {
 
@@ -53,38 +54,39 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
 }
 
 std::string UsageText() {
-  return "Aufruf: kanalkit [--fast] [--demo] [--write-all] [--restore KANALKIT.MEM]\n"
-         "        kanalkit --help | --version\n"
-         "\n"
-         "KANALKIT liest die 210 Speicherkanäle eines YAESU FT-857D über das CAT-Kabel in\n"
-         "die Tabelle KANALKIT.CSV und schreibt eine solche Tabelle zurück ins Funkgerät.\n"
-         "Port und CAT-Geschwindigkeit werden im Fenster in den Menüs CAT und COM gewählt.\n"
-         "\n"
-         "Alle Dateien liegen im Ordner, in dem das Programm gestartet wird:\n"
-         "  KANALKIT.CSV   die beim Lesen erzeugte Tabelle\n"
-         "  KANALKIT.MEM   die beim Lesen gelesenen Bytes aller belegten Kanäle\n"
-         "  KANALKIT.BAK   die vorige Tabelle, vor dem Lesen gesichert\n"
-         "  KANALKIT.INI   gewählter Port und CAT-Geschwindigkeit\n" +
-         PortHelpLines() +
-         "\n"
-         "Optionen:\n"
-         "  --fast     Schnellmodus: jeder Befehl geht hinaus, sobald die vorige Antwort\n"
-         "             vollständig ist\n"
-         "  --demo     Vorführung ohne Funkgerät: das Programm spricht mit einem\n"
-         "             simulierten Funkgerät in sich selbst statt mit dem COM-Port;\n"
-         "             dessen Speicher liegt in radio.img im Ordner\n"
-         "  --write-all\n"
-         "             Senden schreibt jede Zeile der Tabelle ganz neu, wie die erste\n"
-         "             Version: Töne, Ablage, Schritte, IPO, ATT und alles, wofür\n"
-         "             die Tabelle keine Spalte hat, werden zurückgesetzt. Ohne diese\n"
-         "             Option behält ein belegter Kanal, dessen Frequenz bleibt, all das.\n"
-         "  --restore DATEI\n"
-         "             Daten > Zum FT857D senden schreibt statt einer Tabelle die\n"
-         "             Speicherdatei DATEI eines Lesens (KANALKIT.MEM) zurück: jeder\n"
-         "             dort belegte Kanal bekommt alle 28 Bytes, wie sie gelesen wurden,\n"
-         "             jeder dort leere wird gelöscht\n"
-         "  --help     zeigt diese Hilfe\n"
-         "  --version  zeigt die Version\n";
+  return FitColumns(
+      "Aufruf: kanalkit [--fast] [--demo] [--write-all] [--restore KANALKIT.MEM]\n"
+      "        kanalkit --help | --version\n"
+      "\n"
+      "KANALKIT liest die 210 Speicherkanäle eines YAESU FT-857D über das CAT-Kabel in\n"
+      "die Tabelle KANALKIT.CSV und schreibt eine solche Tabelle zurück ins Funkgerät.\n"
+      "Port und CAT-Geschwindigkeit wählt man im Fenster in den Menüs CAT und COM.\n"
+      "\n"
+      "Alle Dateien liegen im Ordner, in dem das Programm gestartet wird:\n"
+      "  KANALKIT.CSV   die beim Lesen erzeugte Tabelle\n"
+      "  KANALKIT.MEM   die beim Lesen gelesenen Bytes aller belegten Kanäle\n"
+      "  KANALKIT.BAK   die vorige Tabelle, vor dem Lesen gesichert\n"
+      "  KANALKIT.INI   gewählter Port und CAT-Geschwindigkeit\n" +
+      PortHelpLines() +
+      "\n"
+      "Optionen:\n"
+      "  --fast     Schnellmodus: jeder Befehl geht hinaus, sobald die vorige Antwort\n"
+      "             vollständig ist\n"
+      "  --demo     Vorführung ohne Funkgerät: das Programm spricht mit einem\n"
+      "             simulierten Funkgerät in sich selbst statt mit dem COM-Port;\n"
+      "             dessen Speicher liegt in radio.img im Ordner\n"
+      "  --write-all\n"
+      "             Senden schreibt jede Zeile der Tabelle ganz neu, wie die erste\n"
+      "             Version: Töne, Ablage, Schritte, IPO, ATT und alles, wofür\n"
+      "             die Tabelle keine Spalte hat, werden zurückgesetzt. Ohne diese\n"
+      "             Option behält ein belegter Kanal, dessen Frequenz bleibt, all das.\n"
+      "  --restore DATEI\n"
+      "             Daten > Zum FT857D senden schreibt statt einer Tabelle die\n"
+      "             Speicherdatei DATEI eines Lesens (KANALKIT.MEM) zurück: jeder\n"
+      "             dort belegte Kanal bekommt alle 28 Bytes, wie sie gelesen wurden,\n"
+      "             jeder dort leere wird gelöscht\n"
+      "  --help     zeigt diese Hilfe\n"
+      "  --version  zeigt die Version\n");
 }
 
 std::string VersionText(std::string_view version) {
@@ -98,8 +100,9 @@ std::string UnknownArgumentText(std::string_view argument) {
   }
   const std::string what =
       argument.starts_with('-') ? "unbekannte Option" : "unerwartetes Argument";
-  return "kanalkit: " + what + " „" + std::string(argument) +
-         "“\n"
+  // Plain quotes: the text may go through a pipe in a code page without „ and “.
+  return "kanalkit: " + what + " \"" + std::string(argument) +
+         "\"\n"
          "kanalkit --help zeigt die Optionen.\n";
 }
 

@@ -17,6 +17,7 @@
 #include "memory_diff.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/text_columns.h"
 #include "report.h"
 #include "table/cp1252.h"
 #include "table_check.h"
@@ -382,7 +383,7 @@ int Run(int argc, char** argv) {
   args.command = argv[1];
   ReportSink out(ConsoleStream::Output);
   if (args.command == "--help" || args.command == "-h") {
-    out.Write(ToolHelp);
+    out.Write(FitColumns(ToolHelp));
     return ReportWritten(out, ExitOk);
   }
   if (args.command == "--version") {
@@ -425,7 +426,7 @@ int Run(int argc, char** argv) {
     }
   }
   if (args.help) {
-    out.Write(help);
+    out.Write(FitColumns(help));
     return ReportWritten(out, ExitOk);
   }
   if (args.command == "diff") return RunDiff(args);

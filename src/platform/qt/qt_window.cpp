@@ -322,7 +322,6 @@ void QtWindow::Open(int left, int top, int width, int height) {
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   text_->setFocus();
   frame_->repaint();
-  PresentWindow();
 }
 
 void QtWindow::SetTitle(std::string_view title) { frame_->setWindowTitle(ToQString(title)); }
@@ -367,10 +366,7 @@ void QtWindow::ShowStatus() {
   // keys between two commands.
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QStatusBar* bar = frame_->statusBar();
-  if (bar->isVisible()) {
-    bar->repaint();
-    PresentWindow();
-  }
+  if (bar->isVisible()) bar->repaint();
 }
 
 void QtWindow::ShowText() {
@@ -380,10 +376,7 @@ void QtWindow::ShowText() {
   }
   // Synchronous: the program may sleep right after this without handling any event, and the
   // text must be visible during that sleep. The backing store flush sends it to the display.
-  if (!pending_.isEmpty() && text_->viewport()->isVisible()) {
-    text_->viewport()->repaint(pending_);
-    PresentWindow();
-  }
+  if (!pending_.isEmpty() && text_->viewport()->isVisible()) text_->viewport()->repaint(pending_);
   pending_ = QRect();
   drawn_.start();
 }
@@ -529,7 +522,6 @@ void QtWindow::Repaint() {
   // Repainting the frame leaves out the text area; both go to the screen now.
   frame_->repaint();
   text_->viewport()->repaint();
-  PresentWindow();
 }
 
 std::string QtWindow::ReadLine(std::string_view prompt, int maxLength) {
@@ -612,10 +604,7 @@ void QtWindow::SetStatus(std::string_view text) {
   if (bar->isVisible() != visible) {
     bar->setVisible(visible);
     if (frame_->layout() != nullptr) frame_->layout()->activate();
-    if (frame_->isVisible()) {
-      frame_->repaint();
-      PresentWindow();
-    }
+    if (frame_->isVisible()) frame_->repaint();
   }
 }
 

@@ -36,8 +36,9 @@ namespace kanalkit {
 // own, with the places, history and look its owners know (Windows), or Qt's (Linux, where each
 // desktop has another one).
 bool UseSystemFileDialog();
-// The system's side too: puts what the window has just painted on the screen, while the
-// program handles no event (it may sleep next), and without handling any.
+// The system's side too: puts what the window has painted on the screen and lets the system see
+// the program answer, without handling any event; for the system's waits (Windows), which call
+// it while they last. Nothing on Linux, where a paint is on the display when it returns.
 void PresentWindow();
 
 class QtWindow final : public Window {
