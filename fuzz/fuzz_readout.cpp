@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -162,11 +163,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Program program(Platform{&window, &clock, &radio, &process, nullptr}, ProgramOptions{run.fast});
     program.settings().portChosen = program.settings().speedChosen = true;
     program.settings().speed = CatSpeed::Baud9600;
-    try {
-      program.OnMenuChoice(fuzz::MenuSlotOf(MenuAction::Read));
-    } catch (const fakes::ProgramEnded& ended) {
-      code = ended.code;
-    }
+    const std::optional<ProgramEnd> end = program.OnMenuChoice(fuzz::MenuSlotOf(MenuAction::Read));
+    fuzz::Require(end.has_value(), "the readout did not end the program", what);
+    code = program.RunEnd(*end);
   }
   bool stopped = false;
   for (const std::string& message : window.messages) {

@@ -34,7 +34,9 @@ ChannelMemoryImage FileOf(const std::uint8_t* data, std::size_t size) {
   ChannelMemoryImage file;
   std::size_t at = 0;
   auto next = [&] { return size == 0 ? std::uint8_t{0} : data[at++ % size]; };
-  for (std::uint8_t& byte : file.map) byte = next();
+  ChannelUsedMap map{};
+  for (std::uint8_t& byte : map) byte = next();
+  file.map = UsedMap(map);
   for (ChannelRecord& record : file.records) {
     for (std::uint8_t& byte : record) byte = next();
   }
@@ -70,7 +72,7 @@ void CheckRestored(const ChannelMemoryImage& file, const Image& start, const Ima
   for (int n = 1; n <= ChannelCount; ++n) {
     const std::size_t mapAt = UsedMapByteAt((n - 1) / 8).Value();
     const int bit = 1 << ((n - 1) % 8);
-    const bool inFile = (file.map[static_cast<std::size_t>((n - 1) / 8)] & bit) != 0;
+    const bool inFile = (file.map.Bytes()[static_cast<std::size_t>((n - 1) / 8)] & bit) != 0;
     const bool was = (start[mapAt] & bit) != 0;
     const bool is = (after[mapAt] & bit) != 0;
     // Channel 1 is never marked empty.

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,11 +68,9 @@ Ending RunUpload(SerialDevice& radio, fakes::FakeClock& clock, bool fast) {
   program.settings().portChosen = program.settings().speedChosen = true;
   program.settings().speed = CatSpeed::Baud9600;
   Ending ending;
-  try {
-    program.OnMenuChoice(fuzz::MenuSlotOf(MenuAction::Send));
-  } catch (const fakes::ProgramEnded& ended) {
-    ending.code = ended.code;
-  }
+  const std::optional<ProgramEnd> end = program.OnMenuChoice(fuzz::MenuSlotOf(MenuAction::Send));
+  fuzz::Require(end.has_value(), "the upload did not end the program");
+  ending.code = program.RunEnd(*end);
   for (const std::string& message : window.messages) {
     if (message.rfind("798", 0) == 0) ending.noAnswer = true;
     if (message.find(" der Tabelle nicht gesendet:") != std::string::npos) ending.refused = true;

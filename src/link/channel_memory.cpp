@@ -1,7 +1,6 @@
 #include "link/channel_memory.h"
 
-#include <span>
-#include <vector>
+#include <algorithm>
 
 namespace kanalkit {
 
@@ -18,8 +17,10 @@ static_assert(WholeRecordPairs.size() * 2 == RecordLength);
 // Fast mode: the reads of the cross-check after a run of pair reads.
 constexpr int FastCheckReads = 2;
 constexpr int MapPairs = (UsedMapLength + 1) / 2;
-static_assert(RecordLength / 2 + FastCheckReads <= RecordLength &&
-              MapPairs + FastCheckReads <= RecordLength);
+constexpr int RecordPairCount = RecordLength / 2;
+// The longest run: a record, or the map.
+constexpr int MostPairs = std::max(RecordPairCount, MapPairs);
+constexpr int MostRunBytes = std::max(RecordLength, UsedMapLength);
 
 MemoryStatus FromLink(LinkStatus status) {
   switch (status) {
@@ -55,6 +56,10 @@ WriteStatus WriteStatusOf(MemoryStatus status) {
   return WriteStatus::Refused;
 }
 
+bool Suspect(LinkStatus status) {
+  return status == LinkStatus::ExtraBytes || status == LinkStatus::StrayBefore;
+}
+
 }  // namespace
 
 MapWrite MapWriteOf(int n) {
@@ -73,141 +78,72 @@ bool IsChannelMemoryRestore(int address) {
   return IsRestoreStore(address) && IsRestoreStore(address + 1);
 }
 
-// The radio answers a read with the byte stored at the address sent and the one after it.
-// Normal mode keeps the second: the byte stored at S is read with S's previous address.
-ReadResult ChannelMemory::ReadSecond(EepromAddress storedAt) {
-  return link_.ReadEeprom(storedAt.Previous().Value());
-}
-
-// Fast mode keeps both: the bytes stored at S and after it are read with S.
-ReadResult ChannelMemory::ReadBoth(EepromAddress storedAt) {
-  return link_.ReadEeprom(storedAt.Value());
-}
-
-// Stores d1 at S and d2 after it. Only channel memory is ever written; anything else is a
-// mistake of the program and is not sent.
-std::optional<ReadResult> ChannelMemory::Write(EepromAddress storedAt, std::uint8_t d1,
-                                               std::uint8_t d2, bool whole) {
-  if (!(whole ? IsChannelMemoryRestore(storedAt.Value()) : IsChannelMemoryWrite(storedAt.Value())))
-    return std::nullopt;
-  map_.reset();
-  ReadResult result;
-  result.status = link_.WriteEeprom(storedAt.Value(), d1, d2);
-  return result;
-}
-
-MemoryStatus ChannelMemory::Run(int steps, const Send& send, int overlappingReads,
-                                const AfterExchange& after) {
-  std::array<int, RecordLength> failures{};
-  int step = 0;
-  while (step < steps) {
-    const std::optional<ReadResult> sent = send(step);
-    if (!sent) return MemoryStatus::Refused;
-    const ReadResult& result = *sent;
-    int failed = -1;
-    switch (result.status) {
-      case LinkStatus::Ok:
-        results_[static_cast<std::size_t>(step)] = result.bytes;
-        // The read before this one carried the same byte as its second.
-        if (step > 0 && step < overlappingReads &&
-            results_[static_cast<std::size_t>(step - 1)][1] != result.bytes[0]) {
-          failed = step;
-        } else if (step == steps - 1 && !link_.Settle()) {
-          failed = step;
-        }
+MemoryStatus ChannelMemory::ReadRun(EepromAddress first, int count, std::span<std::uint8_t> out,
+                                    const AfterExchange& after) {
+  if (count <= 0) return MemoryStatus::Ok;
+  const int steps = count + 1;
+  std::array<std::array<std::uint8_t, 2>, MostRunBytes + 1> answers{};
+  for (int tries = 1;; ++tries) {
+    bool suspect = false;
+    EepromAddress storedAt = first;
+    for (int step = 0; step < steps && !suspect; ++step) {
+      // The byte stored at S is the second of the read sent with S's previous address, and the
+      // first of the read sent with S: the last read of the run confirms the run's last byte.
+      const ReadResult result = link_.ReadEeprom(storedAt.Previous().Value());
+      storedAt = storedAt.Next();
+      if (Suspect(result.status)) {
+        suspect = true;
         break;
-      case LinkStatus::ExtraBytes:
-        failed = step;
-        break;
-      case LinkStatus::StrayBefore:
-        // Nothing was sent: the exchange before this one is the suspect.
-        failed = step > 0 ? step - 1 : 0;
-        break;
-      default:
-        return FromLink(result.status);
+      }
+      if (result.status != LinkStatus::Ok) return FromLink(result.status);
+      answers[static_cast<std::size_t>(step)] = result.bytes;
+      unconfirmed_ = true;
+      suspect = (step > 0 && answers[static_cast<std::size_t>(step - 1)][1] != result.bytes[0]) ||
+                (step == steps - 1 && !link_.Settle());
+      if (!suspect && after && !after(steps - step - 1)) return MemoryStatus::Stopped;
     }
-    if (failed >= 0) {
-      if (++failures[static_cast<std::size_t>(failed)] > 1) return MemoryStatus::Garbled;
-      ++retries_;
-      if (link_.CleanLine() != LinkStatus::Ok) return MemoryStatus::Interrupted;
-      step = failed;
-      continue;
+    if (!suspect) {
+      for (int i = 0; i < count; ++i)
+        out[static_cast<std::size_t>(i)] = answers[static_cast<std::size_t>(i)][1];
+      return MemoryStatus::Ok;
     }
-    if (after && !after(steps - step - 1)) return MemoryStatus::Stopped;
-    ++step;
+    if (tries == 2) return MemoryStatus::Garbled;
+    ++retries_;
+    if (link_.CleanLine() != LinkStatus::Ok) return MemoryStatus::Interrupted;
   }
-  return MemoryStatus::Ok;
 }
 
-MemoryStatus ChannelMemory::ReadUsedMapByte(int q, std::uint8_t& byte) {
-  if (q < 0 || q >= UsedMapLength) return MemoryStatus::Refused;
-  if (!link_.Fast()) {
-    const MemoryStatus status = Run(
-        1, [&](int) { return ReadSecond(UsedMapByteAt(q)); }, 0);
-    if (status == MemoryStatus::Ok) byte = results_[0][1];
-    return status;
-  }
-  if (!link_.IsOpen()) return MemoryStatus::Refused;
-  if (!map_) {
-    // Pair i holds map bytes 2i and 2i + 1; after the last map byte comes the byte past the map.
-    const MemoryStatus status =
-        ReadPairsChecked(MapPairs, [](int i) { return UsedMapByteAt(2 * i); }, {});
-    if (status != MemoryStatus::Ok) return status;
-    map_.emplace();
-    for (std::size_t i = 0; i < map_->size(); ++i) (*map_)[i] = results_[i / 2][i % 2];
-  }
-  byte = (*map_)[static_cast<std::size_t>(q)];
-  return MemoryStatus::Ok;
-}
-
-MemoryStatus ChannelMemory::ReadUsedMap(ChannelUsedMap& map) {
-  ChannelUsedMap read{};
-  if (link_.Fast()) {
-    for (int q = 0; q < UsedMapLength; ++q) {
-      const MemoryStatus status = ReadUsedMapByte(q, read[static_cast<std::size_t>(q)]);
-      if (status != MemoryStatus::Ok) return status;
-    }
-  } else {
-    const MemoryStatus status = Run(
-        UsedMapLength, [&](int q) { return ReadSecond(UsedMapByteAt(q)); }, UsedMapLength);
-    if (status != MemoryStatus::Ok) return status;
-    for (std::size_t q = 0; q < UsedMapLength; ++q) read[q] = results_[q][1];
-  }
-  map = read;
-  return MemoryStatus::Ok;
-}
-
-MemoryStatus ChannelMemory::ReadPairsChecked(int pairs, const PairAt& pairAt,
-                                             const AfterExchange& after) {
-  const int steps = pairs + FastCheckReads;
+MemoryStatus ChannelMemory::ReadPairs(int pairs, const PairAt& pairAt, std::span<std::uint8_t> out,
+                                      const AfterExchange& after) {
+  if (pairs <= 0) return MemoryStatus::Ok;
+  const int steps = 2 * pairs + FastCheckReads;
   const int last = pairs - 1;
+  std::array<std::array<std::uint8_t, 2>, MostPairs> first{};
   // Passed, failed a check (worth one more try), or ended by the link or the caller.
   enum class Try { Passed, Suspect, Ended };
   MemoryStatus ended = MemoryStatus::Ok;
   auto attempt = [&]() {
-    int other = 0;  // the pair the second check read asks for again
     for (int step = 0; step < steps; ++step) {
-      int pair = step;
-      if (step == pairs) pair = last;
-      if (step == pairs + 1) {
+      // Every pair, every pair again, the last pair once more, then another.
+      int pair = step < pairs ? step : step < 2 * pairs ? step - pairs : last;
+      if (step == steps - 1) {
         // The first pair that held other bytes than the last; when all held the same, any.
-        while (other < last && results_[static_cast<std::size_t>(other)] ==
-                                   results_[static_cast<std::size_t>(last)]) {
+        int other = 0;
+        while (other < last &&
+               first[static_cast<std::size_t>(other)] == first[static_cast<std::size_t>(last)]) {
           ++other;
         }
-        if (other == last) other = 0;
-        pair = other;
+        pair = other == last ? 0 : other;
       }
-      const ReadResult result = ReadBoth(pairAt(pair));
-      if (result.status == LinkStatus::ExtraBytes || result.status == LinkStatus::StrayBefore)
-        return Try::Suspect;
+      const ReadResult result = link_.ReadEeprom(pairAt(pair).Value());
+      if (Suspect(result.status)) return Try::Suspect;
       if (result.status != LinkStatus::Ok) {
         ended = FromLink(result.status);
         return Try::Ended;
       }
       if (step < pairs) {
-        results_[static_cast<std::size_t>(step)] = result.bytes;
-      } else if (result.bytes != results_[static_cast<std::size_t>(pair)]) {
+        first[static_cast<std::size_t>(step)] = result.bytes;
+      } else if (result.bytes != first[static_cast<std::size_t>(pair)]) {
         return Try::Suspect;
       }
       if (step == steps - 1 && !link_.Settle()) return Try::Suspect;
@@ -221,6 +157,10 @@ MemoryStatus ChannelMemory::ReadPairsChecked(int pairs, const PairAt& pairAt,
   for (int tries = 1;; ++tries) {
     switch (attempt()) {
       case Try::Passed:
+        for (std::size_t i = 0; i < static_cast<std::size_t>(pairs); ++i) {
+          out[2 * i] = first[i][0];
+          out[2 * i + 1] = first[i][1];
+        }
         return MemoryStatus::Ok;
       case Try::Ended:
         return ended;
@@ -236,23 +176,58 @@ MemoryStatus ChannelMemory::ReadPairsChecked(int pairs, const PairAt& pairAt,
   }
 }
 
+MemoryStatus ChannelMemory::ReadUsedMap() {
+  if (!link_.IsOpen()) return MemoryStatus::Refused;
+  std::array<std::uint8_t, 2 * MapPairs> bytes{};
+  if (link_.Fast()) {
+    // Pair i holds map bytes 2i and 2i + 1; after the last map byte comes the byte past the map.
+    const MemoryStatus status =
+        ReadPairs(MapPairs, [](int i) { return UsedMapByteAt(2 * i); }, bytes, {});
+    if (status != MemoryStatus::Ok) return status;
+  } else {
+    // The map decides every later read and write: it is confirmed at once.
+    for (int tries = 1;; ++tries) {
+      MemoryStatus status = ReadRun(UsedMapByteAt(0), UsedMapLength, bytes, {});
+      if (status != MemoryStatus::Ok) return status;  // read again whole already
+      status = ConfirmReads();
+      if (status == MemoryStatus::Ok) break;
+      if (status != MemoryStatus::Garbled || tries == 2) return status;
+    }
+  }
+  ChannelUsedMap map{};
+  std::copy_n(bytes.begin(), UsedMapLength, map.begin());
+  map_ = UsedMap(map);
+  return MemoryStatus::Ok;
+}
+
+MemoryStatus ChannelMemory::ConfirmReads() {
+  if (!HasUnconfirmedReads()) return MemoryStatus::Ok;
+  const bool confirmed = retries_ == retriesAtConfirm_ && link_.ConfirmAnswers();
+  // A signal cuts the watch short: it confirms nothing.
+  if (link_.Interrupted()) return MemoryStatus::Interrupted;
+  unconfirmed_ = false;
+  retriesAtConfirm_ = retries_;
+  if (confirmed) return MemoryStatus::Ok;
+  // A radio slower than the line was watched may still owe answers; each comes within the
+  // time-out.
+  if (link_.CleanLine(ReplyTimeout + link_.Guard()) != LinkStatus::Ok)
+    return MemoryStatus::Interrupted;
+  return MemoryStatus::Garbled;
+}
+
+bool ChannelMemory::HasUnconfirmedReads() const {
+  return !link_.Fast() && (unconfirmed_ || retries_ != retriesAtConfirm_);
+}
+
 MemoryStatus ChannelMemory::ReadChannel(int n, ChannelRecord& record, const AfterExchange& after) {
   if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
-  if (link_.Fast()) {
-    const MemoryStatus status = ReadPairsChecked(
-        RecordLength / 2, [n](int pair) { return RecordByteAt(n, 2 * pair); }, after);
-    if (status != MemoryStatus::Ok) return status;
-    for (std::size_t i = 0; i < RecordLength / 2; ++i) {
-      record[2 * i] = results_[i][0];
-      record[2 * i + 1] = results_[i][1];
-    }
-    return status;
-  }
-  const MemoryStatus status = Run(
-      RecordLength, [&](int step) { return ReadSecond(RecordByteAt(n, step)); }, RecordLength,
-      after);
-  if (status != MemoryStatus::Ok) return status;
-  for (std::size_t i = 0; i < RecordLength; ++i) record[i] = results_[i][1];
+  ChannelRecord read{};
+  const MemoryStatus status =
+      link_.Fast()
+          ? ReadPairs(
+                RecordPairCount, [n](int pair) { return RecordByteAt(n, 2 * pair); }, read, after)
+          : ReadRun(RecordByteAt(n, 0), RecordLength, read, after);
+  if (status == MemoryStatus::Ok) record = read;
   return status;
 }
 
@@ -267,31 +242,36 @@ RecordBytes ChannelMemory::BytesToRead(RecordBytes wanted, RecordBytes known) co
 }
 
 int ChannelMemory::ReadRecordBytesCost(RecordBytes wanted, RecordBytes known) const {
-  const int bytes = static_cast<int>(BytesToRead(wanted, known).count());
-  if (!link_.Fast()) return bytes;
-  return bytes == 0 ? 0 : bytes / 2 + FastCheckReads;
+  const RecordBytes toRead = BytesToRead(wanted, known);
+  const int bytes = static_cast<int>(toRead.count());
+  if (link_.Fast()) return bytes == 0 ? 0 : bytes + FastCheckReads;
+  // Each run of consecutive bytes has one read more than it has bytes.
+  int runs = 0;
+  for (std::size_t k = 0; k < RecordLength; ++k) runs += toRead[k] && (k == 0 || !toRead[k - 1]);
+  return bytes + runs;
 }
 
 MemoryStatus ChannelMemory::ReadRecordBytes(int n, RecordBytes wanted, ChannelRecord& record,
                                             RecordBytes& known) {
   if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
   const RecordBytes toRead = BytesToRead(wanted, known);
+  if (toRead.none()) return MemoryStatus::Ok;
+  if (!link_.IsOpen()) return MemoryStatus::Refused;
   ChannelRecord read = record;
   if (link_.Fast()) {
-    // All pairs at once, with the fast mode's cross-check after them.
+    // All pairs at once, with the fast mode's checks after them.
     std::vector<int> pairs;
     for (int k = 0; k < RecordLength; k += 2) {
       if (toRead[static_cast<std::size_t>(k)]) pairs.push_back(k);
     }
-    if (pairs.empty()) return MemoryStatus::Ok;
-    if (!link_.IsOpen()) return MemoryStatus::Refused;
-    const MemoryStatus status = ReadPairsChecked(
+    std::array<std::uint8_t, RecordLength> bytes{};
+    const MemoryStatus status = ReadPairs(
         static_cast<int>(pairs.size()),
-        [&](int i) { return RecordByteAt(n, pairs[static_cast<std::size_t>(i)]); }, {});
+        [&](int i) { return RecordByteAt(n, pairs[static_cast<std::size_t>(i)]); }, bytes, {});
     if (status != MemoryStatus::Ok) return status;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
-      read[static_cast<std::size_t>(pairs[i])] = results_[i][0];
-      read[static_cast<std::size_t>(pairs[i] + 1)] = results_[i][1];
+      read[static_cast<std::size_t>(pairs[i])] = bytes[2 * i];
+      read[static_cast<std::size_t>(pairs[i] + 1)] = bytes[2 * i + 1];
     }
   } else {
     // Each run of consecutive bytes is one operation whose overlapping answers are compared.
@@ -300,11 +280,12 @@ MemoryStatus ChannelMemory::ReadRecordBytes(int n, RecordBytes wanted, ChannelRe
       int count = 0;
       while (first + count < RecordLength && toRead[static_cast<std::size_t>(first + count)])
         ++count;
-      const MemoryStatus status = Run(
-          count, [&](int i) { return ReadSecond(RecordByteAt(n, first + i)); }, count);
+      const MemoryStatus status =
+          ReadRun(RecordByteAt(n, first), count,
+                  std::span<std::uint8_t>(read).subspan(static_cast<std::size_t>(first),
+                                                        static_cast<std::size_t>(count)),
+                  {});
       if (status != MemoryStatus::Ok) return status;
-      for (int i = 0; i < count; ++i)
-        read[static_cast<std::size_t>(first + i)] = results_[static_cast<std::size_t>(i)][1];
       first += count - 1;
     }
   }
@@ -313,141 +294,162 @@ MemoryStatus ChannelMemory::ReadRecordBytes(int n, RecordBytes wanted, ChannelRe
   return MemoryStatus::Ok;
 }
 
-WriteStatus ChannelMemory::WriteChannel(int n, const ChannelRecord& image) {
-  return WriteWithMap(n, &image, nullptr, nullptr, false);
-}
-
-WriteStatus ChannelMemory::WriteChannelChanges(int n, const ChannelRecord& held,
-                                               const ChannelRecord& image) {
-  if (WriteChangesCost(n, held, image) == 0) {
-    return n < 1 || n > ChannelCount ? WriteStatus::Refused : WriteStatus::Ok;
-  }
-  return WriteWithMap(n, &image, &held, nullptr, false);
-}
-
-WriteStatus ChannelMemory::ClearChannel(int n, bool* wasInUse) {
-  return WriteWithMap(n, nullptr, nullptr, wasInUse, false);
-}
-
-WriteStatus ChannelMemory::RestoreChannel(int n, const ChannelRecord& record) {
-  return WriteWithMap(n, &record, nullptr, nullptr, true);
-}
-
-WriteStatus ChannelMemory::WriteWithMap(int n, const ChannelRecord* image,
-                                        const ChannelRecord* held, bool* wasInUse, bool whole) {
-  if (n < 1 || n > ChannelCount) return WriteStatus::Refused;
-  const MapWrite map = MapWriteOf(n);
-  const int bit = 1 << ChannelUsedLocation(n).bit;
-  const int reads = link_.Fast() ? 1 : 2;
-  // The steps: the reads of the map pair, the clearing map write (never for channel 1), the
-  // record pairs, the setting map write.
-  enum class Kind { Read, Cleared, Record, Set };
-  struct Step {
-    Kind kind;
-    EepromAddress storedAt;
-    int k = 0;  // Record: the first record byte of the pair
-  };
-  std::vector<Step> plan;
-  plan.push_back({Kind::Read, map.storedAt});
-  if (!link_.Fast()) plan.push_back({Kind::Read, map.storedAt.Next()});
-  if (n != 1) plan.push_back({Kind::Cleared, map.storedAt});
-  if (image != nullptr) {
-    for (int k :
-         whole ? std::span<const int>(WholeRecordPairs) : std::span<const int>(RecordPairs)) {
-      const auto a = static_cast<std::size_t>(k);
-      if (held != nullptr && (*held)[a] == (*image)[a] && (*held)[a + 1] == (*image)[a + 1])
-        continue;
-      plan.push_back({Kind::Record, RecordByteAt(n, k), k});
-    }
-    plan.push_back({Kind::Set, map.storedAt});
-  }
-  for (const Step& step : plan) {
-    if (step.kind != Kind::Read && !(whole ? IsChannelMemoryRestore(step.storedAt.Value())
-                                           : IsChannelMemoryWrite(step.storedAt.Value())))
-      return WriteStatus::Refused;
-  }
-  if (!link_.IsOpen()) return WriteStatus::Refused;
-
-  // The two map bytes the write stores, from the reads that passed; a read yields the byte
-  // after its address, fast mode takes both.
-  auto readPair = [&] {
-    return link_.Fast() ? results_[0] : std::array<std::uint8_t, 2>{results_[0][1], results_[1][1]};
-  };
-  auto mapPair = [&](bool set) {
-    std::array<std::uint8_t, 2> bytes = readPair();
-    std::uint8_t& byte = bytes[static_cast<std::size_t>(map.bitByte)];
-    byte = static_cast<std::uint8_t>(set ? (byte | bit) : (byte & ~bit));
-    return bytes;
-  };
-  // A pair read that disagrees with the known map came from bytes on the line, not from the
-  // radio (an answer one command late or noise): nothing is written from it.
-  auto agreesWithMap = [&] {
-    if (knownMap_ == nullptr) return true;
-    const auto q = static_cast<std::size_t>(map.storedAt.Value() - UsedMapByteAt(0).Value());
-    const std::array<std::uint8_t, 2> bytes = readPair();
-    for (std::size_t i = 0; i < 2; ++i) {
-      const int mask = i == static_cast<std::size_t>(map.bitByte) ? ~bit : 0xFF;
-      if (((bytes[i] ^ (*knownMap_)[q + i]) & mask) != 0) return false;
-    }
-    return true;
-  };
-  const int firstWrite = reads;
-  // Each step keeps its answer in its own slot: the map reads stay in the first slots.
-  const WriteStatus status = WriteStatusOf(Run(
-      static_cast<int>(plan.size()),
-      [&](int index) -> std::optional<ReadResult> {
-        const Step& step = plan[static_cast<std::size_t>(index)];
-        // Not sent: the read before it is the suspect (LinkStatus::StrayBefore).
-        if (index == firstWrite && !agreesWithMap()) return ReadResult{LinkStatus::StrayBefore, {}};
-        switch (step.kind) {
-          case Kind::Read:
-            return link_.Fast() ? ReadBoth(step.storedAt) : ReadSecond(step.storedAt);
-          case Kind::Record: {
-            const std::size_t k = static_cast<std::size_t>(step.k);
-            return Write(step.storedAt, (*image)[k], (*image)[k + 1], whole);
-          }
-          case Kind::Cleared:
-          case Kind::Set:
-            break;
-        }
-        const auto bytes = mapPair(step.kind == Kind::Set);
-        return Write(step.storedAt, bytes[0], bytes[1]);
-      },
-      reads));
-  if (status == WriteStatus::Ok && wasInUse != nullptr)
-    *wasInUse = (readPair()[static_cast<std::size_t>(map.bitByte)] & bit) != 0;
-  return status;
-}
-
 int ChannelMemory::RecordReadCost() const {
-  return link_.Fast() ? RecordLength / 2 + FastCheckReads : RecordLength;
+  return link_.Fast() ? 2 * RecordPairCount + FastCheckReads : RecordLength + 1;
 }
 
 int ChannelMemory::MapReadCost() const {
-  return link_.Fast() ? MapPairs + FastCheckReads : UsedMapLength;
+  return link_.Fast() ? 2 * MapPairs + FastCheckReads : UsedMapLength + 1;
 }
 
-int ChannelMemory::ClearCost(int n) const {
-  const int reads = link_.Fast() ? 1 : 2;
-  return reads + (n != 1 ? 1 : 0);
+void ChannelMemory::MapReadSteps(int n, WritePlan& plan) const {
+  // Normal mode reads the pair's bytes as the second bytes of two reads, fast mode both at once.
+  const MapWrite at = MapWriteOf(n);
+  plan.steps.push_back({WritePlan::Kind::ReadMapPair, at.storedAt});
+  if (!link_.Fast()) plan.steps.push_back({WritePlan::Kind::ReadMapPair, at.storedAt.Next()});
 }
 
-int ChannelMemory::RestoreCost(int n) const {
-  return ClearCost(n) + static_cast<int>(WholeRecordPairs.size()) + 1;
-}
-
-int ChannelMemory::WriteCost(int n) const {
-  return ClearCost(n) + static_cast<int>(RecordPairs.size()) + 1;
-}
-
-int ChannelMemory::WriteChangesCost(int n, const ChannelRecord& held,
-                                    const ChannelRecord& image) const {
-  int pairs = 0;
-  for (int k : RecordPairs) {
+WritePlan ChannelMemory::PlanRecord(int n, const ChannelRecord& image, const ChannelRecord* held,
+                                    bool whole) const {
+  WritePlan plan;
+  plan.channel = n;
+  plan.mayStoreToneCodes = whole;
+  if (n < 1 || n > ChannelCount) return plan;
+  std::vector<WritePlan::Step> pairs;
+  for (int k : whole ? std::span<const int>(WholeRecordPairs) : std::span<const int>(RecordPairs)) {
     const auto a = static_cast<std::size_t>(k);
-    pairs += held[a] != image[a] || held[a + 1] != image[a + 1];
+    if (held != nullptr && (*held)[a] == image[a] && (*held)[a + 1] == image[a + 1]) continue;
+    pairs.push_back({WritePlan::Kind::WritePair, RecordByteAt(n, k), {image[a], image[a + 1]}});
   }
-  return pairs == 0 ? 0 : ClearCost(n) + pairs + 1;
+  // Nothing differs: not even the map bit is touched.
+  if (held != nullptr && pairs.empty()) return plan;
+  const MapWrite at = MapWriteOf(n);
+  MapReadSteps(n, plan);
+  if (!UsedMap::AlwaysInUse(n)) plan.steps.push_back({WritePlan::Kind::ClearMapBit, at.storedAt});
+  plan.steps.insert(plan.steps.end(), pairs.begin(), pairs.end());
+  plan.steps.push_back({WritePlan::Kind::SetMapBit, at.storedAt});
+  return plan;
+}
+
+WritePlan ChannelMemory::PlanWrite(int n, const ChannelRecord& image) const {
+  return PlanRecord(n, image, nullptr, false);
+}
+
+WritePlan ChannelMemory::PlanChanges(int n, const ChannelRecord& held,
+                                     const ChannelRecord& image) const {
+  return PlanRecord(n, image, &held, false);
+}
+
+WritePlan ChannelMemory::PlanRestore(int n, const ChannelRecord& record) const {
+  return PlanRecord(n, record, nullptr, true);
+}
+
+WritePlan ChannelMemory::PlanClear(int n) const {
+  WritePlan plan;
+  plan.channel = n;
+  if (n < 1 || n > ChannelCount) return plan;
+  MapReadSteps(n, plan);
+  if (!UsedMap::AlwaysInUse(n))
+    plan.steps.push_back({WritePlan::Kind::ClearMapBit, MapWriteOf(n).storedAt});
+  return plan;
+}
+
+// Stores d1 at S and d2 after it. Only channel memory is ever written; anything else is a
+// mistake of the program and is not sent.
+std::optional<LinkStatus> ChannelMemory::Write(EepromAddress storedAt,
+                                               std::array<std::uint8_t, 2> data,
+                                               bool mayStoreToneCodes) {
+  if (!(mayStoreToneCodes ? IsChannelMemoryRestore(storedAt.Value())
+                          : IsChannelMemoryWrite(storedAt.Value())))
+    return std::nullopt;
+  return link_.WriteEeprom(storedAt.Value(), data[0], data[1]);
+}
+
+bool ChannelMemory::MapPairAgrees(const std::array<std::uint8_t, 2>& read,
+                                  const WritePlan& plan) const {
+  const int q = MapWriteOf(plan.channel).storedAt.Value() - UsedMapByteAt(0).Value();
+  return read[0] == map_->ByteAt(q) && read[1] == map_->ByteAt(q + 1);
+}
+
+WriteStatus ChannelMemory::Run(const WritePlan& plan) {
+  using Kind = WritePlan::Kind;
+  const int n = plan.channel;
+  if (n < 1 || n > ChannelCount) return WriteStatus::Refused;
+  if (plan.Empty()) return WriteStatus::Ok;
+  for (const WritePlan::Step& step : plan.steps) {
+    if (step.kind == Kind::ReadMapPair) continue;
+    if (!(plan.mayStoreToneCodes ? IsChannelMemoryRestore(step.storedAt.Value())
+                                 : IsChannelMemoryWrite(step.storedAt.Value())))
+      return WriteStatus::Refused;
+  }
+  if (!link_.IsOpen()) return WriteStatus::Refused;
+  if (!map_) {
+    if (const MemoryStatus status = ReadUsedMap(); status != MemoryStatus::Ok)
+      return WriteStatusOf(status);
+  }
+
+  const MapWrite at = MapWriteOf(n);
+  const int q = at.storedAt.Value() - UsedMapByteAt(0).Value();
+  int reads = 0;
+  while (reads < plan.Cost() &&
+         plan.steps[static_cast<std::size_t>(reads)].kind == Kind::ReadMapPair)
+    ++reads;
+  std::array<std::array<std::uint8_t, 2>, 2> answers{};
+  std::vector<int> failures(plan.steps.size(), 0);
+  std::size_t index = 0;
+  while (index < plan.steps.size()) {
+    const WritePlan::Step& step = plan.steps[index];
+    int failed = -1;
+    LinkStatus status = LinkStatus::Ok;
+    if (step.kind == Kind::ReadMapPair) {
+      const ReadResult result =
+          link_.ReadEeprom(link_.Fast() ? step.storedAt.Value() : step.storedAt.Previous().Value());
+      status = result.status;
+      if (status == LinkStatus::Ok) {
+        answers[index] = result.bytes;
+        if (static_cast<int>(index) == reads - 1) {
+          // The pair the map write stores: both bytes of the fast read, or the second bytes of
+          // the two normal reads, which overlap. It must be the confirmed map's: a pair that is
+          // not came from bytes on the line (an answer a command late, noise, a bit error).
+          const std::array<std::uint8_t, 2> pair =
+              link_.Fast() ? answers[0] : std::array<std::uint8_t, 2>{answers[0][1], answers[1][1]};
+          const bool overlapAgrees = link_.Fast() || answers[0][1] == answers[1][0];
+          if (!overlapAgrees || !MapPairAgrees(pair, plan) || !link_.Settle()) failed = 0;
+        }
+      }
+    } else {
+      std::array<std::uint8_t, 2> data = step.data;
+      if (step.kind != Kind::WritePair) {
+        UsedMap after = *map_;
+        if (step.kind == Kind::SetMapBit) {
+          after.Mark(n);
+        } else {
+          after.Clear(n);
+        }
+        data = {after.ByteAt(q), after.ByteAt(q + 1)};
+      }
+      const std::optional<LinkStatus> sent = Write(step.storedAt, data, plan.mayStoreToneCodes);
+      if (!sent) return WriteStatus::Refused;
+      status = *sent;
+    }
+    if (status == LinkStatus::ExtraBytes) failed = static_cast<int>(index);
+    // Nothing was sent: the exchange before this one is the suspect.
+    if (status == LinkStatus::StrayBefore) failed = std::max(0, static_cast<int>(index) - 1);
+    if (status != LinkStatus::Ok && failed < 0) return WriteStatusOf(FromLink(status));
+    // The map pair is read again whole: its two reads are checked together.
+    if (failed >= 0 && failed < reads) failed = 0;
+    if (failed >= 0) {
+      if (++failures[static_cast<std::size_t>(failed)] > 1) return WriteStatus::Garbled;
+      ++retries_;
+      if (link_.CleanLine() != LinkStatus::Ok) return WriteStatus::Interrupted;
+      index = static_cast<std::size_t>(failed);
+      continue;
+    }
+    if (step.kind == Kind::ClearMapBit) map_->Clear(n);
+    if (step.kind == Kind::SetMapBit) map_->Mark(n);
+    ++index;
+  }
+  return WriteStatus::Ok;
 }
 
 }  // namespace kanalkit

@@ -2,16 +2,21 @@
 // write of a channel with its map bit, each in channel terms and each returning an outcome.
 // The one place that knows which address is sent to reach which byte, how fast mode pairs its
 // reads, how the last map byte is written, which addresses may be written at all, and how
-// answers are checked against each other before anything is kept.
+// answers are confirmed against each other before anything is kept: every byte it hands out
+// was seen alike in two answers, and every map byte it writes is the confirmed map's.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
+#include <vector>
 
+#include "codec/channel_area.h"
 #include "codec/record_keeping.h"
 #include "codec/record_layout.h"
+#include "codec/used_map.h"
 #include "link/cat_link.h"
 
 namespace kanalkit {
@@ -19,7 +24,7 @@ namespace kanalkit {
 enum class MemoryStatus {
   Ok,
   NoAnswer,     // the radio did not answer in time
-  Garbled,      // an exchange failed its checks twice: the line is not to be trusted
+  Garbled,      // answers failed their checks twice: the line is not to be trusted
   Interrupted,  // a termination signal
   Stopped,      // the caller's check after an exchange asked to stop
   // A guard that must never fire: a write outside channel memory, a channel number out of
@@ -31,33 +36,46 @@ enum class MemoryStatus {
 enum class WriteStatus {
   Ok,
   NoAnswer,     // the radio did not answer in time
-  Garbled,      // an exchange failed its checks twice: the line is not to be trusted
+  Garbled,      // answers failed their checks twice: the line is not to be trusted
   Interrupted,  // a termination signal
   // A guard that must never fire: a store outside channel memory, a channel number out of
   // range or a closed link. Nothing was sent.
   Refused,
 };
 
+// The exchanges of one channel's write, planned before anything is sent: the map pair's reads,
+// the clearing map write (never for channel 1), the record pairs, the setting map write. Its
+// cost is its size.
+struct WritePlan {
+  enum class Kind { ReadMapPair, ClearMapBit, WritePair, SetMapBit };
+  struct Step {
+    Kind kind;
+    EepromAddress storedAt;
+    std::array<std::uint8_t, 2> data{};  // WritePair: the two bytes
+  };
+  int channel = 0;
+  bool mayStoreToneCodes = false;  // a restore's record, written as read
+  std::vector<Step> steps;
+
+  int Cost() const { return static_cast<int>(steps.size()); }
+  // Nothing to write at all: the radio holds what was asked.
+  bool Empty() const { return steps.empty(); }
+};
+
 class ChannelMemory {
  public:
   explicit ChannelMemory(CatLink& link) : link_(link) {}
 
-  // Map byte q (0 to 26) of the channel-used map. Fast mode reads the whole map at the first
-  // call, two map bytes a read and cross-checked, and answers from it until a write. byte is
-  // set only when the read passed.
-  MemoryStatus ReadUsedMapByte(int q, std::uint8_t& byte);
-  // The whole map; normal mode reads it as one run whose overlapping answers are compared.
-  // map is set only when the read passed.
-  MemoryStatus ReadUsedMap(ChannelUsedMap& map);
-  // The used map as the caller knows the radio holds it (read and checked, and kept up to date
-  // with its writes), or none: the map pair read before each map write must agree with it,
-  // but for the bit of the channel written, or the pair is read again once.
-  void KnowMap(const ChannelUsedMap* map) { knownMap_ = map; }
+  // The whole used map, read once with every byte confirmed, and kept up to date with every
+  // write from then on; the writes read it themselves when it is not known yet.
+  MemoryStatus ReadUsedMap();
+  // The map as read and written so far; none until ReadUsedMap passed.
+  const std::optional<UsedMap>& Map() const { return map_; }
 
   // Called after every exchange of a record read that passed, with the exchanges still to
   // come; returning false stops the read (MemoryStatus::Stopped).
   using AfterExchange = std::function<bool(int exchangesLeft)>;
-  // The 28 bytes of channel n's record, only from answers that passed their checks.
+  // The 28 bytes of channel n's record, each seen alike in two answers.
   MemoryStatus ReadChannel(int n, ChannelRecord& record, const AfterExchange& after = {});
 
   // The bytes of channel n's record that wanted names and known does not, into record, with
@@ -66,73 +84,95 @@ class ChannelMemory {
   MemoryStatus ReadRecordBytes(int n, RecordBytes wanted, ChannelRecord& record,
                                RecordBytes& known);
 
-  // Marks channel n empty, writes the record (bytes 6 to 11 never) and marks it in use again.
-  // Channel 1 is never marked empty, not even for a moment.
-  WriteStatus WriteChannel(int n, const ChannelRecord& image);
-  // The same for a channel whose record is held: only the pairs in which image differs from
-  // it are written, and nothing at all, the map bit included, when none does.
-  WriteStatus WriteChannelChanges(int n, const ChannelRecord& held, const ChannelRecord& image);
-  // Marks channel n empty; its record bytes stay as they are. Channel 1 stays in use.
-  // wasInUse, when given, tells from the map read whether the channel was marked in use.
-  WriteStatus ClearChannel(int n, bool* wasInUse = nullptr);
-  // As WriteChannel, but every one of the 28 record bytes, the tone codes included: the
-  // restore of a record exactly as a readout read it.
-  WriteStatus RestoreChannel(int n, const ChannelRecord& record);
+  // Before something made from the reads since the last confirmation is written or kept for
+  // good. Normal mode: overlapping answers cannot tell a run of answers each one command late
+  // from the radio's own (CatLink::ConfirmAnswers), and an exchange sent again since may have
+  // been the first sign of such a run. Garbled: those reads are not to be trusted; the line
+  // was cleaned, and they may be made once more. Fast mode: its pair checks confirm each run.
+  MemoryStatus ConfirmReads();
+  // Normal mode: reads were made since the last confirmation (or one was sent again), so what
+  // they gave may still be wrong.
+  bool HasUnconfirmedReads() const;
+  // Normal mode: an operation was read again since the last confirmation; the next one fails.
+  bool RetriedSinceConfirmed() const { return !link_.Fast() && retries_ != retriesAtConfirm_; }
+
+  WritePlan PlanWrite(int n, const ChannelRecord& image) const;  // all bytes but the tone codes
+  // Only the pairs in which image differs from held; an empty plan when none does.
+  WritePlan PlanChanges(int n, const ChannelRecord& held, const ChannelRecord& image) const;
+  // Marks channel n empty; its record bytes stay. Channel 1 stays in use: only its map reads.
+  WritePlan PlanClear(int n) const;
+  // Every one of the 28 record bytes, the tone codes included: a record exactly as read.
+  WritePlan PlanRestore(int n, const ChannelRecord& record) const;
+  // The map pair is read and must be the confirmed map's (or it is read again once); the map
+  // bytes written are the confirmed map's with the channel's bit cleared or set.
+  WriteStatus Run(const WritePlan& plan);
+
+  WriteStatus WriteChannel(int n, const ChannelRecord& image) { return Run(PlanWrite(n, image)); }
+  WriteStatus ClearChannel(int n) { return Run(PlanClear(n)); }
+  WriteStatus RestoreChannel(int n, const ChannelRecord& record) {
+    return Run(PlanRestore(n, record));
+  }
 
   // What the progress estimate needs: exchanges of one record read, of the whole map, and of
-  // each write (the map reads included).
+  // ReadRecordBytes with these arguments.
   int RecordReadCost() const;
   int MapReadCost() const;
-  int WriteCost(int n) const;
-  int ClearCost(int n) const;
-  // Exchanges of ReadRecordBytes and of WriteChannelChanges with these arguments.
   int ReadRecordBytesCost(RecordBytes wanted, RecordBytes known) const;
-  int WriteChangesCost(int n, const ChannelRecord& held, const ChannelRecord& image) const;
-  int RestoreCost(int n) const;
 
-  // Exchanges sent again so far because they failed a check: one may be the first sign that
-  // answers have come a command late for a while (CatLink::ConfirmAnswers).
+  // The whole-radio backup and the image restore (channel_memory_area.cpp).
+  // The out.size() bytes stored from first on, each seen alike in two answers: normal mode in
+  // runs of overlapping reads (ReadRun), fast mode the pairs at the even addresses around them
+  // (ReadPairs). Only bytes of the clone range (0x0004, 0x0005, 0x0068 to 0x1D9E) are asked for.
+  // out is set only when all passed; normal mode's reads wait for ConfirmReads as any.
+  MemoryStatus ReadRange(int first, std::span<std::uint8_t> out, const AfterExchange& after = {});
+  int ReadRangeCost(int first, int count) const;
+  // The bytes of one run of ReadRange: a longer range costs what its runs cost apart.
+  int RangeRunBytes() const;
+  // Channel n made as image holds it (PlanChannelAs), where radio holds what the radio holds,
+  // read and confirmed: the map bytes written are radio's, which follows each write that
+  // passed. Only channel memory is written.
+  WriteStatus WriteChannelAs(int n, ChannelArea& radio, const ChannelArea& image);
+  int WriteChannelAsCost(int n, const ChannelArea& radio, const ChannelArea& image) const;
+
+  // Operations read again so far because an answer failed a check.
   long Retries() const { return retries_; }
 
  private:
-  // One exchange of an operation; its answer bytes are kept in results_. No result: the
-  // exchange was refused and not sent, it would have stored outside channel memory.
-  using Send = std::function<std::optional<ReadResult>(int step)>;
-  // Runs the steps in order. An exchange that fails its checks (a byte beyond its answer, bytes
-  // before the next command, an overlapping read that disagrees) is sent again once after the
-  // line was cleaned; a second failure ends with Garbled.
-  // The first overlappingReads steps are reads of consecutive addresses (normal mode): the
-  // second answer byte of one is the first of the next, and the two must agree.
-  MemoryStatus Run(int steps, const Send& send, int overlappingReads,
-                   const AfterExchange& after = {});
+  // Normal mode: the bytes stored from first on, each the second byte of one read and the
+  // first of the next; a last read confirms the last byte. A run that fails any check is read
+  // again whole, once, from a clean line; a second failure ends with Garbled.
+  MemoryStatus ReadRun(EepromAddress first, int count, std::span<std::uint8_t> out,
+                       const AfterExchange& after);
   // Fast mode: the pairs stored at pairAt(0) to pairAt(pairs - 1), both bytes of each read,
-  // then the cross-check (FastCheckReads more reads); the pairs land in results_. Consecutive
-  // pair reads share no byte, so a whole answer taken from noise would shift every later one
-  // unseen: the check reads the last pair again, then a pair that held other bytes. On a
-  // shifted line the second of them gets the first one's answer, which cannot match; on a
-  // true line both match. A run that fails any check is read again whole, once, after the
-  // line was quiet as long as an answer may take; a second failure ends with Garbled.
+  // every pair read twice, then the cross-check (FastCheckReads more reads). Consecutive pair
+  // reads share no byte, so a whole answer taken from noise would shift every later one unseen
+  // by the second reading: the check reads the last pair again, then a pair that held other
+  // bytes. On a shifted line the second of them gets the first one's answer, which cannot
+  // match; on a true line both match. A run that fails any check is read again whole, once,
+  // after the line was quiet as long as an answer may take; a second failure ends with Garbled.
   using PairAt = std::function<EepromAddress(int pair)>;
-  MemoryStatus ReadPairsChecked(int pairs, const PairAt& pairAt, const AfterExchange& after);
-  ReadResult ReadSecond(EepromAddress storedAt);
-  ReadResult ReadBoth(EepromAddress storedAt);
-  // whole: a restore's write, which may store the tone codes too.
-  std::optional<ReadResult> Write(EepromAddress storedAt, std::uint8_t d1, std::uint8_t d2,
-                                  bool whole = false);
-  // The map pair's reads, the clearing map write, and with a record its pairs (those that
-  // differ from held, when given; whole: all 14 pairs of the record, not only those an upload
-  // writes) and the setting map write.
-  WriteStatus WriteWithMap(int n, const ChannelRecord* image, const ChannelRecord* held,
-                           bool* wasInUse, bool whole);
+  MemoryStatus ReadPairs(int pairs, const PairAt& pairAt, std::span<std::uint8_t> out,
+                         const AfterExchange& after);
+  // The map pair of a plan's first steps, read and compared with the confirmed map.
+  bool MapPairAgrees(const std::array<std::uint8_t, 2>& read, const WritePlan& plan) const;
+  // Stores d1 at S and d2 after it; nothing outside channel memory is ever sent.
+  std::optional<LinkStatus> Write(EepromAddress storedAt, std::array<std::uint8_t, 2> data,
+                                  bool mayStoreToneCodes);
+  WritePlan PlanRecord(int n, const ChannelRecord& image, const ChannelRecord* held,
+                       bool whole) const;
   // The bytes ReadRecordBytes sends for: each wanted byte not known, in fast mode its pair.
   RecordBytes BytesToRead(RecordBytes wanted, RecordBytes known) const;
+  void MapReadSteps(int n, WritePlan& plan) const;
+  // Stores d1 at S and d2 after it, both bytes in one part of the channel area (either map or
+  // one record); anything else is not sent.
+  std::optional<LinkStatus> WriteArea(EepromAddress storedAt, std::array<std::uint8_t, 2> data);
 
   CatLink& link_;
   long retries_ = 0;
-  const ChannelUsedMap* knownMap_ = nullptr;
-  std::array<std::array<std::uint8_t, 2>, RecordLength> results_{};
-  // Fast mode: the whole map as read and checked; dropped by every write.
-  std::optional<std::array<std::uint8_t, UsedMapLength>> map_;
+  std::optional<UsedMap> map_;
+  // Normal mode: reads since the last confirmation, and the retries counted then.
+  bool unconfirmed_ = false;
+  long retriesAtConfirm_ = 0;
 };
 
 // Where the map pair of channel n is stored: the first of its two bytes, and which of them
@@ -148,5 +188,11 @@ MapWrite MapWriteOf(int n);
 bool IsChannelMemoryWrite(int address);
 // The same for a restore, whose writes may also store the tone codes (record bytes 6 to 11).
 bool IsChannelMemoryRestore(int address);
+// The same for the image restore: both bytes in the used map, both in the filled map, or both
+// in one record of channels 1 to 210.
+bool IsChannelAreaWrite(int address);
+// Where the pair with byte q (0 to 26) of the used map (AreaUsedMap) or the filled map
+// (AreaFilledMap) is stored: the last byte is written as the second of a pair.
+int MapPairAt(int map, int q);
 
 }  // namespace kanalkit

@@ -32,6 +32,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
       line.writeAll = true;
       continue;
     }
+    if (argument == "--image" || argument == "--image=us" || argument == "--image=non-us") {
+      line.image = true;
+      line.imageModel = argument == "--image=us"       ? CommandLine::ImageModel::Us
+                        : argument == "--image=non-us" ? CommandLine::ImageModel::NonUs
+                                                       : CommandLine::ImageModel::FromRadio;
+      continue;
+    }
     if (argument == "--restore") {
       if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
         line.action = CommandLine::Action::Unknown;
@@ -50,12 +57,19 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
     line.unknown = argument;
     return line;
   }
+  // A restore writes every byte of the file as read: there is nothing for --write-all to
+  // change, and silence about it would let an owner think otherwise.
+  if (line.writeAll && !line.restore.empty()) {
+    line.action = CommandLine::Action::Unknown;
+    line.unknown = WriteAllWithRestore;
+  }
   return line;
 }
 
 std::string UsageText() {
   return FitColumns(
-      "Aufruf: kanalkit [--fast] [--demo] [--write-all] [--restore KANALKIT.MEM]\n"
+      "Aufruf: kanalkit [--fast] [--demo] [--write-all] [--image[=us|=non-us]]\n"
+      "                [--restore KANALKIT.MEM | --restore DATEI.img]\n"
       "        kanalkit --help | --version\n"
       "\n"
       "KANALKIT liest die 210 Speicherkanäle eines YAESU FT-857D über das CAT-Kabel in\n"
@@ -65,6 +79,7 @@ std::string UsageText() {
       "Alle Dateien liegen im Ordner, in dem das Programm gestartet wird:\n"
       "  KANALKIT.CSV   die beim Lesen erzeugte Tabelle\n"
       "  KANALKIT.MEM   die beim Lesen gelesenen Bytes aller belegten Kanäle\n"
+      "  KANALKIT.img   mit --image: der ganze Speicher als CHIRP-Abbild\n"
       "  KANALKIT.BAK   die vorige Tabelle, vor dem Lesen gesichert\n"
       "  KANALKIT.INI   gewählter Port und CAT-Geschwindigkeit\n" +
       PortHelpLines() +
@@ -80,11 +95,18 @@ std::string UsageText() {
       "             Version: Töne, Ablage, Schritte, IPO, ATT und alles, wofür\n"
       "             die Tabelle keine Spalte hat, werden zurückgesetzt. Ohne diese\n"
       "             Option behält ein belegter Kanal, dessen Frequenz bleibt, all das.\n"
+      "  --image    Daten > Vom FT857D lesen liest den ganzen Speicher, den CHIRP\n"
+      "             kennt, in das CHIRP-Abbild KANALKIT.img und macht aus denselben\n"
+      "             Bytes KANALKIT.CSV und KANALKIT.MEM. Ob es ein US-Gerät ist, sagt\n"
+      "             das Funkgerät; --image=us oder --image=non-us wählt es selbst\n"
       "  --restore DATEI\n"
       "             Daten > Zum FT857D senden schreibt statt einer Tabelle die\n"
       "             Speicherdatei DATEI eines Lesens (KANALKIT.MEM) zurück: jeder\n"
       "             dort belegte Kanal bekommt alle 28 Bytes, wie sie gelesen wurden,\n"
-      "             jeder dort leere wird gelöscht\n"
+      "             jeder dort leere wird gelöscht. Ein CHIRP-Abbild (DATEI.img, auch\n"
+      "             in CHIRP bearbeitet) bringt seine Kanäle ins Funkgerät: Belegung\n"
+      "             und alle Bytes der 210 Kanäle, nur was sich unterscheidet; sonst\n"
+      "             nichts\n"
       "  --help     zeigt diese Hilfe\n"
       "  --version  zeigt die Version\n");
 }
@@ -94,6 +116,11 @@ std::string VersionText(std::string_view version) {
 }
 
 std::string UnknownArgumentText(std::string_view argument) {
+  if (argument == WriteAllWithRestore) {
+    return "kanalkit: --write-all und --restore gehen nicht zusammen: --restore schreibt die\n"
+           "Speicherdatei immer so zurück, wie sie gelesen wurde.\n"
+           "kanalkit --help zeigt die Optionen.\n";
+  }
   if (argument == "--restore") {
     return "kanalkit: --restore braucht eine Speicherdatei (KANALKIT.MEM)\n"
            "kanalkit --help zeigt die Optionen.\n";

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "codec/record_layout.h"
+#include "codec/used_map.h"
 #include "table/bounded_line_reader.h"
 #include "table/row_plan.h"
 #include "table/text_rules.h"
@@ -20,6 +21,7 @@ bool MakeDemoImage(ByteSource& table, const std::string& name, sim::MemoryImage&
     return false;
   }
   std::array<bool, ChannelCount + 1> seen{};
+  UsedMap map;
   char separator = '\0';
   for (int lineNumber = 2; reader.ReadLine(line); ++lineNumber) {
     const std::string where = name + " line " + std::to_string(lineNumber);
@@ -40,8 +42,9 @@ bool MakeDemoImage(ByteSource& table, const std::string& name, sim::MemoryImage&
     for (int b = 0; b < RecordLength; ++b) {
       image[RecordByteAt(n, b).Value()] = plan.image[static_cast<std::size_t>(b)];
     }
-    image[UsedBitAt(n).Value()] |= static_cast<std::uint8_t>(1u << ChannelUsedLocation(n).bit);
+    map.Mark(n);
   }
+  for (int q = 0; q < UsedMapLength; ++q) image[UsedMapByteAt(q).Value()] = map.ByteAt(q);
   return true;
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "table/cp1252.h"
+
 namespace kanalkit {
 
 namespace {
@@ -248,6 +250,13 @@ std::string LengthsText() {
 
 }  // namespace
 
+std::string ImageFileNameOf(std::string_view tableName) {
+  const std::string name(tableName);
+  if (name.size() > 4 && AsciiUpper(name.substr(name.size() - 4)) == ".CSV")
+    return name.substr(0, name.size() - 4) + ".img";
+  return name + ".img";
+}
+
 std::size_t ImageLengthOf(ImageModel model) {
   return model == ImageModel::Us ? UsImageLength : StandardImageLength;
 }
@@ -298,7 +307,7 @@ ChannelArea ChirpImage::Channels() const {
 ChannelMemoryImage ChirpImage::RecordImage() const {
   const ChannelArea area = Channels();
   ChannelMemoryImage image;
-  image.map = area.UsedMap();
+  image.map = UsedMap(area.UsedMap());
   for (int n = 1; n <= ChannelCount; ++n) {
     if (image.InUse(n)) image.records[static_cast<std::size_t>(n - 1)] = area.Record(n);
   }

@@ -38,18 +38,14 @@ std::string RecordFileNameOf(std::string_view tableName) {
   return name + ".MEM";
 }
 
-int ChannelMemoryImage::ChannelsInUse() const {
-  int count = 0;
-  for (int n = 1; n <= ChannelCount; ++n) count += InUse(n) ? 1 : 0;
-  return count;
-}
+int ChannelMemoryImage::ChannelsInUse() const { return map.ChannelsInUse(); }
 
 std::string EncodeRecordFile(const ChannelMemoryImage& image) {
   std::string out(Magic);
   out.push_back(static_cast<char>(FormatVersion));
   PutBig(out, image.tableLength, 8);
   PutBig(out, image.tableChecksum, 4);
-  out.append(image.map.begin(), image.map.end());
+  out.append(image.map.Bytes().begin(), image.map.Bytes().end());
   for (int n = 1; n <= ChannelCount; ++n) {
     // What was not read is not kept: an empty channel's slot says nothing of the radio.
     if (image.InUse(n)) {
@@ -84,8 +80,9 @@ std::optional<ChannelMemoryImage> DecodeRecordFile(ByteSource& file, std::string
   ChannelMemoryImage image;
   image.tableLength = GetBig(bytes, 16, 8);
   image.tableChecksum = static_cast<std::uint32_t>(GetBig(bytes, 24, 4));
-  for (std::size_t q = 0; q < image.map.size(); ++q)
-    image.map[q] = static_cast<std::uint8_t>(bytes[MapAt + q]);
+  ChannelUsedMap map{};
+  for (std::size_t q = 0; q < map.size(); ++q) map[q] = static_cast<std::uint8_t>(bytes[MapAt + q]);
+  image.map = UsedMap(map);
   for (std::size_t i = 0; i < image.records.size(); ++i) {
     for (std::size_t k = 0; k < RecordLength; ++k)
       image.records[i][k] = static_cast<std::uint8_t>(bytes[RecordsAt + RecordLength * i + k]);

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "codec/record_layout.h"
+#include "codec/used_map.h"
 #include "platform/files.h"
 #include "table/unfinished_readout.h"
 
@@ -39,17 +40,14 @@ static_assert(RecordFileLength == 5939);
 std::string RecordFileNameOf(std::string_view tableName);
 
 struct ChannelMemoryImage {
-  ChannelUsedMap map{};
+  UsedMap map;
   std::array<ChannelRecord, ChannelCount> records{};
   // The table the readout wrote beside it.
   std::uint64_t tableLength = 0;
   std::uint32_t tableChecksum = 0;
 
   // Channel n (1 to 210) marked in use, and so its record read.
-  bool InUse(int n) const {
-    const UsedLocation at = ChannelUsedLocation(n);
-    return (map[static_cast<std::size_t>(at.q)] >> at.bit & 1) != 0;
-  }
+  bool InUse(int n) const { return map.InUse(n); }
   const ChannelRecord& Record(int n) const { return records[static_cast<std::size_t>(n - 1)]; }
   int ChannelsInUse() const;
 };

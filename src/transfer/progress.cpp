@@ -90,8 +90,9 @@ void UploadProgress::AfterLine(long line, int channel, bool cleared) {
   // the whole record first, a clear of a channel in use), and the time is said as an upper
   // bound. Channel 1 is never marked empty, so a typical channel's costs stand for the rest.
   WorkLeft left;
-  left.exchanges = writesLeft * written_.PerRow(memory_.RecordReadCost() + memory_.WriteCost(2)) +
-                   clearsLeft * cleared_.PerRow(memory_.ClearCost(2));
+  left.exchanges =
+      writesLeft * written_.PerRow(memory_.RecordReadCost() + memory_.PlanWrite(2, {}).Cost()) +
+      clearsLeft * cleared_.PerRow(memory_.PlanClear(2).Cost());
   left.atMost =
       (writesLeft > 0 && written_.measured == 0) || (clearsLeft > 0 && cleared_.measured == 0);
   std::string where = "Zeile " + std::to_string(line) + " von " + std::to_string(survey_.lines);

@@ -26,11 +26,9 @@ class TableSink {
 };
 
 // With read, the map bytes and the records of the channels in use are kept there as they were
-// read (the record file's content); it costs no exchange. earlierInUse, the channels in use in
-// an earlier readout's table (ChannelsInUseOf), is the status line's first guess of the
-// records to read; without it the time left is an upper bound.
+// read (the record file's content); it costs no exchange. Whatever ends the readout, the table
+// holds only rows whose answers were confirmed.
 TransferOutcome ReadAllChannels(CatLink& link, TableSink& table, TransferView& view,
-                                ChannelMemoryImage* read = nullptr,
-                                std::optional<int> earlierInUse = std::nullopt);
+                                ChannelMemoryImage* read = nullptr);
 
 }  // namespace kanalkit

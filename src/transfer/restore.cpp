@@ -19,23 +19,19 @@ TransferOutcome RestoreAllChannels(CatLink& link, const ChannelMemoryImage& imag
     return outcome;
   };
 
-  // The radio's map first: a channel empty in the file and on the radio costs no exchange.
-  ChannelUsedMap radioMap{};
-  for (int q = 0; q < UsedMapLength; ++q) {
-    const MemoryStatus status = memory.ReadUsedMapByte(q, radioMap[static_cast<std::size_t>(q)]);
-    if (status != MemoryStatus::Ok) return fail(EndOf(status), 0);
-  }
-  auto inUseOnRadio = [&](int n) {
-    const UsedLocation at = ChannelUsedLocation(n);
-    return (radioMap[static_cast<std::size_t>(at.q)] >> at.bit & 1) != 0;
-  };
+  // The radio's map first, confirmed: a channel empty in the file and on the radio costs no
+  // exchange, and every map write is checked against it.
+  link.SetFirstAnswerWatched(false);
+  if (const MemoryStatus status = memory.ReadUsedMap(); status != MemoryStatus::Ok)
+    return fail(EndOf(status), 0);
+  const UsedMap radioMap = *memory.Map();
   auto costFrom = [&](int first) {
     double left = 0;
     for (int n = first; n <= ChannelCount; ++n) {
       if (image.InUse(n)) {
-        left += memory.RestoreCost(n);
-      } else if (inUseOnRadio(n)) {
-        left += memory.ClearCost(n);
+        left += memory.PlanRestore(n, image.Record(n)).Cost();
+      } else if (radioMap.InUse(n)) {
+        left += memory.PlanClear(n).Cost();
       }
     }
     return left;
@@ -45,7 +41,7 @@ TransferOutcome RestoreAllChannels(CatLink& link, const ChannelMemoryImage& imag
   for (int n = 1; n <= ChannelCount; ++n) {
     const bool restore = image.InUse(n);
     // Channel 1 stays in use on the radio: it is never cleared.
-    if (!restore && (!inUseOnRadio(n) || n == 1)) continue;
+    if (!restore && (!radioMap.InUse(n) || UsedMap::AlwaysInUse(n))) continue;
     std::string row;
     if (restore) {
       const Channel channel = DecodeChannelRecord(image.Record(n));

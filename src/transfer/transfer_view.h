@@ -43,6 +43,7 @@ enum class TransferEnd {
   StoppedByUser,    // Escape between channels or rows
   KeyDuringRecord,  // a key taken while a record was read: the readout ends at once
   NoAnswer,         // the radio did not answer in time
+  Garbled,          // its answers did not agree, not even when read again
   FileError,        // the table could not be written
   Interrupted,      // a termination signal
   // A guard of the program fired (a write outside channel memory, an exchange on a closed
@@ -50,15 +51,15 @@ enum class TransferEnd {
   ProgramError,
 };
 
-// How a transfer ends when channel memory reports this. Answers that failed their checks twice
-// end it as a radio that stopped answering does.
+// How a transfer ends when channel memory reports this.
 constexpr TransferEnd EndOf(MemoryStatus status) {
   switch (status) {
     case MemoryStatus::Ok:
       return TransferEnd::Done;
     case MemoryStatus::NoAnswer:
-    case MemoryStatus::Garbled:
       return TransferEnd::NoAnswer;
+    case MemoryStatus::Garbled:
+      return TransferEnd::Garbled;
     case MemoryStatus::Interrupted:
       return TransferEnd::Interrupted;
     case MemoryStatus::Stopped:
@@ -74,8 +75,9 @@ constexpr TransferEnd EndOf(WriteStatus status) {
     case WriteStatus::Ok:
       return TransferEnd::Done;
     case WriteStatus::NoAnswer:
-    case WriteStatus::Garbled:
       return TransferEnd::NoAnswer;
+    case WriteStatus::Garbled:
+      return TransferEnd::Garbled;
     case WriteStatus::Interrupted:
       return TransferEnd::Interrupted;
     case WriteStatus::Refused:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "link/channel_memory.h"
@@ -37,73 +39,79 @@ class ChannelSender {
       if (const TransferEnd end = ReadMap(); end != TransferEnd::Done) return end;
       f.heldInUse = InUse(n);
       // Only a write at the frequency the radio holds keeps anything of the radio's record.
+      // What the later rows fold onto is confirmed at once: it cannot be read again later.
       if (f.heldInUse && plan.action == RowAction::Write) {
-        if (const TransferEnd end = ReadHeld(n, FrequencyBytes()); end != TransferEnd::Done)
-          return end;
-        if (KeepsFrequency(f.held, plan.image)) {
-          if (const TransferEnd end = ReadHeld(n, SentBytes()); end != TransferEnd::Done)
-            return end;
-        }
+        const TransferEnd end = ReadConfirmed(f.held, [&](Held& held) {
+          if (const TransferEnd e = ReadHeld(n, held, FrequencyBytes()); e != TransferEnd::Done)
+            return e;
+          if (!KeepsFrequency(held.record, plan.image)) return TransferEnd::Done;
+          return ReadHeld(n, held, SentBytes());
+        });
+        if (end != TransferEnd::Done) return end;
       }
-      f.now = {f.heldInUse, f.held};
+      f.now = {f.heldInUse, f.held.record};
       f.started = true;
     }
     // Channel 1 is never marked empty (its clear rows are refused before they come here).
-    if (plan.action == RowAction::Clear && n != 1) f.now = AfterClear(f.now);
+    if (plan.action == RowAction::Clear && !UsedMap::AlwaysInUse(n)) f.now = AfterClear(f.now);
     if (plan.action == RowAction::Write) f.now = AfterWrite(f.now, plan.image);
     return TransferEnd::Done;
   }
 
   TransferEnd Send(const RowPlan& plan, ChannelChange& change) {
     const int n = plan.channel;
+    change = ChannelChange::Unchanged;
+    if (const TransferEnd end = ReadMap(); end != TransferEnd::Done) return end;
     if (rule_ == SendRule::WriteEveryRow) {
       if (plan.action == RowAction::Write) {
         change = ChannelChange::Written;
         return EndOf(memory_.WriteChannel(n, plan.image));
       }
-      bool wasInUse = false;
-      const WriteStatus status = memory_.ClearChannel(n, &wasInUse);
-      change = wasInUse && n != 1 ? ChannelChange::Cleared : ChannelChange::Unchanged;
-      return EndOf(status);
+      if (InUse(n) && !UsedMap::AlwaysInUse(n)) change = ChannelChange::Cleared;
+      return EndOf(memory_.ClearChannel(n));
     }
-    change = ChannelChange::Unchanged;
     if (deciding_.Of(n).count > 1) return SendFolded(plan, change);
-    if (const TransferEnd end = ReadMap(); end != TransferEnd::Done) return end;
     if (plan.action == RowAction::Clear) {
       // An empty channel stays empty, and channel 1 is never marked empty.
-      if (!InUse(n) || n == 1) return TransferEnd::Done;
+      if (!InUse(n) || UsedMap::AlwaysInUse(n)) return TransferEnd::Done;
       change = ChannelChange::Cleared;
-      MarkInUse(n, false);
       return EndOf(memory_.ClearChannel(n));
     }
     change = ChannelChange::Written;
-    if (!InUse(n)) {
-      MarkInUse(n, true);
-      return EndOf(memory_.WriteChannel(n, plan.image));
-    }
-    ChannelRecord held{};
-    RecordBytes known;
-    for (;;) {
-      const RecordBytes needed = HeldBytesNeeded(held, plan.image, known);
-      if ((needed & ~known).none()) break;
-      const MemoryStatus status = memory_.ReadRecordBytes(n, needed, held, known);
-      if (status != MemoryStatus::Ok) return ReadFailed(status);
-    }
-    // Another frequency is another channel: it gets the row's whole record.
-    if (!KeepsFrequency(held, plan.image)) return EndOf(memory_.WriteChannel(n, plan.image));
-    const ChannelRecord kept = KeepUncarried(held, plan.image);
-    if (memory_.WriteChangesCost(n, held, kept) == 0) change = ChannelChange::Unchanged;
-    return EndOf(memory_.WriteChannelChanges(n, held, kept));
+    if (!InUse(n)) return EndOf(memory_.WriteChannel(n, plan.image));
+    Held held;
+    return WriteConfirmed(held, change, [&](Held& h) -> std::optional<WritePlan> {
+      for (;;) {
+        const RecordBytes needed = HeldBytesNeeded(h.record, plan.image, h.known);
+        if ((needed & ~h.known).none()) break;
+        if (ReadHeld(n, h, needed) != TransferEnd::Done) return std::nullopt;
+      }
+      // Another frequency is another channel: it gets the row's whole record.
+      if (!KeepsFrequency(h.record, plan.image)) return memory_.PlanWrite(n, plan.image);
+      return memory_.PlanChanges(n, h.record, KeepUncarried(h.record, plan.image));
+    });
+  }
+
+  // At the end of the send: what decided that a channel holds its row already is confirmed,
+  // or the send does not end as done.
+  TransferEnd Finish() {
+    const MemoryStatus status = memory_.ConfirmReads();
+    if (status == MemoryStatus::Ok) return TransferEnd::Done;
+    return ReadFailed(status);
   }
 
  private:
+  // Record bytes of a channel read so far.
+  struct Held {
+    ChannelRecord record{};
+    RecordBytes known;
+  };
   // What the rows of a channel that several rows name leave, folded in order onto what the
   // radio held: the used bit and the record bytes read so far.
   struct Folding {
     bool started = false;
     bool heldInUse = false;
-    ChannelRecord held{};
-    RecordBytes known;
+    Held held;
     ChannelState now;
   };
 
@@ -117,60 +125,87 @@ class ChannelSender {
     if (!f.now.inUse) {
       if (!f.heldInUse) return TransferEnd::Done;
       change = ChannelChange::Cleared;
-      MarkInUse(n, false);
       return EndOf(memory_.ClearChannel(n));
     }
     change = ChannelChange::Written;
-    if (!f.heldInUse) {
-      MarkInUse(n, true);
-      return EndOf(memory_.WriteChannel(n, f.now.record));
-    }
-    if (const TransferEnd end = ReadHeld(n, FrequencyBytes()); end != TransferEnd::Done) return end;
+    if (!f.heldInUse) return EndOf(memory_.WriteChannel(n, f.now.record));
     // As for a single row: another frequency gets the whole record, the same one only the
     // pairs that change, and none at all when nothing does.
-    if (!KeepsFrequency(f.held, f.now.record)) return EndOf(memory_.WriteChannel(n, f.now.record));
-    if (const TransferEnd end = ReadHeld(n, SentBytes()); end != TransferEnd::Done) return end;
-    if (memory_.WriteChangesCost(n, f.held, f.now.record) == 0) change = ChannelChange::Unchanged;
-    return EndOf(memory_.WriteChannelChanges(n, f.held, f.now.record));
+    return WriteConfirmed(f.held, change, [&](Held& held) -> std::optional<WritePlan> {
+      if (ReadHeld(n, held, FrequencyBytes()) != TransferEnd::Done) return std::nullopt;
+      if (!KeepsFrequency(held.record, f.now.record)) return memory_.PlanWrite(n, f.now.record);
+      if (ReadHeld(n, held, SentBytes()) != TransferEnd::Done) return std::nullopt;
+      return memory_.PlanChanges(n, held.record, f.now.record);
+    });
+  }
+
+  // Reads what a channel's write is made from and plans it; the reads are confirmed before
+  // anything is written, and made once more from what was known before when they are not.
+  // A plan that writes nothing leaves its reads to be confirmed by the next write or the end.
+  using Planner = std::function<std::optional<WritePlan>(Held&)>;
+  TransferEnd WriteConfirmed(Held& held, ChannelChange& change, const Planner& plan) {
+    const Held before = held;
+    for (int tries = 1;; ++tries) {
+      const std::optional<WritePlan> write = plan(held);
+      if (!write) return readEnd_;
+      if (write->Empty()) {
+        change = ChannelChange::Unchanged;
+        decidedUnconfirmed_ = decidedUnconfirmed_ || memory_.HasUnconfirmedReads();
+        return TransferEnd::Done;
+      }
+      if (const std::optional<TransferEnd> end = Confirm(tries))
+        return *end == TransferEnd::Done ? EndOf(memory_.Run(*write)) : *end;
+      held = before;
+    }
+  }
+  // Reads, then their confirmation; made once more as WriteConfirmed does.
+  TransferEnd ReadConfirmed(Held& held, const std::function<TransferEnd(Held&)>& reads) {
+    const Held before = held;
+    for (int tries = 1;; ++tries) {
+      if (const TransferEnd end = reads(held); end != TransferEnd::Done) return end;
+      if (const std::optional<TransferEnd> end = Confirm(tries)) return *end;
+      held = before;
+    }
+  }
+  // Done when the reads so far are confirmed; none when they may be made once more. A second
+  // failure, or one behind which a channel was found to hold its row already (a decision that
+  // cannot be made again), ends the send.
+  std::optional<TransferEnd> Confirm(int tries) {
+    const MemoryStatus status = memory_.ConfirmReads();
+    if (status == MemoryStatus::Ok) {
+      decidedUnconfirmed_ = false;
+      return TransferEnd::Done;
+    }
+    if (status == MemoryStatus::Garbled && tries == 1 && !decidedUnconfirmed_) return std::nullopt;
+    return ReadFailed(status);
   }
 
   // The whole used map, read once, when the first row needs it.
   TransferEnd ReadMap() {
-    if (mapRead_) return TransferEnd::Done;
-    const MemoryStatus status = memory_.ReadUsedMap(map_);
-    if (status != MemoryStatus::Ok) return ReadFailed(status);
-    mapRead_ = true;
-    memory_.KnowMap(&map_);
-    return TransferEnd::Done;
+    if (memory_.Map()) return TransferEnd::Done;
+    const MemoryStatus status = memory_.ReadUsedMap();
+    return status == MemoryStatus::Ok ? TransferEnd::Done : ReadFailed(status);
   }
-  // The wanted bytes of channel n's record that its folding does not know yet.
-  TransferEnd ReadHeld(int n, RecordBytes wanted) {
-    Folding& f = folding_[static_cast<std::size_t>(n)];
-    if ((wanted & ~f.known).none()) return TransferEnd::Done;
-    const MemoryStatus status = memory_.ReadRecordBytes(n, wanted, f.held, f.known);
+  // The wanted bytes of channel n's record that held does not know yet.
+  TransferEnd ReadHeld(int n, Held& held, RecordBytes wanted) {
+    if ((wanted & ~held.known).none()) return TransferEnd::Done;
+    const MemoryStatus status = memory_.ReadRecordBytes(n, wanted, held.record, held.known);
     return status == MemoryStatus::Ok ? TransferEnd::Done : ReadFailed(status);
   }
   TransferEnd ReadFailed(MemoryStatus status) {
     endedInARead_ = true;
-    return EndOf(status);
+    readEnd_ = EndOf(status);
+    return readEnd_;
   }
-  bool InUse(int n) const {
-    const UsedLocation at = ChannelUsedLocation(n);
-    return (map_[static_cast<std::size_t>(at.q)] >> at.bit & 1) != 0;
-  }
-  void MarkInUse(int n, bool inUse) {
-    const UsedLocation at = ChannelUsedLocation(n);
-    std::uint8_t& byte = map_[static_cast<std::size_t>(at.q)];
-    const auto bit = static_cast<std::uint8_t>(1u << at.bit);
-    byte = static_cast<std::uint8_t>(inUse ? (byte | bit) : (byte & ~bit));
-  }
+  bool InUse(int n) const { return memory_.Map()->InUse(n); }
 
   ChannelMemory& memory_;
   SendRule rule_;
   const DecidingRows& deciding_;
-  ChannelUsedMap map_{};
-  bool mapRead_ = false;
   bool endedInARead_ = false;
+  TransferEnd readEnd_ = TransferEnd::Done;
+  // A channel was found to hold its row already from reads not yet confirmed.
+  bool decidedUnconfirmed_ = false;
   std::array<Folding, ChannelCount + 1> folding_{};
 };
 
@@ -194,10 +229,9 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSur
   view.WriteLine(TrimBlanks(line));
 
   ChannelMemory memory(link);
-  // The default send begins with the cross-checked reads of the used map, which catch an answer
-  // taken from stray bytes without the long watch of the first answer; writing every row begins
-  // with a map pair read that nothing else checks.
-  link.SetFirstAnswerWatched(rule == SendRule::WriteEveryRow);
+  // Every send begins with the confirmed reads of the used map, which catch an answer taken from
+  // stray bytes without the long watch of the first answer.
+  link.SetFirstAnswerWatched(false);
   UploadProgress progress(link, memory, view, survey);
   ChannelSender sender(memory, rule, survey.deciding);
   RowPlan plan;
@@ -255,10 +289,14 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSur
       return outcome;
     }
     if (view.TakeKey() == KeyEscape) {
+      if (const TransferEnd end = sender.Finish(); end != TransferEnd::Done)
+        return Failed(outcome, end, link, sender, outcome.channel);
       outcome.end = TransferEnd::StoppedByUser;
       return outcome;
     }
   }
+  if (const TransferEnd end = sender.Finish(); end != TransferEnd::Done)
+    return Failed(outcome, end, link, sender, outcome.channel);
   return outcome;
 }
 

@@ -35,9 +35,8 @@ done
 cmp "$WORK/table-normal.csv" "$WORK/table-fast.csv" || fail "the fast readout's table differs"
 cmp "$WORK/table-fast.csv" "$DATA/e2e_channels.csv" || fail "the fast readout's table is not the radio's"
 cmp "$WORK/after-normal.img" "$WORK/after-fast.img" || fail "the fast upload left another image"
-# Normal mode: 27 map reads and 28 reads a record; fast mode: the map and each record in pairs
-# (14 reads), each run of pairs with two cross-check reads.
 normal=$(grep -c '^frame ' "$WORK/read-normal.log")
 fast=$(grep -c '^frame ' "$WORK/read-fast.log")
-((fast == 16 + (normal - 27) / 28 * 16)) || fail "fast readout: $fast frames against $normal"
+# Normal: 28 reads of the map, 29 a record; fast: 30 each (every pair twice, two checks).
+((fast == 30 + (normal - 28) / 29 * 30)) || fail "fast readout: $fast frames against $normal"
 echo "fast mode: same table ($fast frames against $normal), same image after the upload"

@@ -15,11 +15,11 @@ python3 -c "import random,sys; r=random.Random(857); sys.stdout.buffer.write(byt
 
 start_display
 settings 1 9600
-# Frames 1 to 27 read the used map (channels 1 and 2 are empty in this image, so the send reads
-# nothing of their records); frames 28 to 41 write channel 1 (it is never marked empty, so it
-# has no clearing map write); of channel 2, frames 42 and 43 read the map pair, 44 clears its
-# bit, 45 to 47 write record bytes 0 to 5; frame 48 is the first that does not reach the radio.
-for fault in "--silent-from 48" "--hangup-at 48"; do
+# Frames 1 to 28 read the used map (channels 1 and 2 are empty in this image, so the send reads
+# nothing of their records); frames 29 to 42 write channel 1 (it is never marked empty, so it
+# has no clearing map write); of channel 2, frames 43 and 44 read the map pair, 45 clears its
+# bit, 46 to 48 write record bytes 0 to 5; frame 49 is the first that does not reach the radio.
+for fault in "--silent-from 49" "--hangup-at 49"; do
   # shellcheck disable=SC2086
   start_sim --image "$WORK/before.img" --save "$WORK/after.img" $fault
   start_kanalkit

@@ -24,8 +24,9 @@ start_sim --image "$WORK/radio.img" --log "$WORK/frames.log"
 before=$(last_line)
 start_kanalkit
 keys alt+d v
+# 100 frames: past the map (28), channels 1 and 8 (29 each) and the confirmation of their group.
 frames_at_least() { (($(wc -l <"$WORK/frames.log" 2>/dev/null || echo 0) >= $1)); }
-wait_for 60 frames_at_least 60 || fail "the readout did not start"
+wait_for 60 frames_at_least 100 || fail "the readout did not start"
 kill -TERM "$xvfb"
 code=0
 wait "$KANALKIT_PID" || code=$?

@@ -11,8 +11,9 @@ before=$(grep "line:" "$WORK/sim.out" | tail -n 1)
 settings 1 38400
 start_kanalkit
 keys alt+d v
+# 100 frames: past the map (28), channels 1 and 8 (29 each) and the confirmation of their group.
 frames_at_least() { (($(wc -l <"$WORK/frames.log" 2>/dev/null || echo 0) >= $1)); }
-wait_for 30 frames_at_least 60 || fail "the readout did not start"
+wait_for 30 frames_at_least 100 || fail "the readout did not start"
 # Milliseconds, not the whole seconds of $SECONDS, which may count 1.1 s as 2.
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 kill -TERM "$KANALKIT_PID"

@@ -37,100 +37,84 @@ class ChannelMemoryTest : public fakes::FakesTest {
 };
 
 // Which addresses each operation sends, in normal and in fast mode. A read answers the byte at
-// its address and the one after: normal mode keeps the second, fast mode both. The same frames
-// under every standard line habit (late sleeps, a radio in 60 ms).
+// its address and the one after: normal mode keeps the second, and reads once more at the end
+// of a run so that its last byte comes in two answers too; fast mode keeps both, reads every
+// pair twice and then checks. The same frames under every standard line habit (late sleeps, a
+// radio in 60 ms).
 TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
-  // Fast mode reads in pairs and then checks: the last pair once more, then a pair that held
-  // other bytes (on this radio of zeros, the first).
-  std::vector<Frame> record1Normal, record1Fast, mapFast;
-  for (int i = 0; i < 28; ++i) record1Normal.push_back({1348 + i, 0xBB});
-  for (int i = 0; i < 28; i += 2) record1Fast.push_back({1349 + i, 0xBB});
-  record1Fast = Then(record1Fast, Reads({1375, 1349}));
-  // The whole map at the first map byte asked for, whichever it is.
-  for (int q = 0; q < 27; q += 2) mapFast.push_back({1295 + q, 0xBB});
-  mapFast = Then(mapFast, Reads({1321, 1295}));
+  // Fast mode reads in pairs, all of them again, and then checks: the last pair once more, then
+  // a pair that held other bytes (on this radio of zeros, the first).
+  auto fastPairs = [](int first, int pairs) {
+    std::vector<Frame> frames;
+    for (int pass = 0; pass < 2; ++pass) {
+      for (int i = 0; i < pairs; ++i) frames.push_back({first + 2 * i, 0xBB});
+    }
+    return Then(frames, Reads({first + 2 * (pairs - 1), first}));
+  };
+  std::vector<Frame> record1Normal, mapNormal;
+  for (int i = 0; i <= 28; ++i) record1Normal.push_back({1348 + i, 0xBB});
+  for (int q = 0; q <= 27; ++q) mapNormal.push_back({1294 + q, 0xBB});
+  const std::vector<Frame> record1Fast = fastPairs(1349, 14);
+  const std::vector<Frame> mapFast = fastPairs(1295, 14);
   // Channel 9: the map pair cleared, the record pairs (never bytes 6 to 11), the pair set.
   std::vector<Frame> writes9 = {{1296, 0xBC}};
   for (int k : {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26}) writes9.push_back({1573 + k, 0xBC});
   writes9.push_back({1296, 0xBC});
+  ChannelRecord changed{};
+  changed[17] = 1;
+  RecordBytes known, wanted;
+  known.set(12);  // known already: normal mode does not read it again
+  for (int k : {12, 13, 14, 15, 20}) wanted.set(static_cast<std::size_t>(k));
   struct Case {
     const char* what;
-    std::function<bool(ChannelMemory&)> run;  // true: the operation ended Ok
+    // Writes are planned and run with the map read before (its frames not counted).
+    std::function<WritePlan(const ChannelMemory&)> plan;
+    std::function<bool(ChannelMemory&)> read;  // true: the operation ended Ok
     std::vector<Frame> normal, fast;
-    // What the progress estimate is told the operation costs; none for the map bytes.
+    // What the progress estimate is told a read costs.
     std::function<int(const ChannelMemory&)> cost;
   } const cases[] = {
-      {"map bytes 0 and 1",
-       [](ChannelMemory& m) {
-         std::uint8_t byte = 0;
-         return m.ReadUsedMapByte(0, byte) == MemoryStatus::Ok &&
-                m.ReadUsedMapByte(1, byte) == MemoryStatus::Ok;
-       },
-       Reads({1294, 1295}), mapFast, nullptr},
-      {"the last map byte",
-       [](ChannelMemory& m) {
-         std::uint8_t byte = 0;
-         return m.ReadUsedMapByte(26, byte) == MemoryStatus::Ok;
-       },
-       Reads({1320}), mapFast, nullptr},
-      {"channel 1's record",
+      {"the map", nullptr, [](ChannelMemory& m) { return m.ReadUsedMap() == MemoryStatus::Ok; },
+       mapNormal, mapFast, [](const ChannelMemory& m) { return m.MapReadCost(); }},
+      {"channel 1's record", nullptr,
        [](ChannelMemory& m) {
          ChannelRecord record{};
          return m.ReadChannel(1, record) == MemoryStatus::Ok;
        },
        record1Normal, record1Fast, [](const ChannelMemory& m) { return m.RecordReadCost(); }},
+      {"channel 1's frequency bytes", nullptr,
+       [&](ChannelMemory& m) {
+         ChannelRecord record{};
+         RecordBytes k = known;
+         return m.ReadRecordBytes(1, wanted, record, k) == MemoryStatus::Ok;
+       },
+       // Normal: 13 to 15 and the closing read, then 20 and its closing read. Fast: the three
+       // pairs twice, then the last again and, as all pairs held the same, the first.
+       Reads({1361, 1362, 1363, 1364, 1368, 1369}),
+       Reads({1361, 1363, 1369, 1361, 1363, 1369, 1369, 1361}),
+       [&](const ChannelMemory& m) { return m.ReadRecordBytesCost(wanted, known); }},
       {"channel 9 written: its map pair read, cleared, the record, set",
-       [](ChannelMemory& m) { return m.WriteChannel(9, ChannelRecord{}) == WriteStatus::Ok; },
-       Then(Reads({1295, 1296}), writes9), Then(Reads({1296}), writes9),
-       [](const ChannelMemory& m) { return m.WriteCost(9); }},
+       [](const ChannelMemory& m) { return m.PlanWrite(9, ChannelRecord{}); }, nullptr,
+       Then(Reads({1295, 1296}), writes9), Then(Reads({1296}), writes9), nullptr},
       {"channel 210 cleared: the last map byte as the second of a pair",
-       [](ChannelMemory& m) { return m.ClearChannel(210) == WriteStatus::Ok; },
+       [](const ChannelMemory& m) { return m.PlanClear(210); },
+       nullptr,
        {{1319, 0xBB}, {1320, 0xBB}, {1320, 0xBC}},
        {{1320, 0xBB}, {1320, 0xBC}},
-       [](const ChannelMemory& m) { return m.ClearCost(210); }},
-      {"channel 1's frequency bytes",
-       [](ChannelMemory& m) {
-         ChannelRecord record{};
-         RecordBytes known;
-         known.set(12);  // known already: normal mode does not read it again
-         RecordBytes wanted;
-         for (int k : {12, 13, 14, 15, 20}) wanted.set(static_cast<std::size_t>(k));
-         return m.ReadRecordBytes(1, wanted, record, known) == MemoryStatus::Ok;
-       },
-       // Fast mode: the three pairs, then its cross-check: the last again and, as all pairs
-       // held the same, the first.
-       Reads({1361, 1362, 1363, 1368}), Reads({1361, 1363, 1369, 1369, 1361}),
-       [](const ChannelMemory& m) {
-         RecordBytes known, wanted;
-         known.set(12);
-         for (int k : {12, 13, 14, 15, 20}) wanted.set(static_cast<std::size_t>(k));
-         return m.ReadRecordBytesCost(wanted, known);
-       }},
+       nullptr},
       {"channel 9's changes: only the pair that differs, inside the map writes",
-       [](ChannelMemory& m) {
-         ChannelRecord image{};
-         image[17] = 1;
-         return m.WriteChannelChanges(9, ChannelRecord{}, image) == WriteStatus::Ok;
-       },
+       [&](const ChannelMemory& m) { return m.PlanChanges(9, ChannelRecord{}, changed); }, nullptr,
        Then(Reads({1295, 1296}), {{1296, 0xBC}, {1573 + 16, 0xBC}, {1296, 0xBC}}),
-       Then(Reads({1296}), {{1296, 0xBC}, {1573 + 16, 0xBC}, {1296, 0xBC}}),
-       [](const ChannelMemory& m) {
-         ChannelRecord image{};
-         image[17] = 1;
-         return m.WriteChangesCost(9, ChannelRecord{}, image);
-       }},
+       Then(Reads({1296}), {{1296, 0xBC}, {1573 + 16, 0xBC}, {1296, 0xBC}}), nullptr},
       {"channel 9 unchanged: nothing at all",
-       [](ChannelMemory& m) {
-         return m.WriteChannelChanges(9, ChannelRecord{}, ChannelRecord{}) == WriteStatus::Ok;
-       },
+       [](const ChannelMemory& m) { return m.PlanChanges(9, ChannelRecord{}, ChannelRecord{}); },
+       nullptr,
        {},
        {},
-       [](const ChannelMemory& m) {
-         return m.WriteChangesCost(9, ChannelRecord{}, ChannelRecord{});
-       }},
+       nullptr},
       {"channel 1 cleared: never marked empty, nothing written",
-       [](ChannelMemory& m) { return m.ClearChannel(1) == WriteStatus::Ok; }, Reads({1294, 1295}),
-       Reads({1295}), [](const ChannelMemory& m) { return m.ClearCost(1); }},
+       [](const ChannelMemory& m) { return m.PlanClear(1); }, nullptr, Reads({1294, 1295}),
+       Reads({1295}), nullptr},
   };
   for (bool fast : {false, true}) {
     for (const Case& c : cases) {
@@ -139,17 +123,24 @@ TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
         Fresh();
         fakes::Apply(fakes, habits);
         ChannelMemory& m = Open(fast);
-        EXPECT_TRUE(c.run(m));
-        EXPECT_EQ(Frames(), fast ? c.fast : c.normal);
-        if (c.cost) {
-          EXPECT_EQ(c.cost(m), static_cast<int>(radio.frames.size()));
+        if (c.plan) {
+          ASSERT_EQ(m.ReadUsedMap(), MemoryStatus::Ok);
+          radio.frames.clear();
+          const WritePlan plan = c.plan(m);
+          EXPECT_EQ(m.Run(plan), WriteStatus::Ok);
+          EXPECT_EQ(plan.Cost(), static_cast<int>(radio.frames.size()));
+        } else {
+          EXPECT_TRUE(c.read(m));
+          if (c.cost) EXPECT_EQ(c.cost(m), static_cast<int>(radio.frames.size()));
         }
+        EXPECT_EQ(Frames(), fast ? c.fast : c.normal);
       }
     }
   }
 }
 
-// What the map pair carries: the other bits and the other byte as they were read.
+// What the map pair carries: the other bits and the other byte as they were read; a write that
+// finds no map known reads it first.
 TEST_F(ChannelMemoryTest, MapPairKeepsEveryOtherBit) {
   for (bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast" : "normal");
@@ -162,43 +153,66 @@ TEST_F(ChannelMemoryTest, MapPairKeepsEveryOtherBit) {
     EXPECT_EQ(radio.memory[1320], 0x5A);
     EXPECT_EQ(radio.memory[1321], 0xFE);
     EXPECT_EQ(radio.memory[1322], 0x41);
+    ASSERT_TRUE(m.Map().has_value());
+    EXPECT_TRUE(m.Map()->InUse(210));
+    EXPECT_EQ(m.ClearChannel(210), WriteStatus::Ok);
+    EXPECT_EQ(radio.memory[1321], 0xFC);
+    EXPECT_FALSE(m.Map()->InUse(210));
   }
 }
 
-// The guards: no channel outside 1 to 210, no map byte outside the map, nothing on a closed
-// link. Each is refused loudly and sends nothing.
+// A map pair that is not the confirmed map's came from the line, not from the radio: it is read
+// again, and a pair that disagrees twice writes nothing.
+TEST_F(ChannelMemoryTest, MapPairMustBeTheConfirmedMaps) {
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "normal");
+    Fresh();
+    radio.memory[1296] = 0x03;  // channels 9 and 10 in use
+    ChannelMemory& m = Open(fast);
+    ASSERT_EQ(m.ReadUsedMap(), MemoryStatus::Ok);
+    radio.memory[1296] = 0x01;  // changed behind the program's back
+    const std::size_t before = radio.frames.size();
+    EXPECT_EQ(m.ClearChannel(10), WriteStatus::Garbled);
+    EXPECT_EQ(radio.memory[1296], 0x01);
+    for (std::size_t i = before; i < radio.frames.size(); ++i)
+      EXPECT_EQ(radio.frames[i][4], 0xBB) << "nothing written";
+  }
+}
+
+// The guards: no channel outside 1 to 210, nothing on a closed link. Each is refused loudly and
+// sends nothing.
 TEST_F(ChannelMemoryTest, GuardsRefuseAndSendNothing) {
   for (bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast" : "normal");
     Fresh();
     ChannelMemory& m = Open(fast);
     ChannelRecord record{};
-    std::uint8_t byte = 0;
     EXPECT_EQ(m.ReadChannel(0, record), MemoryStatus::Refused);
     EXPECT_EQ(m.ReadChannel(211, record), MemoryStatus::Refused);
     EXPECT_EQ(m.WriteChannel(0, record), WriteStatus::Refused);
     EXPECT_EQ(m.ClearChannel(211), WriteStatus::Refused);
-    EXPECT_EQ(m.ReadUsedMapByte(27, byte), MemoryStatus::Refused);
-    EXPECT_EQ(m.ReadUsedMapByte(-1, byte), MemoryStatus::Refused);
+    EXPECT_EQ(m.Run(m.PlanChanges(0, record, record)), WriteStatus::Refused);
     link->Close();
     EXPECT_EQ(m.WriteChannel(5, record), WriteStatus::Refused);
     EXPECT_EQ(m.ClearChannel(5), WriteStatus::Refused);
     EXPECT_EQ(m.ReadChannel(5, record), MemoryStatus::Refused);
-    EXPECT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::Refused);
+    EXPECT_EQ(m.ReadUsedMap(), MemoryStatus::Refused);
     EXPECT_TRUE(radio.frames.empty());
   }
 }
 
-// Fast mode's cross-check after a record's pairs: the last pair again, then the first pair that
-// held other bytes. A shifted line cannot pass both: the record is read again whole after the
-// line was cleaned, and a line that fails twice ends with Garbled.
+// Fast mode's cross-check after a record's pairs read twice: the last pair again, then the first
+// pair that held other bytes. A shifted line cannot pass both: the record is read again whole
+// after the line was cleaned, and a line that fails twice ends with Garbled.
 TEST_F(ChannelMemoryTest, FastCrossCheckCatchesShiftedAnswers) {
   ChannelRecord stored{};
   stored.fill(0x20);  // pairs 0 and 13 alike, pair 1 not
   stored[2] = 0x01;
   stored[3] = 0x02;
   std::vector<Frame> pairs;
-  for (int i = 0; i < 28; i += 2) pairs.push_back({1349 + i, 0xBB});
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int i = 0; i < 28; i += 2) pairs.push_back({1349 + i, 0xBB});
+  }
   const std::vector<Frame> checked = Then(pairs, Reads({1375, 1351}));
 
   Fresh();
@@ -227,29 +241,30 @@ TEST_F(ChannelMemoryTest, FastCrossCheckCatchesShiftedAnswers) {
       checked)
       << "read again whole";
 
-  // Noise of the right length on every answer: the record and the map fail twice.
+  // Noise of the right length on every answer: the record and the map fail twice, each try
+  // at the first read of the second pass, which disagrees.
   Fresh();
   radio.fault = fakes::RadioFault::Garbage;
   ChannelMemory& m = Open(true);
   EXPECT_EQ(m.ReadChannel(1, record), MemoryStatus::Garbled);
-  // Each try ends at the first check read that disagrees.
-  EXPECT_EQ(radio.frames.size(), 2 * (checked.size() - 1));
-  std::uint8_t byte = 0;
-  EXPECT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::Garbled);
+  EXPECT_EQ(radio.frames.size(), 2u * 15);
+  EXPECT_EQ(m.ReadUsedMap(), MemoryStatus::Garbled);
 }
 
-// Fast mode keeps the map it read until a write: the map byte after a write is read anew.
-TEST_F(ChannelMemoryTest, FastMapIsReadAgainAfterAWrite) {
-  radio.memory[1296] = 0x03;  // map byte 1: channels 9 and 10 in use
-  ChannelMemory& m = Open(true);
-  std::uint8_t byte = 0;
-  ASSERT_EQ(m.ReadUsedMapByte(1, byte), MemoryStatus::Ok);
-  EXPECT_EQ(byte, 0x03);
-  ASSERT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::Ok);
-  EXPECT_EQ(radio.frames.size(), 16u) << "the whole map once";
-  ASSERT_EQ(m.ClearChannel(9), WriteStatus::Ok);
-  ASSERT_EQ(m.ReadUsedMapByte(1, byte), MemoryStatus::Ok);
-  EXPECT_EQ(byte, 0x02);
+// Normal mode: the last byte of a run comes in two answers as every other one, and a run
+// whose answers disagree is read again whole.
+TEST_F(ChannelMemoryTest, NormalRunsConfirmTheirLastByte) {
+  Fresh();
+  ChannelRecord stored{};
+  for (int k = 0; k < 28; ++k) stored[static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(k);
+  fakes::PutChannel(radio, 1, stored);
+  radio.bitErrorFrame = 29;  // the closing read: its first byte is the record's last
+  ChannelRecord record{};
+  ChannelMemory& m = Open(false);
+  EXPECT_EQ(m.ReadChannel(1, record), MemoryStatus::Ok);
+  EXPECT_EQ(record, stored);
+  EXPECT_EQ(radio.frames.size(), 2u * 29) << "read again whole";
+  EXPECT_EQ(m.Retries(), 1);
 }
 
 // A read that fails hands back nothing: what the caller holds stays as it was.
@@ -260,11 +275,10 @@ TEST_F(ChannelMemoryTest, FailedReadsLeaveTheirOutputAlone) {
     radio.memory[1295] = 0x11;
     radio.silentFromFrame = 1;
     ChannelMemory& m = Open(fast);
-    std::uint8_t byte = 0xA5;
     ChannelRecord record;
     record.fill(0xC3);
-    EXPECT_EQ(m.ReadUsedMapByte(0, byte), MemoryStatus::NoAnswer);
-    EXPECT_EQ(byte, 0xA5);
+    EXPECT_EQ(m.ReadUsedMap(), MemoryStatus::NoAnswer);
+    EXPECT_FALSE(m.Map().has_value());
     EXPECT_EQ(m.ReadChannel(1, record), MemoryStatus::NoAnswer);
     EXPECT_EQ(record[0], 0xC3);
     EXPECT_EQ(m.ClearChannel(9), WriteStatus::NoAnswer);

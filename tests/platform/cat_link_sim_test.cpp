@@ -112,7 +112,7 @@ TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
     QuietView view;
     EXPECT_EQ(ReadAllChannels(link, sink, view).end, TransferEnd::Done);
     // Fast mode: the map and each record in pairs, and two cross-check reads after each.
-    EXPECT_EQ(link.ExchangeCount(), fast ? 16 + 2 * 16 : 27 + 2 * 28);
+    EXPECT_EQ(link.ExchangeCount(), fast ? 30 + 2 * 30 : 28 + 2 * 29);
     link.Close();
     ASSERT_EQ(sink.lines.size(), 211u);
     tables[fast ? 1 : 0] = sink.lines;

@@ -92,15 +92,47 @@ TEST(CommandLineTest, RestoreTakesTheFileAfterIt) {
       {{"-platform", "offscreen", "--restore", "a b.MEM", "--fast"}, true, Action::Run, "a b.MEM"},
       {{"--restore"}, false, Action::Unknown, ""},
       {{"--restore", ""}, true, Action::Unknown, ""},
+      // A restore writes the file as read: --write-all would mean nothing, and is refused.
+      {{"--write-all", "--restore", "KANALKIT.MEM"}, false, Action::Unknown, "KANALKIT.MEM"},
+      {{"--restore", "KANALKIT.MEM", "--write-all"}, true, Action::Unknown, "KANALKIT.MEM"},
   };
   for (const Case& c : cases) {
     const CommandLine line = ParseCommandLine(c.arguments, c.beforeToolkit);
     EXPECT_EQ(line.action, c.action);
     EXPECT_EQ(line.restore, c.restore);
   }
+  EXPECT_EQ(ParseCommandLine({"--write-all", "--restore", "X.MEM"}, false).unknown,
+            WriteAllWithRestore);
+  EXPECT_NE(UnknownArgumentText(WriteAllWithRestore).find("--write-all und --restore"),
+            std::string::npos);
   EXPECT_EQ(UnknownArgumentText("--restore"),
             "kanalkit: --restore braucht eine Speicherdatei (KANALKIT.MEM)\n"
             "kanalkit --help zeigt die Optionen.\n");
+}
+
+TEST(CommandLineTest, ImageWithTheModelOrWithout) {
+  using Model = CommandLine::ImageModel;
+  const struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    bool image;
+    Model model;
+  } cases[] = {
+      {{"--image"}, Action::Run, true, Model::FromRadio},
+      {{"--image=us", "--fast"}, Action::Run, true, Model::Us},
+      {{"--image=non-us"}, Action::Run, true, Model::NonUs},
+      {{"--image", "--restore", "EDITED.img"}, Action::Run, true, Model::FromRadio},
+      {{"--image=US"}, Action::Unknown, false, Model::FromRadio},
+      {{"--image=eu"}, Action::Unknown, false, Model::FromRadio},
+      {{"--image", "us"}, Action::Unknown, true, Model::FromRadio},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const CommandLine line = ParseCommandLine(c.arguments, false);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.image, c.image);
+    EXPECT_EQ(line.imageModel, c.model);
+  }
 }
 
 TEST(CommandLineTest, TextsForTheTerminal) {

@@ -6,6 +6,7 @@
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
+#include "fakes/program_runs.h"
 #include "platform/files.h"
 #include "platform/port_texts.h"
 #include "shell/about.h"
@@ -61,7 +62,7 @@ class ProgramTest : public fakes::FakesTest {
   }
   // Runs a menu choice to the end of the program; true when it ended with the code given.
   bool Choose(MenuAction action, int expectedCode) {
-    return EndsProgram([&] { program->OnMenuChoice(SlotOf(action)); }, expectedCode);
+    return fakes::ChoiceEnds(*program, SlotOf(action), expectedCode);
   }
   void Select(const std::string& table) {
     fakes::WriteFile("FT_TEST.CSV", table);
@@ -132,7 +133,8 @@ TEST_F(ProgramTest, OnlyJaBeforeTheFirstCommaAcceptsTheDisclaimer) {
     Fresh();
     window.answers = {c.answer};
     Program& p = NewProgram();
-    EXPECT_EQ(EndsProgram([&] { p.StartUp(); }, ExitDone), !c.accepted);
+    const std::optional<ProgramEnd> end = p.Begin();
+    EXPECT_EQ(end, c.accepted ? std::nullopt : std::optional(ProgramEnd{{}, ExitDone}));
     EXPECT_EQ(window.menus.empty(), !c.accepted);
   }
 }
@@ -161,10 +163,11 @@ TEST_F(ProgramTest, EndProgramRunsItsStepsInOrder) {
   p.StartUp();
   ASSERT_EQ(p.link().Open(p.settings().Port()).status, OpenStatus::Ok);
   Transcript().clear();
-  EXPECT_TRUE(EndsProgram([&] { p.EndProgram(ExitDone); }, ExitDone));
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(EndWait), Waited(ClosePortWait),
-                                                    "closeport", Waited(ClosePortWait),
-                                                    "removemenubar", "closewindow", "exit 0"}));
+  EXPECT_TRUE(EndsProgram([&] { p.EndProgram({{}, ExitDone}); }, ExitDone));
+  EXPECT_EQ(Transcript(),
+            (std::vector<std::string>{"clear", Waited(EndWait), Waited(CatTimings.closePortWait),
+                                      "closeport", Waited(CatTimings.closePortWait),
+                                      "removemenubar", "closewindow", "exit 0"}));
   EXPECT_FALSE(p.link().IsOpen());
 }
 
@@ -229,15 +232,15 @@ TEST_F(ProgramTest, AFinishedTransferSaysWhatItDidAndEndsWithZero) {
     std::size_t frames;
     const char* box;
   } const sends[] = {
-      // On a radio with every channel empty: the map read once (27 frames), each new channel
+      // On a radio with every channel empty: the map read once (28 frames), each new channel
       // written whole (15), an empty channel left empty without a frame.
-      {"M; ;002;FM ;14550000;;;;\r\n", 27 + 15, "Fertig: 1 Kanal geschrieben"},
-      {"M; ;002;FM ;14550000;;;;\r\nM; ;003;;;;;;\r\nM; ;004;USB; 1420000;;;;\r\n", 27 + 15 + 15,
+      {"M; ;002;FM ;14550000;;;;\r\n", 28 + 15, "Fertig: 1 Kanal geschrieben"},
+      {"M; ;002;FM ;14550000;;;;\r\nM; ;003;;;;;;\r\nM; ;004;USB; 1420000;;;;\r\n", 28 + 15 + 15,
        "Fertig: 2 Kanäle geschrieben, 1 unverändert"},
-      {"M; ;003;;;;;;\r\nM; ;004;;;;;;\r\n", 27, "Fertig: kein Kanal geschrieben, 2 unverändert"},
+      {"M; ;003;;;;;;\r\nM; ;004;;;;;;\r\n", 28, "Fertig: kein Kanal geschrieben, 2 unverändert"},
       {"", 0, "Fertig: kein Kanal geschrieben"},
       // Channel 2 in two rows: only the later is sent, and the box names the earlier.
-      {"M; ;002;USB; 1420000;;;;\r\nM; ;003;;;;;;\r\nM; ;002;FM ;14550000;;;;\r\n", 27 + 15,
+      {"M; ;002;USB; 1420000;;;;\r\nM; ;003;;;;;;\r\nM; ;002;FM ;14550000;;;;\r\n", 28 + 15,
        "Fertig: 1 Kanal geschrieben, 1 unverändert\n1 Zeile nicht gesendet, eine spätere "
        "Zeile schreibt ihren Kanal:\nZeile 2: Kanal 2 steht auch in Zeile 4; gesendet wird Zeile "
        "4"},
@@ -264,10 +267,13 @@ TEST_F(ProgramTest, ATransferWaitsForThePortAndTheEnd) {
   for (const std::string& e : Transcript()) {
     if (e.rfind("wait ", 0) == 0) waits.push_back(e);
   }
-  std::vector<std::string> expected = {Waited(ShowPortWait), Waited(SelectPortWait),
-                                       Waited(ClosePortWait), Waited(ClosePortWait)};
-  for (int i = 0; i < 27 + 28; ++i) expected.push_back(Waited(PauseAfterCommand));
-  for (const auto& w : {Waited(EndWait), Waited(ClosePortWait), Waited(ClosePortWait)})
+  std::vector<std::string> expected = {Waited(ShowPortWait), Waited(CatTimings.selectPortWait),
+                                       Waited(CatTimings.closePortWait),
+                                       Waited(CatTimings.closePortWait)};
+  // The map and channel 2's record, each run with one read more than it has bytes.
+  for (int i = 0; i < 28 + 29; ++i) expected.push_back(Waited(CatTimings.pauseAfterCommand));
+  for (const auto& w :
+       {Waited(EndWait), Waited(CatTimings.closePortWait), Waited(CatTimings.closePortWait)})
     expected.push_back(w);
   EXPECT_EQ(waits, expected);
 }
@@ -277,8 +283,8 @@ TEST_F(ProgramTest, FastModeIsChosenAtTheStartAndShownInTheStatus) {
   EXPECT_TRUE(program->link().Fast());
   radio.memory[UsedMapBase + 1] = 0xFF;
   EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
-  // The map and each record in pairs, each with its two cross-check reads.
-  EXPECT_EQ(radio.frames.size(), 16u + 8u * 16u);
+  // The map and each record in pairs, read twice, each with its two cross-check reads.
+  EXPECT_EQ(radio.frames.size(), 30u + 8u * 30u);
   ASSERT_FALSE(window.statuses.empty());
   // The mode from the first status on; the measured time per command once the pace is known
   // (the fake radio answers within 5 ms, the guard is 5 ms).
@@ -290,16 +296,17 @@ TEST_F(ProgramTest, FastModeIsChosenAtTheStartAndShownInTheStatus) {
 }
 
 TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
-  // A readout: the window line stays as it was, the box says what is left.
+  // A readout: the window line stays as it was, the box says what is left: no row, as nothing
+  // was confirmed since the map.
   fakes::WriteFile("KANALKIT.CSV", "m;s;MNr\r\nmy table\r\n");
   ReadyProgram();
   radio.memory[UsedMapBase + 1] = 0x06;  // channels 2 and 3
-  radio.silentFromFrame = 1 + 28 + 5;    // inside channel 3's record
+  radio.silentFromFrame = 28 + 29 + 5;   // inside channel 3's record
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1");
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0],
-            "798 Kein Empfang an COM1\nIn KANALKIT.CSV stehen die ersten 2 Kanäle.\n"
+            "798 Kein Empfang an COM1\nIn KANALKIT.CSV steht noch kein Kanal.\n"
             "Die vorige Tabelle ist in KANALKIT.BAK.");
   EXPECT_EQ(window.messageIcons[0], MessageIcon::Stop);
   ExpectStatusEmptiedBeforeTheEnd();
@@ -314,7 +321,7 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
     const char* what;
   } const uploads[] = {
       {1, "gelesen wurde; er ist unverändert"},
-      {27 + 5, "geschrieben wurde; er ist jetzt vielleicht leer"},
+      {28 + 5, "geschrieben wurde; er ist jetzt vielleicht leer"},
   };
   for (const UploadCase& c : uploads) {
     SCOPED_TRACE(c.what);
@@ -379,7 +386,7 @@ TEST_F(ProgramTest, EscapeShowsWhereTheTransferStoppedAndEndsWithZero) {
   EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0], "Das Senden wurde nach Kanal 2 abgebrochen.");
-  EXPECT_EQ(radio.frames.size(), 27u);  // the map; channel 2 is empty already
+  EXPECT_EQ(radio.frames.size(), 28u);  // the map; channel 2 is empty already
 }
 
 TEST_F(ProgramTest, RefusedRowsAreListedWithTheirReasonsAndEndWithOne) {
@@ -393,7 +400,7 @@ TEST_F(ProgramTest, RefusedRowsAreListedWithTheirReasonsAndEndWithOne) {
             "Zeile 4: Kanal 1 kann nicht gelöscht werden");
   // What was done comes last, as after every upload that ran to its end.
   EXPECT_EQ(window.messages[1], "Fertig: 1 Kanal geschrieben, 2 Zeilen abgewiesen");
-  EXPECT_EQ(radio.frames.size(), 27u + 15u);  // the map, the row of channel 2
+  EXPECT_EQ(radio.frames.size(), 28u + 15u);  // the map, the row of channel 2
   ExpectStatusEmptiedBeforeTheEnd();
 
   // A table saved with commas: one box that says so, not one line per row.

@@ -3,6 +3,7 @@
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
+#include "fakes/program_runs.h"
 #include "fakes/system_files.h"
 #include "shell/menus.h"
 #include "shell/program.h"
@@ -18,7 +19,7 @@ class ReadoutRecordsTest : public fakes::FakesTest {
     Program& p = program.emplace(fakes.Get(false), ProgramOptions{false, false, restore});
     p.settings().portChosen = p.settings().speedChosen = true;
     fakes::WriteFile(SettingsFileName, "KANALKIT.INI\r\nCOM:1\r\nCAT:9600\r\n");
-    EXPECT_TRUE(EndsProgram([&] { p.OnMenuChoice(MenuSlotOf(action, 0)); }, expectedCode));
+    EXPECT_TRUE(fakes::ChoiceEnds(p, MenuSlotOf(action, 0), expectedCode));
   }
   void Read(int expectedCode) { Choose(MenuAction::Read, expectedCode); }
   // Channels 2, 3 and 210 in use, each record of its own bytes; bits past channel 210 set.
@@ -51,7 +52,7 @@ TEST_F(ReadoutRecordsTest, ACompleteReadoutLeavesItsBytesTiedToItsTable) {
   const std::optional<ChannelMemoryImage> image = Decoded("KANALKIT.MEM");
   ASSERT_TRUE(image);
   for (int q = 0; q < UsedMapLength; ++q)
-    EXPECT_EQ(image->map[static_cast<std::size_t>(q)], radio.memory[UsedMapByteAt(q).Value()]);
+    EXPECT_EQ(image->map.ByteAt(q), radio.memory[UsedMapByteAt(q).Value()]);
   for (int n = 1; n <= ChannelCount; ++n) {
     SCOPED_TRACE(n);
     ASSERT_EQ(image->InUse(n), n == 2 || n == 3 || n == 210);
@@ -123,8 +124,9 @@ TEST_F(ReadoutRecordsTest, ARestoreGivesBackTheChannelMemoryAsItWasRead) {
   window.messages.clear();
 
   Choose(MenuAction::Send, ExitDone, "KANALKIT.MEM");
-  EXPECT_EQ(window.messages, std::vector<std::string>{
-                                 "Fertig: 3 Kanäle aus KANALKIT.MEM wiederhergestellt, 1 gelöscht"});
+  EXPECT_EQ(
+      window.messages,
+      std::vector<std::string>{"Fertig: 3 Kanäle aus KANALKIT.MEM wiederhergestellt, 1 gelöscht"});
   for (int q = 0; q < UsedMapLength; ++q)
     EXPECT_EQ(radio.memory[UsedMapByteAt(q).Value()], read[UsedMapByteAt(q).Value()]) << q;
   for (int n : {2, 3, 210}) {

@@ -40,8 +40,7 @@ inline Readout ReadoutOf(const std::map<int, ChannelRecord>& records) {
       r.table += ComposeChannelRow(n, nullptr) + "\r\n";
       continue;
     }
-    const UsedLocation at = ChannelUsedLocation(n);
-    r.memory.map[static_cast<std::size_t>(at.q)] |= static_cast<std::uint8_t>(1 << at.bit);
+    r.memory.map.Mark(n);
     r.memory.records[static_cast<std::size_t>(n - 1)] = it->second;
     const Channel channel = DecodeChannelRecord(it->second);
     r.table += ComposeChannelRow(n, &channel) + "\r\n";

@@ -7,8 +7,10 @@ namespace {
 
 ChannelMemoryImage SampleImage() {
   ChannelMemoryImage image;
-  image.map[0] = 0x05;   // channels 1 and 3
-  image.map[26] = 0xFE;  // channel 210 and the six bits that belong to no channel
+  ChannelUsedMap map{};
+  map[0] = 0x05;   // channels 1 and 3
+  map[26] = 0xFE;  // channel 210 and the six bits that belong to no channel
+  image.map = UsedMap(map);
   for (int n : {1, 3, 210}) {
     for (int k = 0; k < RecordLength; ++k)
       image.records[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(k)] =

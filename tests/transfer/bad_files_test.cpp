@@ -89,7 +89,7 @@ TEST_F(BadTablesTest, NulAndWindows1252BytesInTableLines) {
   EXPECT_FALSE(MarkedInUse(radio, 2));
   EXPECT_FALSE(MarkedInUse(radio, 3));
   // The map, then channel 1 alone, without a clearing map write.
-  EXPECT_EQ(radio.frames.size(), 27u + 14u);
+  EXPECT_EQ(radio.frames.size(), 28u + 14u);
   ASSERT_EQ(outcome.refused.size(), 3u);
   EXPECT_EQ(outcome.refused[0].line, 3);
   EXPECT_EQ(outcome.refused[0].reason, "Mod unbekannt: USB\0"s);

@@ -153,12 +153,13 @@ TEST_F(LinkFaultsTest, StrayAndLateBytesNeverReachTheTableOrTheRadio) {
           radio.memory = upload ? uploadStart : readImage;
           Apply(f);
           const TransferOutcome outcome = upload ? Upload(table, fast) : Readout(fast);
-          if (f.expect != Fault::Either) {
-            EXPECT_EQ(outcome.end,
-                      f.expect == Fault::Finishes ? TransferEnd::Done : TransferEnd::NoAnswer);
-          }
+          // Ending is the 798 box: a radio that fell silent, or answers that did not agree.
+          const bool ended =
+              outcome.end == TransferEnd::NoAnswer || outcome.end == TransferEnd::Garbled;
+          if (f.expect == Fault::Finishes) EXPECT_EQ(outcome.end, TransferEnd::Done);
+          if (f.expect == Fault::Ends) EXPECT_TRUE(ended);
           if (outcome.end != TransferEnd::Done) {
-            EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
+            EXPECT_TRUE(ended);
             EXPECT_EQ(outcome.portLabel, "COM1");
           }
           if (upload) {

@@ -66,8 +66,9 @@ TEST_F(ReadoutTest, EmptyRadioGivesTheHeaderAndTwoHundredTenBareRows) {
   EXPECT_EQ(outcome.end, TransferEnd::Done);
   EXPECT_EQ(outcome.channelsDone, 210);
   EXPECT_EQ(outcome.channel, 210);
+  // The whole map, its last byte in two answers as every other one.
   std::vector<int> expected;
-  for (int a = 1294; a <= 1320; ++a) expected.push_back(a);
+  for (int a = 1294; a <= 1321; ++a) expected.push_back(a);
   EXPECT_EQ(ReadAddresses(), expected);
   std::vector<std::string> lines = TableLines();
   ASSERT_EQ(lines.size(), 211u);
@@ -82,19 +83,18 @@ TEST_F(ReadoutTest, EmptyRadioGivesTheHeaderAndTwoHundredTenBareRows) {
 TEST_F(ReadoutTest, RecordsOfChannelsInUseAreReadInAscendingAddressOrder) {
   struct Case {
     int channel;
-    int mapRead;      // the group's map read comes right before the record
     int firstRecord;  // read address of record byte 0
-  } cases[] = {{1, 1294, 1348}, {9, 1295, 1572}, {210, 1320, 7200}};
+  } cases[] = {{1, 1348}, {9, 1572}, {210, 7200}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.channel);
     Fresh();
     PutChannel(c.channel, SampleRecord());
     EXPECT_EQ(Readout().end, TransferEnd::Done);
+    // The map, then the record: each run of reads ends with one that confirms its last byte.
     std::vector<int> reads = ReadAddresses();
-    ASSERT_EQ(reads.size(), 27u + 28u);
-    auto map = std::find(reads.begin(), reads.end(), c.mapRead);
-    ASSERT_NE(map, reads.end());
-    for (int i = 0; i < 28; ++i) EXPECT_EQ(*(map + 1 + i), c.firstRecord + i);
+    ASSERT_EQ(reads.size(), 28u + 29u);
+    for (int i = 0; i < 29; ++i)
+      EXPECT_EQ(reads[28 + static_cast<std::size_t>(i)], c.firstRecord + i);
     std::vector<std::string> lines = TableLines();
     EXPECT_EQ(lines.at(static_cast<std::size_t>(c.channel)).substr(8),
               "FM ;14550000;      -R;   ;        ; ");
@@ -103,33 +103,36 @@ TEST_F(ReadoutTest, RecordsOfChannelsInUseAreReadInAscendingAddressOrder) {
 
 // Fast mode takes both bytes of each read: the whole map first in 14 reads of two map bytes,
 // then each record in 14 reads (at its byte addresses 1, 3, ... 27 below the byte they yield
-// first); each run of pairs ends with two cross-check reads of pairs it has read.
+// first); each run of pairs is read a second time and ends with two cross-check reads.
 TEST_F(ReadoutTest, FastModeReadsTwoBytesAtATimeAndWritesTheSameTable) {
   PutSmallImage();
   EXPECT_EQ(Readout().end, TransferEnd::Done);
   const std::string normalTable = fakes::ReadFile("KANALKIT.CSV");
-  EXPECT_EQ(radio.frames.size(), 27u + 9u * 28u);
+  EXPECT_EQ(radio.frames.size(), 28u + 9u * 29u);
 
   EXPECT_EQ(Readout(true).end, TransferEnd::Done);
   EXPECT_EQ(fakes::ReadFile("KANALKIT.CSV"), normalTable);
-  EXPECT_EQ(radio.frames.size(), 16u + 9u * 16u);
+  EXPECT_EQ(radio.frames.size(), 30u + 9u * 30u);
   const std::vector<int> reads = ReadAddresses();
-  ASSERT_GE(reads.size(), 32u);
+  ASSERT_GE(reads.size(), 60u);
   for (int i = 0; i < 14; ++i) {
-    EXPECT_EQ(reads[static_cast<std::size_t>(i)], UsedMapBase + 2 * i + 1);
-    EXPECT_EQ(reads[16 + static_cast<std::size_t>(i)], ChannelRecordAddress(1) + 2 * i + 1);
+    for (std::size_t pass : {0u, 14u}) {
+      EXPECT_EQ(reads[pass + static_cast<std::size_t>(i)], UsedMapBase + 2 * i + 1);
+      EXPECT_EQ(reads[30 + pass + static_cast<std::size_t>(i)],
+                ChannelRecordAddress(1) + 2 * i + 1);
+    }
   }
   // The checks: the last pair once more, then one that held other bytes.
-  EXPECT_EQ(reads[14], UsedMapBase + 27);
-  EXPECT_GE(reads[15], UsedMapBase + 1);
-  EXPECT_LT(reads[15], UsedMapBase + 27);
-  EXPECT_EQ(reads[30], ChannelRecordAddress(1) + 27);
-  EXPECT_GE(reads[31], ChannelRecordAddress(1) + 1);
-  EXPECT_LT(reads[31], ChannelRecordAddress(1) + 27);
+  EXPECT_EQ(reads[28], UsedMapBase + 27);
+  EXPECT_GE(reads[29], UsedMapBase + 1);
+  EXPECT_LT(reads[29], UsedMapBase + 27);
+  EXPECT_EQ(reads[58], ChannelRecordAddress(1) + 27);
+  EXPECT_GE(reads[59], ChannelRecordAddress(1) + 1);
+  EXPECT_LT(reads[59], ChannelRecordAddress(1) + 27);
   // The checks catch an answer taken from stray bytes: the first answer needs no long watch.
   EXPECT_LT(radio.frameTimes[1] - radio.frameTimes[0], 100);
-  // No map read after the first 16 frames.
-  for (std::size_t i = 16; i < reads.size(); ++i) EXPECT_GT(reads[i], UsedMapBase + 27);
+  // No map read after the first 30 frames.
+  for (std::size_t i = 30; i < reads.size(); ++i) EXPECT_GT(reads[i], UsedMapBase + 27);
 }
 
 // Answers that come whole, however late within the deadline, give the table of a radio that
@@ -161,13 +164,13 @@ TEST_F(ReadoutTest, ItsTableDoesNotDependOnHowTheAnswersArrive) {
   }
 
   // A radio talking noise fails the comparison of overlapping reads and fast mode's
-  // cross-check: the readout ends as with a radio that does not answer, and the table keeps
-  // whole rows.
+  // cross-check: the readout ends with answers that did not agree, and the table keeps whole
+  // rows.
   for (bool fast : {false, true}) {
     SCOPED_TRACE(fast ? "fast" : "normal");
     Fresh();
     radio.fault = RadioFault::Garbage;
-    EXPECT_EQ(Readout(fast).end, TransferEnd::NoAnswer);
+    EXPECT_EQ(Readout(fast).end, TransferEnd::Garbled);
     const std::vector<std::string> lines = TableLines();
     ASSERT_GE(lines.size(), 1u);
     for (const std::string& line : lines) EXPECT_EQ(line.size(), RowLength);
@@ -209,24 +212,32 @@ TEST_F(ReadoutTest, KeyPressedBeforeTheStartEndsAtTheFirstRecordExchange) {
   const TransferOutcome outcome = Readout();
   EXPECT_EQ(outcome.end, TransferEnd::KeyDuringRecord);
   EXPECT_EQ(outcome.channel, 2);
-  EXPECT_EQ(radio.frames.size(), 2u);  // the map read and the first record byte
-  EXPECT_EQ(TableLines().size(), 3u);  // header, channels 1 and 2
+  EXPECT_EQ(radio.frames.size(), 29u);  // the map's reads and the first record byte
+  EXPECT_EQ(TableLines().size(), 3u);   // header, channels 1 and 2
 }
 
-TEST_F(ReadoutTest, SilentRadioKeepsTheCompletedRowsAndThePreviousTable) {
-  fakes::WriteFile("KANALKIT.CSV", "m;s;MNr\r\nmy edited table\r\n");
-  fakes::WriteFile("KANALKIT.BAK", "an older backup\r\n");
-  PutChannel(2, SampleRecord());
-  radio.silentFromFrame = 1 + 28 + 1 + 10;  // silent inside channel 10's record, of group 1
-  PutChannel(10, SampleRecord());
-  const TransferOutcome outcome = Readout();
-  EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
-  EXPECT_EQ(outcome.portLabel, "COM1");
-  EXPECT_EQ(outcome.channelsDone, 9);
-  std::vector<std::string> lines = TableLines();
-  ASSERT_EQ(lines.size(), 1u + 9u);  // header, channels 1 to 9
-  EXPECT_EQ(ColumnText(lines[2], Column::Mode), "FM ");
-  EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "m;s;MNr\r\nmy edited table\r\n");
+// A radio that falls silent leaves only confirmed rows: in fast mode every record confirmed
+// itself; in normal mode the rows of the groups before, confirmed at their end.
+TEST_F(ReadoutTest, SilentRadioKeepsTheConfirmedRowsAndThePreviousTable) {
+  for (bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "normal");
+    Fresh();
+    fakes::WriteFile("KANALKIT.CSV", "m;s;MNr\r\nmy edited table\r\n");
+    fakes::WriteFile("KANALKIT.BAK", "an older backup\r\n");
+    PutChannel(2, SampleRecord());
+    // Silent inside channel 10's record, of group 1, after the map's and channel 2's reads.
+    radio.silentFromFrame = fast ? 30 + 30 + 10 : 28 + 29 + 10;
+    PutChannel(10, SampleRecord());
+    const TransferOutcome outcome = Readout(fast);
+    EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
+    EXPECT_EQ(outcome.portLabel, "COM1");
+    const std::size_t rows = fast ? 9 : 8;
+    EXPECT_EQ(outcome.channelsDone, static_cast<int>(rows));
+    std::vector<std::string> lines = TableLines();
+    ASSERT_EQ(lines.size(), 1u + rows);  // header, channels 1 to 8 or 9
+    EXPECT_EQ(ColumnText(lines[2], Column::Mode), "FM ");
+    EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK"), "m;s;MNr\r\nmy edited table\r\n");
+  }
 
   // Tried again against a silent radio, twice: what the unfinished readouts left never
   // replaces the backup, which keeps the user's table.
@@ -249,25 +260,27 @@ class FailingSink : public TableSink {
   int left_;
 };
 
-// Rows are kept for good at the end of their group. A readout that ends inside a group, by a
-// signal, a key or a radio gone silent, still keeps the rows completed before.
-TEST_F(ReadoutTest, AnEndInsideAGroupKeepsTheRowsCompletedBefore) {
+// A readout that ends inside a group keeps only confirmed rows: a key leaves time to confirm
+// the rows completed before it; a signal or a radio gone silent does not (normal mode).
+TEST_F(ReadoutTest, AnEndInsideAGroupKeepsOnlyConfirmedRows) {
   enum class End { Signal, Key, Silence };
   struct Case {
     const char* what;
     End end;
     TransferEnd outcome;
+    int rows;
   } const cases[] = {
-      {"signal", End::Signal, TransferEnd::Interrupted},
-      {"key", End::Key, TransferEnd::KeyDuringRecord},
-      {"silence", End::Silence, TransferEnd::NoAnswer},
+      {"signal", End::Signal, TransferEnd::Interrupted, 0},
+      {"key", End::Key, TransferEnd::KeyDuringRecord, 2},
+      {"silence", End::Silence, TransferEnd::NoAnswer, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Fresh();
     for (int n : {1, 2, 3}) PutChannel(n, SampleRecord());
-    // Frame 1 reads the map byte, 2 to 57 the records of channels 1 and 2; channel 3's follow.
-    if (c.end == End::Silence) radio.silentFromFrame = 60;
+    // Frames 1 to 28 read the map, 29 to 86 the records of channels 1 and 2; channel 3's
+    // follow (key polls 59 on).
+    if (c.end == End::Silence) radio.silentFromFrame = 89;
     window.onTakeKey = [&](int call) {
       if (call != 60) return;
       if (c.end == End::Signal) fakes.termination.pending = 15;
@@ -276,8 +289,8 @@ TEST_F(ReadoutTest, AnEndInsideAGroupKeepsTheRowsCompletedBefore) {
     const TransferOutcome outcome =
         fakes::ReadIntoNewTable(OpenLink({.withTermination = true}), window);
     EXPECT_EQ(outcome.end, c.outcome);
-    EXPECT_EQ(outcome.channelsDone, 2);
-    EXPECT_EQ(TableLines().size(), 3u);
+    EXPECT_EQ(outcome.channelsDone, c.rows);
+    EXPECT_EQ(TableLines().size(), 1u + static_cast<std::size_t>(c.rows));
   }
 }
 
@@ -291,8 +304,8 @@ TEST_F(ReadoutTest, ARowThatCannotBeWrittenEndsTheReadoutWithTheProblem) {
   EXPECT_EQ(outcome.end, TransferEnd::FileError);
   EXPECT_EQ(outcome.problem, "disk full");
   EXPECT_EQ(outcome.channelsDone, 3);
-  // No reads for later channels: the map read and four records.
-  EXPECT_EQ(radio.frames.size(), 1u + 4u * 28u);
+  // No reads for later channels: the map and four records.
+  EXPECT_EQ(radio.frames.size(), 28u + 4u * 29u);
   EXPECT_EQ(window.lines.size(), 4u);
 }
 

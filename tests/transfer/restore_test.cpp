@@ -35,8 +35,7 @@ class RestoreTest : public fakes::FakesTest {
   ChannelMemoryImage Prepare() {
     ChannelMemoryImage image;
     for (int n : {1, 2, 9, 210}) {
-      const UsedLocation at = ChannelUsedLocation(n);
-      image.map[static_cast<std::size_t>(at.q)] |= static_cast<std::uint8_t>(1 << at.bit);
+      image.map.Mark(n);
       image.records[static_cast<std::size_t>(n - 1)] = RecordOf(n);
     }
     for (int n : {1, 3, 9, 209}) fakes::PutChannel(radio, n, RecordOf(100 + n));

@@ -45,6 +45,17 @@ class UploadTest : public fakes::FakesTest {
       frames.push_back({f[0] * 256 + f[1], f[4], f[2], f[3]});
     return frames;
   }
+  // Every send begins with the whole used map, confirmed: its reads, then the rows' frames.
+  static std::size_t MapReads(bool fast) { return fast ? 30 : 28; }
+  std::vector<Frame> FramesAfterMap(bool fast) const {
+    std::vector<Frame> frames = Frames();
+    EXPECT_GE(frames.size(), MapReads(fast));
+    for (std::size_t i = 0; i < MapReads(fast) && i < frames.size(); ++i)
+      EXPECT_EQ(frames[i].opcode, 0xBB);
+    frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(
+                                                      std::min(MapReads(fast), frames.size())));
+    return frames;
+  }
   std::vector<std::string> RefusedLines() const {
     std::vector<std::string> refused;
     for (const std::string& line : window.lines) {
@@ -100,7 +111,7 @@ TEST_F(UploadTest, RowsClearTheBitWriteTheRecordPairsAndSetTheBit) {
                             image[static_cast<std::size_t>(k + 1)]});
       }
       expected.push_back({c.mapWrite, 0xBC, c.set[0], c.set[1]});
-      EXPECT_EQ(Frames(), expected);
+      EXPECT_EQ(FramesAfterMap(fast), expected);
 
       // Bytes 0 to 5, 12 to 27 as planned; 6 to 11 untouched; nothing after the map.
       for (int k = 0; k < 28; ++k) {
@@ -123,32 +134,25 @@ TEST_F(UploadTest, BothModesLeaveTheSameImage) {
   radio.memory = start;
   EXPECT_EQ(Upload(table).end, TransferEnd::Done);
   const std::array<std::uint8_t, 65536> normal = radio.memory;
-  EXPECT_EQ(radio.frames.size(), 14u + 3u + 15u + 15u + 3u + 15u);
+  EXPECT_EQ(radio.frames.size(), 28u + 14u + 3u + 15u + 15u + 3u + 15u);
 
   Fresh();
   radio.memory = start;
   EXPECT_EQ(Upload(table, true).end, TransferEnd::Done);
-  EXPECT_EQ(radio.frames.size(), 13u + 2u + 14u + 14u + 2u + 14u);
+  EXPECT_EQ(radio.frames.size(), 30u + 13u + 2u + 14u + 14u + 2u + 14u);
   EXPECT_TRUE(radio.memory == normal);
 }
 
 // The fast mode watches the first answer of a session long, unless reads that are checked
-// against each other come first: the default send's reads of the used map do, writing every row
-// begins with a map pair read that nothing else checks.
-TEST_F(UploadTest, OnlyASendThatBeginsUncheckedWatchesItsFirstAnswerLong) {
+// against each other come first: every send begins with the checked reads of the used map.
+TEST_F(UploadTest, NoSendWatchesItsFirstAnswerLong) {
   const std::string table = std::string(Header) + RowFor(5);
   for (const SendRule rule : {SendRule::KeepUncarried, SendRule::WriteEveryRow}) {
-    const bool watched = rule == SendRule::WriteEveryRow;
-    SCOPED_TRACE(watched ? "every row written" : "default send");
+    SCOPED_TRACE(rule == SendRule::WriteEveryRow ? "every row written" : "default send");
     Fresh();
     EXPECT_EQ(Upload(table, true, rule).end, TransferEnd::Done);
     ASSERT_GE(radio.frameTimes.size(), 2u);
-    const auto firstGap = radio.frameTimes[1] - radio.frameTimes[0];
-    if (watched) {
-      EXPECT_GE(firstGap, 1000);
-    } else {
-      EXPECT_LT(firstGap, 100);
-    }
+    EXPECT_LT(radio.frameTimes[1] - radio.frameTimes[0], 100);
   }
 }
 
@@ -161,17 +165,17 @@ TEST_F(UploadTest, AMapPairThatDisagreesWithTheMapReadBeforeIsNeverWritten) {
   radio.memory[byte0] = 0x01;      // channel 1 in use
   radio.memory[byte0 + 1] = 0x04;  // channel 11; channel 10 is empty
   radio.memory[byte0 + 2] = 0x00;
-  // Frames 1 to 27 read the map; 28 and 29 read the pair of map bytes 1 and 2 for channel 10.
-  radio.strayFrame = 28;
+  // Frames 1 to 28 read the map; 29 and 30 read the pair of map bytes 1 and 2 for channel 10.
+  radio.strayFrame = 29;
   radio.strayMs = radio.latencyMs;
   radio.strayCount = 2;
   radio.strayByte = 0x01;
-  radio.slowerFromFrame = 28;
+  radio.slowerFromFrame = 29;
   radio.laterLatencyMs = 70;
   const TransferOutcome outcome =
       Upload(std::string(Header) + RowFor(10), false, SendRule::KeepUncarried);
   if (outcome.end != TransferEnd::Done) {
-    EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
+    EXPECT_TRUE(outcome.end == TransferEnd::NoAnswer || outcome.end == TransferEnd::Garbled);
   }
   EXPECT_EQ(radio.memory[byte0], 0x01);
   EXPECT_EQ(radio.memory[byte0 + 1] & ~0x02, 0x04);  // only channel 10's own bit may change
@@ -182,7 +186,7 @@ TEST_F(UploadTest, IncompleteRowOnlyClearsTheChannelBit) {
   radio.memory[1295] = 0x03;
   EXPECT_EQ(Upload(std::string(Header) + "M; ;002;   ;        ;        ;   ;        ; \r\n").end,
             TransferEnd::Done);
-  EXPECT_EQ(Frames().size(), 3u);
+  EXPECT_EQ(FramesAfterMap(false).size(), 3u);
   EXPECT_EQ(radio.memory[1295], 0x01);
 }
 
@@ -238,7 +242,7 @@ TEST_F(UploadTest, RowsAreWrittenInFileOrderAndOnlyTheLastRowOfAChannelIsSent) {
   EXPECT_EQ(outcome.overridden[0].reason, "Kanal 12 steht auch in Zeile 4; gesendet wird Zeile 4");
   EXPECT_EQ(outcome.overridden[1].line, 3);
   std::vector<int> maps;
-  for (const Frame& f : Frames()) {
+  for (const Frame& f : FramesAfterMap(false)) {
     if (f.opcode == 0xBB) maps.push_back(f.address);
   }
   EXPECT_EQ(maps, (std::vector<int>{1295, 1296, 1294, 1295}));
@@ -255,12 +259,12 @@ TEST_F(UploadTest, EscapeStopsAfterTheRowAtWhichItIsTaken) {
   const TransferOutcome outcome = Upload(table);
   EXPECT_EQ(outcome.end, TransferEnd::StoppedByUser);
   EXPECT_EQ(outcome.channel, 3);
-  EXPECT_EQ(Frames().size(), 2u * 3u);  // two incomplete rows, then Escape
+  EXPECT_EQ(FramesAfterMap(false).size(), 2u * 3u);  // two incomplete rows, then Escape
 }
 
 TEST_F(UploadTest, SilentRadioInTheMiddleOfARowLeavesTheChannelMarkedEmptyButNeverChannelOne) {
   radio.memory[1295] = 0x03;
-  radio.silentFromFrame = 8;
+  radio.silentFromFrame = 28 + 8;  // a record write, after the map's reads
   TransferOutcome outcome = Upload(std::string(Header) + RowFor(2));
   EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
   EXPECT_EQ(outcome.portLabel, "COM1");
@@ -269,7 +273,7 @@ TEST_F(UploadTest, SilentRadioInTheMiddleOfARowLeavesTheChannelMarkedEmptyButNev
 
   Fresh();
   radio.memory[1295] = 0x01;
-  radio.silentFromFrame = 8;
+  radio.silentFromFrame = 28 + 8;
   outcome = Upload(std::string(Header) + RowFor(1));
   EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
   EXPECT_EQ(outcome.channel, 1);

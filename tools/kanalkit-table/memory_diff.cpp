@@ -189,7 +189,7 @@ DiffFileKind KindOfDiffFile(const std::string& path) {
 MemorySide MemorySideOf(const ChannelMemoryImage& records) {
   MemorySide side;
   for (int q = 0; q < UsedMapLength; ++q)
-    side.area.At(ChannelAreaFirst + AreaUsedMap + q) = records.map[static_cast<std::size_t>(q)];
+    side.area.At(ChannelAreaFirst + AreaUsedMap + q) = records.map.ByteAt(q);
   for (int n = 1; n <= ChannelCount; ++n) {
     if (records.InUse(n)) side.area.SetRecord(n, records.Record(n));
   }
@@ -225,7 +225,7 @@ std::optional<MemorySide> ReadMemorySide(const std::string& path, DiffFileKind k
 
 ChannelMemoryImage RecordImageOf(const MemorySide& memory) {
   ChannelMemoryImage records;
-  records.map = memory.area.UsedMap();
+  records.map = UsedMap(memory.area.UsedMap());
   for (int n = 1; n <= ChannelCount; ++n) {
     if (records.InUse(n)) records.records[static_cast<std::size_t>(n - 1)] = memory.area.Record(n);
   }
