@@ -77,26 +77,6 @@ done
 ((differ == 0)) || fail "kanalkit-table.exe under Wine differs from the Linux build"
 grep -qv '^0$' "$WORK"/linux/rc* || fail "no case ended with a status other than 0"
 
-# Into a pipe: the console's code page, CR LF. The umlauts of a report and of kanalkit --help
-# as code page 850 has them (ü 0x81, ä 0x84), never as UTF-8; into a file kanalkit --help is
-# UTF-8 with CR LF, as kanalkit-table's reports are.
-cp850() { iconv -f UTF-8 -t CP850 | sed 's/$/\r/'; }
-(cd "$WORK/windows" && wine "$WIN_DIR/kanalkit-table.exe" from-chirp chirp21_bom_crlf.csv \
-  -o FT_PIPE.CSV 2>/dev/null | cat >"$WORK/pipe.txt") || true
-(cd "$WORK/linux" && "$LINUX_DIR/tools/kanalkit-table/kanalkit-table" from-chirp \
-  chirp21_bom_crlf.csv -o FT_PIPE.CSV 2>/dev/null | cp850 >"$WORK/pipe-expected.txt") || true
-LC_ALL=C grep -q $'gek\x81rzt' "$WORK/pipe-expected.txt" || fail "the report has no umlaut to look at"
-cmp -s "$WORK/pipe.txt" "$WORK/pipe-expected.txt" ||
-  fail "a report into a pipe is not in code page 850 with CR LF: $(head -c 300 "$WORK/pipe.txt" | cat -v)"
-# kanalkit.exe's own usage names the Windows ports, so it is held against itself: UTF-8 with CR LF
-# into a file, the same text in code page 850 into a pipe.
-wine "$WIN_DIR/kanalkit.exe" --help >"$WORK/help-file.txt" 2>/dev/null
-wine "$WIN_DIR/kanalkit.exe" --help 2>/dev/null | cat >"$WORK/help-pipe.txt"
-grep -q 'Speicherkanäle' "$WORK/help-file.txt" && ! grep -qv $'\r$' "$WORK/help-file.txt" ||
-  fail "kanalkit --help into a file is not UTF-8 with CR LF: $(head -c 300 "$WORK/help-file.txt" | cat -v)"
-iconv -f UTF-8 -t CP850 "$WORK/help-file.txt" | cmp -s - "$WORK/help-pipe.txt" ||
-  fail "kanalkit --help into a pipe is not code page 850: $(head -c 300 "$WORK/help-pipe.txt" | cat -v)"
-
 # In a console window, as the command prompt shows it, with the German code page 850 (see
 # wine_lib.sh): the report and an error message are written through the
 # console's wide calls, so every umlaut is right (UTF-8 bytes there would read "gek├╝rzt").
@@ -120,4 +100,24 @@ grep -qE 'unbekannte Option .{1,6} für check' "$WORK/console.txt" ||
 focus "$(xdotool search --onlyvisible --name 'cmd.exe' | head -n 1)"
 keys Return
 wait_for 30 sh -c "! kill -0 $console 2>/dev/null" || fail "the console did not close"
-echo "kanalkit-table.exe: ${#cases[@]} cases, $(wc -l <"$WORK/linux.files") files alike; umlauts right in a console"
+# Into a pipe: the console's code page, CR LF. The umlauts of a report and of kanalkit --help
+# as code page 850 has them (ü 0x81, ä 0x84), never as UTF-8; into a file kanalkit --help is
+# UTF-8 with CR LF, as kanalkit-table's reports are.
+cp850() { iconv -f UTF-8 -t CP850 | sed 's/$/\r/'; }
+(cd "$WORK/windows" && wine "$WIN_DIR/kanalkit-table.exe" from-chirp chirp21_bom_crlf.csv \
+  -o FT_PIPE.CSV 2>/dev/null | cat >"$WORK/pipe.txt") || true
+(cd "$WORK/linux" && "$LINUX_DIR/tools/kanalkit-table/kanalkit-table" from-chirp \
+  chirp21_bom_crlf.csv -o FT_PIPE.CSV 2>/dev/null | cp850 >"$WORK/pipe-expected.txt") || true
+LC_ALL=C grep -q $'gek\x81rzt' "$WORK/pipe-expected.txt" || fail "the report has no umlaut to look at"
+cmp -s "$WORK/pipe.txt" "$WORK/pipe-expected.txt" ||
+  fail "a report into a pipe is not in code page 850 with CR LF: $(head -c 300 "$WORK/pipe.txt" | cat -v)"
+# kanalkit.exe's own usage names the Windows ports, so it is held against itself: UTF-8 with CR LF
+# into a file, the same text in code page 850 into a pipe.
+wine "$WIN_DIR/kanalkit.exe" --help >"$WORK/help-file.txt" 2>/dev/null
+wine "$WIN_DIR/kanalkit.exe" --help 2>/dev/null | cat >"$WORK/help-pipe.txt"
+grep -q 'Speicherkanäle' "$WORK/help-file.txt" && ! grep -qv $'\r$' "$WORK/help-file.txt" ||
+  fail "kanalkit --help into a file is not UTF-8 with CR LF: $(head -c 300 "$WORK/help-file.txt" | cat -v)"
+iconv -f UTF-8 -t CP850 "$WORK/help-file.txt" | cmp -s - "$WORK/help-pipe.txt" ||
+  fail "kanalkit --help into a pipe is not code page 850: $(head -c 300 "$WORK/help-pipe.txt" | cat -v)"
+
+echo "kanalkit-table.exe: ${#cases[@]} cases, $(wc -l <"$WORK/linux.files") files alike; umlauts right in a console; pipes in code page 850"
