@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One German word for each thing, in everything an owner reads: the program's and the tools'
-# texts, LIESMICH, the man pages, the menu entry and the installer (the glossary in LIESMICH
-# lists the words). Each row of the table: a word no longer used, and the one to use.
+# texts, LIESMICH, the README's German quotes, the man pages, the menu entry and the installer
+# (the glossary in LIESMICH lists the words). Each row of the table: a word no longer used, and
+# the one to use.
 #   vocabulary_test.sh SOURCE_DIR
 set -euo pipefail
 root=$1
@@ -9,7 +10,7 @@ files=()
 while IFS= read -r -d '' f; do files+=("$f"); done < <(
   find "$root/src" "$root/tools" -name '*.cpp' -print0
   find "$root/src" "$root/tools" -name '*.h' -print0
-  printf '%s\0' "$root"/packaging/*.1 "$root/packaging/LIESMICH.txt" \
+  printf '%s\0' "$root"/packaging/*.1 "$root/packaging/LIESMICH.txt" "$root/README.md" \
     "$root/packaging/kanalkit.desktop" "$root/packaging/windows/kanalkit.nsi")
 
 # rejected (an extended regular expression) | the word to use
