@@ -135,6 +135,11 @@ LinkStatus CatLink::CleanLine(milliseconds quiet) {
   return LinkStatus::Ok;
 }
 
+LinkStatus CatLink::CleanLineOfOwedAnswers() {
+  const PaceRules rules = Rules();
+  return CleanLine(rules.replyTimeout + rules.guard);
+}
+
 LinkStatus CatLink::Exchange(const CommandFrame& frame, CatCommand command,
                              std::array<std::uint8_t, MaxAnswerLength>& answer) {
   if (Interrupted()) return LinkStatus::Interrupted;

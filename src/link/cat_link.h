@@ -20,10 +20,6 @@ namespace kanalkit {
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
-// How long an answer may take after the pause (CatTimings.replyTimeout), under its own name
-// for the callers that wait out every answer that may still come.
-inline constexpr milliseconds ReplyTimeout = CatTimings.replyTimeout;
-
 // The port and its line speed; 8 data bits, no parity, 2 stop bits go with every CAT speed.
 struct PortSettings {
   ComPort port;
@@ -91,6 +87,10 @@ class CatLink {
   // After a failed exchange: drops what is on the line, waits quiet (CatTimings.cleanLineWait)
   // and drops again, so that the exchange can be sent once more.
   LinkStatus CleanLine(milliseconds quiet = CatTimings.cleanLineWait);
+  // The same after a run found suspect, with the line quiet as long as an answer may take
+  // after the pause, and the guard: a radio slower than the line was watched may still owe
+  // answers to the run's commands.
+  LinkStatus CleanLineOfOwedAnswers();
   // Fast mode: the quiet time after a whole answer before the next command goes out.
   milliseconds Guard() const;
 

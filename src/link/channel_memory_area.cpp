@@ -28,40 +28,6 @@ int PartOf(int address) {
   return 2 + (offset - AreaRecords) / RecordLength;
 }
 
-MemoryStatus FromLink(LinkStatus status) {
-  switch (status) {
-    case LinkStatus::Ok:
-      return MemoryStatus::Ok;
-    case LinkStatus::NoAnswer:
-      return MemoryStatus::NoAnswer;
-    case LinkStatus::Interrupted:
-      return MemoryStatus::Interrupted;
-    case LinkStatus::NotOpen:
-      return MemoryStatus::Refused;
-    case LinkStatus::ExtraBytes:
-    case LinkStatus::StrayBefore:
-      break;
-  }
-  return MemoryStatus::Garbled;
-}
-
-WriteStatus WriteStatusOf(LinkStatus status) {
-  switch (FromLink(status)) {
-    case MemoryStatus::Ok:
-      return WriteStatus::Ok;
-    case MemoryStatus::NoAnswer:
-      return WriteStatus::NoAnswer;
-    case MemoryStatus::Garbled:
-      return WriteStatus::Garbled;
-    case MemoryStatus::Interrupted:
-      return WriteStatus::Interrupted;
-    case MemoryStatus::Stopped:
-    case MemoryStatus::Refused:
-      break;
-  }
-  return WriteStatus::Refused;
-}
-
 }  // namespace
 
 bool IsChannelAreaWrite(int address) {
@@ -135,11 +101,11 @@ std::optional<LinkStatus> ChannelMemory::WriteArea(EepromAddress storedAt,
   return link_.WriteEeprom(storedAt.Value(), data[0], data[1]);
 }
 
-WriteStatus ChannelMemory::WriteChannelAs(int n, ChannelArea& radio, const ChannelArea& image) {
-  if (n < 1 || n > ChannelCount) return WriteStatus::Refused;
+MemoryStatus ChannelMemory::WriteChannelAs(int n, ChannelArea& radio, const ChannelArea& image) {
+  if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
   const ChannelAsPlan plan = PlanChannelAs(n, radio, image);
-  if (plan.Empty()) return WriteStatus::Ok;
-  if (!link_.IsOpen()) return WriteStatus::Refused;
+  if (plan.Empty()) return MemoryStatus::Ok;
+  if (!link_.IsOpen()) return MemoryStatus::Refused;
   // Each write: where, and the two bytes; the map bytes are radio's, as confirmed and as
   // written since, with the channel's bit changed.
   struct Step {
@@ -172,7 +138,7 @@ WriteStatus ChannelMemory::WriteChannelAs(int n, ChannelArea& radio, const Chann
     mapStep(AreaUsedMap);
   }
   for (const Step& step : steps) {
-    if (!IsChannelAreaWrite(step.storedAt)) return WriteStatus::Refused;
+    if (!IsChannelAreaWrite(step.storedAt)) return MemoryStatus::Refused;
   }
   // A write that fails its checks is sent again once from a clean line (writing the same two
   // bytes twice does no harm); bytes before it blame the write before.
@@ -181,7 +147,7 @@ WriteStatus ChannelMemory::WriteChannelAs(int n, ChannelArea& radio, const Chann
   while (index < steps.size()) {
     const Step& step = steps[index];
     const std::optional<LinkStatus> sent = WriteArea(CloneByteAt(step.storedAt), step.data);
-    if (!sent) return WriteStatus::Refused;
+    if (!sent) return MemoryStatus::Refused;
     int failed = -1;
     if (*sent == LinkStatus::ExtraBytes) failed = static_cast<int>(index);
     if (*sent == LinkStatus::StrayBefore) failed = std::max(0, static_cast<int>(index) - 1);
@@ -189,17 +155,17 @@ WriteStatus ChannelMemory::WriteChannelAs(int n, ChannelArea& radio, const Chann
       failed = static_cast<int>(index);
     if (*sent != LinkStatus::Ok && failed < 0) {
       map_.reset();
-      return WriteStatusOf(*sent);
+      return MemoryStatusOf(*sent);
     }
     if (failed >= 0) {
       if (++failures[static_cast<std::size_t>(failed)] > 1) {
         map_.reset();
-        return WriteStatus::Garbled;
+        return MemoryStatus::Garbled;
       }
       ++retries_;
       if (link_.CleanLine() != LinkStatus::Ok) {
         map_.reset();
-        return WriteStatus::Interrupted;
+        return MemoryStatus::Interrupted;
       }
       index = static_cast<std::size_t>(failed);
       continue;
@@ -209,7 +175,7 @@ WriteStatus ChannelMemory::WriteChannelAs(int n, ChannelArea& radio, const Chann
   radio = after;
   // The used map as this object knows it follows the writes.
   if (map_) map_ = UsedMap(radio.UsedMap());
-  return WriteStatus::Ok;
+  return MemoryStatus::Ok;
 }
 
 int ChannelMemory::WriteChannelAsCost(int n, const ChannelArea& radio,

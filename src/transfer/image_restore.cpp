@@ -82,8 +82,8 @@ TransferOutcome RestoreImage(CatLink& link, const ChirpImage& image, TransferVie
       row = ComposeChannelRow(n, nullptr);
     }
     view.WriteLine(row);
-    const WriteStatus status = memory.WriteChannelAs(n, radio, wanted);
-    if (status != WriteStatus::Ok) return fail(EndOf(status), n);
+    const MemoryStatus status = memory.WriteChannelAs(n, radio, wanted);
+    if (status != MemoryStatus::Ok) return fail(EndOf(status), n);
     outcome.channel = n;
     ++outcome.channelsDone;
     if (used) {

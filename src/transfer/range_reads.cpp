@@ -48,7 +48,7 @@ TransferEnd ReadRanges(CatLink& link, ChannelMemory& memory, TransferView& view,
   auto readAgain = [&](std::size_t& next, bool cleanLine) {
     if (readTwice) return TransferEnd::Garbled;
     readTwice = true;
-    if (cleanLine && link.CleanLine(ReplyTimeout + link.Guard()) != LinkStatus::Ok)
+    if (cleanLine && link.CleanLineOfOwedAnswers() != LinkStatus::Ok)
       return TransferEnd::Interrupted;
     next = confirmedPieces;
     return TransferEnd::Done;

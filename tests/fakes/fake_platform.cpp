@@ -236,8 +236,10 @@ void PutChannel(FakeRadio& radio, int n, const std::array<std::uint8_t, 28>& rec
   for (int k = 0; k < RecordLength; ++k) {
     radio.memory[RecordByteAt(n, k).Value()] = record[static_cast<std::size_t>(k)];
   }
+  // In use and filled, as a real radio holds every channel it shows.
   const UsedLocation where = ChannelUsedLocation(n);
   radio.memory[UsedBitAt(n).Value()] |= static_cast<std::uint8_t>(1 << where.bit);
+  radio.memory[FilledBitAt(n).Value()] |= static_cast<std::uint8_t>(1 << where.bit);
 }
 
 int StoredByte(const FakeRadio& radio, int n, int k) {

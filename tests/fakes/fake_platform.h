@@ -296,6 +296,7 @@ void Apply(FakeSet& fakes, const LineHabits& habits, std::uint32_t seed = 857);
 
 // Stores a record where the radio keeps it (record byte i at the read address of byte i + 1)
 // and marks the channel in use.
+// Stores channel n's record and marks it in use and filled.
 void PutChannel(FakeRadio& radio, int n, const std::array<std::uint8_t, 28>& record);
 // Record byte k of channel n as the radio holds it, and the channel's map bit.
 int StoredByte(const FakeRadio& radio, int n, int k);

@@ -232,15 +232,17 @@ TEST_F(ProgramTest, AFinishedTransferSaysWhatItDidAndEndsWithZero) {
     std::size_t frames;
     const char* box;
   } const sends[] = {
-      // On a radio with every channel empty: the map read once (28 frames), each new channel
-      // written whole (15), an empty channel left empty without a frame.
-      {"M; ;002;FM ;14550000;;;;\r\n", 28 + 15, "Fertig: 1 Kanal geschrieben"},
-      {"M; ;002;FM ;14550000;;;;\r\nM; ;003;;;;;;\r\nM; ;004;USB; 1420000;;;;\r\n", 28 + 15 + 15,
-       "Fertig: 2 Kanäle geschrieben, 1 unverändert"},
+      // On a radio with every channel empty: the used map read once (28 frames) and, as a row
+      // writes, the filled map (28); each new channel written into its slot never filled (21:
+      // the map pair read, cleared, 14 record pairs, the filled pair read and set, the used bit
+      // set), an empty channel left empty without a frame.
+      {"M; ;002;FM ;14550000;;;;\r\n", 28 + 28 + 21, "Fertig: 1 Kanal geschrieben"},
+      {"M; ;002;FM ;14550000;;;;\r\nM; ;003;;;;;;\r\nM; ;004;USB; 1420000;;;;\r\n",
+       28 + 28 + 21 + 21, "Fertig: 2 Kanäle geschrieben, 1 unverändert"},
       {"M; ;003;;;;;;\r\nM; ;004;;;;;;\r\n", 28, "Fertig: kein Kanal geschrieben, 2 unverändert"},
       {"", 0, "Fertig: kein Kanal geschrieben"},
       // Channel 2 in two rows: only the later is sent, and the box names the earlier.
-      {"M; ;002;USB; 1420000;;;;\r\nM; ;003;;;;;;\r\nM; ;002;FM ;14550000;;;;\r\n", 28 + 15,
+      {"M; ;002;USB; 1420000;;;;\r\nM; ;003;;;;;;\r\nM; ;002;FM ;14550000;;;;\r\n", 28 + 28 + 21,
        "Fertig: 1 Kanal geschrieben, 1 unverändert\n1 Zeile nicht gesendet, eine spätere "
        "Zeile schreibt ihren Kanal:\nZeile 2: Kanal 2 steht auch in Zeile 4; gesendet wird Zeile "
        "4"},
@@ -321,7 +323,7 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
     const char* what;
   } const uploads[] = {
       {1, "gelesen wurde; er ist unverändert"},
-      {28 + 5, "geschrieben wurde; er ist jetzt vielleicht leer"},
+      {28 + 28 + 5, "geschrieben wurde; er ist jetzt vielleicht leer"},
   };
   for (const UploadCase& c : uploads) {
     SCOPED_TRACE(c.what);
@@ -400,7 +402,7 @@ TEST_F(ProgramTest, RefusedRowsAreListedWithTheirReasonsAndEndWithOne) {
             "Zeile 4: Kanal 1 kann nicht gelöscht werden");
   // What was done comes last, as after every upload that ran to its end.
   EXPECT_EQ(window.messages[1], "Fertig: 1 Kanal geschrieben, 2 Zeilen abgewiesen");
-  EXPECT_EQ(radio.frames.size(), 28u + 15u);  // the map, the row of channel 2
+  EXPECT_EQ(radio.frames.size(), 28u + 28u + 21u);  // the maps, the row of channel 2
   ExpectStatusEmptiedBeforeTheEnd();
 
   // A table saved with commas: one box that says so, not one line per row.
