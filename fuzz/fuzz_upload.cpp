@@ -106,6 +106,7 @@ std::unique_ptr<fuzz::FrameCheckingRadio> Upload(bool fast,
   auto radio = std::make_unique<fuzz::FrameCheckingRadio>(clock);
   radio->memory = StartImage();
   radio->StartRun(fast);
+  radio->ExpectRows(rows);
   const Ending ending = RunUpload(*radio, clock, fast);
   fuzz::Require(!ending.noAnswer, "a radio that always answers timed out");
   radio->FinishRun();
