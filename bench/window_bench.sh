@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # What the user runs, measured: the real kanalkit (its window under Xvfb, its serial code),
 # driven by keys against kanalkit-radio-sim, for the readout and the upload of a table chosen
-# in the file dialog, in the normal mode and with --fast. Reports the frames and their spacing
+# in the file dialog, and the whole-radio backup (kanalkit --image, transfer "image"), in the
+# normal mode and with --fast. Reports the frames and their spacing
 # as the simulator received them, against the floor of the mode, and the CPU time and peak
 # memory of the kanalkit process. Prints figures; asserts nothing.
 #
 #   bench/window_bench.sh [--build DIR] [--channels N | --quick] [--latency-ms N]
 #                         [--no-baud-pace] [--speed 4800|9600|38400] [--guard-ms N]
-#                         [--split-ms N] [--transfers "readout upload"] [--modes "normal fast"]
+#                         [--split-ms N] [--transfers "readout upload image"]
+#                         [--modes "normal fast"]
 #
 # Defaults: 210 channels in use, 2 ms latency, answers at the line speed (--baud-pace) of 38400
 # bit/s, the program's fast-mode guard (5 ms, 7 at 4800 bit/s), both transfers, both modes. The
@@ -20,7 +22,7 @@ build=$root/build
 kanalkit="" sim="" make_image=""
 channels=210 latency=2 pace=1 speed=38400 guard="" split=0
 transfers="readout upload" modes="normal fast"
-usage() { sed -n '8,14p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '9,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while (($#)); do
   case $1 in
     --build) build=$2; shift ;;
@@ -157,7 +159,8 @@ for mode in $modes; do
     times=$WORK/times.$transfer.$mode
     floor=$normal_floor args=()
     if [[ $mode == fast ]]; then floor=$fast_floor args=(--fast); fi
-    rm -f "$WORK/KANALKIT.CSV" "$WORK/after.img"
+    rm -f "$WORK/KANALKIT.CSV" "$WORK/KANALKIT.img" "$WORK/after.img"
+    [[ $transfer == image ]] && args+=(--image)
     start_sim --image "$WORK/radio.img" --save "$WORK/after.img" --frame-times "$times" \
       "${sim_options[@]}"
     echo "running: $transfer, $mode mode ..."
@@ -169,21 +172,31 @@ for mode in $modes; do
         "($(head -c 200 "$WORK/kanalkit.out"))"
       continue
     fi
-    if [[ $transfer == readout ]]; then
+    if [[ $transfer == readout || $transfer == image ]]; then
       keys alt+d v
     else
       keys alt+d z
       choose_file FT_BENCH.CSV  # the dialog opens in the working folder
     fi
     code=0
-    wait_run $((channels * 6 + 21 * 15 + 120)) || code=$?
+    wait_run $((channels * 6 + 21 * 15 + 120 + 900)) || code=$?
     stop_sim
     if ((code == 2)); then
       fast_available=0
       echo "fast mode unavailable: this kanalkit accepts --fast but runs the normal mode"
       continue
     fi
-    if [[ $transfer == readout ]]; then
+    if [[ $transfer == image ]]; then
+      # The clone range: the jumper word at 0x0004, then 0x0068 on (7341 bytes: this radio's
+      # jumper word is none of the two known ones).
+      python3 - "$WORK/KANALKIT.img" "$WORK/radio.img" <<'PY' && check="image as in the radio" ||
+import sys
+image, radio = (open(p, "rb").read() for p in sys.argv[1:3])
+sys.exit(0 if image[:7341] == radio[4:6] + radio[0x68:0x68 + 7339] else 1)
+PY
+        check="IMAGE DIFFERS"
+      cmp -s "$WORK/KANALKIT.CSV" "$WORK/FT_BENCH.CSV" || check="$check, TABLE DIFFERS"
+    elif [[ $transfer == readout ]]; then
       cmp -s "$WORK/KANALKIT.CSV" "$WORK/FT_BENCH.CSV" && check="table as in the radio" ||
         check="TABLE DIFFERS"
     else

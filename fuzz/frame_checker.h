@@ -28,7 +28,7 @@ bool MayRestore(int address);
 
 // The first address outside those MayStore allows at which the two images differ; -1 if none.
 // Compares whole stretches at once: a byte-by-byte loop, instrumented for coverage, was most
-// of an input's cost.
+// of an input's cost. An upload and a restore may store the same bytes.
 int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& before,
                                     const std::array<std::uint8_t, 65536>& after);
 
@@ -58,10 +58,11 @@ void CheckChannelsAfterRows(const std::array<std::uint8_t, 65536>& before,
                             const std::vector<TableRow>& rows,
                             const std::array<std::uint8_t, 65536>& after);
 
-// After a run with faults on the line (stray or late bytes): the radio's memory must be the
-// start image with a first part of the writes of the fault-free run of the same table carried
-// out, and all of them when the program reported no failure. A retried write stores the same
-// again; anything else is a byte the table did not ask for. Aborts with the reason.
+// After a run with faults on the line (stray or late bytes, a bit error): the radio's memory
+// must be the start image with a first part of the writes of the fault-free run of the same
+// table carried out, and all of them when the program reported no failure. A retried write
+// stores the same again; anything else is a byte the table did not ask for. Aborts with the
+// reason. The same for a restore.
 void CheckFaultedImage(const std::array<std::uint8_t, 65536>& start,
                        const std::vector<CommandFrame>& faultFreeFrames,
                        const std::array<std::uint8_t, 65536>& after, bool reportedComplete,

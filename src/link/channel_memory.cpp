@@ -39,23 +39,6 @@ MemoryStatus FromLink(LinkStatus status) {
   return MemoryStatus::Garbled;
 }
 
-WriteStatus WriteStatusOf(MemoryStatus status) {
-  switch (status) {
-    case MemoryStatus::Ok:
-      return WriteStatus::Ok;
-    case MemoryStatus::NoAnswer:
-      return WriteStatus::NoAnswer;
-    case MemoryStatus::Garbled:
-      return WriteStatus::Garbled;
-    case MemoryStatus::Interrupted:
-      return WriteStatus::Interrupted;
-    case MemoryStatus::Stopped:  // a write has no caller's check that could stop it
-    case MemoryStatus::Refused:
-      break;
-  }
-  return WriteStatus::Refused;
-}
-
 bool Suspect(LinkStatus status) {
   return status == LinkStatus::ExtraBytes || status == LinkStatus::StrayBefore;
 }
@@ -191,8 +174,7 @@ MemoryStatus ChannelMemory::ReadPairs(int pairs, const PairAt& pairAt, std::span
     ++readRetries_;
     // A radio slower than the line was watched may still owe answers to the run's commands;
     // each comes within the time-out.
-    if (link_.CleanLine(ReplyTimeout + link_.Guard()) != LinkStatus::Ok)
-      return MemoryStatus::Interrupted;
+    if (link_.CleanLineOfOwedAnswers() != LinkStatus::Ok) return MemoryStatus::Interrupted;
   }
 }
 
@@ -234,8 +216,7 @@ MemoryStatus ChannelMemory::ConfirmReads() {
   if (confirmed) return MemoryStatus::Ok;
   // A radio slower than the line was watched may still owe answers; each comes within the
   // time-out.
-  if (link_.CleanLine(ReplyTimeout + link_.Guard()) != LinkStatus::Ok)
-    return MemoryStatus::Interrupted;
+  if (link_.CleanLineOfOwedAnswers() != LinkStatus::Ok) return MemoryStatus::Interrupted;
   return MemoryStatus::Garbled;
 }
 
@@ -420,12 +401,12 @@ bool ChannelMemory::MapPairAgrees(const std::array<std::uint8_t, 2>& read, int n
   return read[0] == known.ByteAt(q) && read[1] == known.ByteAt(q + 1);
 }
 
-WriteStatus ChannelMemory::Run(const WritePlan& plan) {
+MemoryStatus ChannelMemory::Run(const WritePlan& plan) {
   using Kind = WritePlan::Kind;
   using Step = WritePlan::Step;
   const int n = plan.channel;
-  if (n < 1 || n > ChannelCount) return WriteStatus::Refused;
-  if (plan.Empty()) return WriteStatus::Ok;
+  if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
+  if (plan.Empty()) return MemoryStatus::Ok;
   // Only channel memory is ever written: a map pair within one map, a record pair of channels
   // 1 to 210 (the tone codes only where the plan may store them). Anything else is a mistake
   // of the program and nothing of the plan is sent.
@@ -436,15 +417,15 @@ WriteStatus ChannelMemory::Run(const WritePlan& plan) {
         (step.kind == Kind::WritePair
              ? (plan.mayStoreToneCodes ? IsChannelMemoryRestore(a) : IsChannelMemoryWrite(a))
              : IsMapWrite(a));
-    if (!allowed) return WriteStatus::Refused;
+    if (!allowed) return MemoryStatus::Refused;
   }
-  if (!link_.IsOpen()) return WriteStatus::Refused;
+  if (!link_.IsOpen()) return MemoryStatus::Refused;
   for (const MapKind map : {MapKind::Used, MapKind::Filled}) {
     const bool needed = std::any_of(plan.steps.begin(), plan.steps.end(),
                                     [map](const Step& s) { return s.map == map; });
     if (!needed || MapOf(map)) continue;
     if (const MemoryStatus status = ReadMapBytes(map); status != MemoryStatus::Ok)
-      return WriteStatusOf(status);
+      return status;
   }
 
   const auto steps = static_cast<int>(plan.steps.size());
@@ -503,13 +484,13 @@ WriteStatus ChannelMemory::Run(const WritePlan& plan) {
     if (status == LinkStatus::ExtraBytes) failed = index;
     // Nothing was sent: the exchange before this one is the suspect.
     if (status == LinkStatus::StrayBefore) failed = std::max(0, index - 1);
-    if (status != LinkStatus::Ok && failed < 0) return WriteStatusOf(FromLink(status));
+    if (status != LinkStatus::Ok && failed < 0) return FromLink(status);
     // A map pair is read again whole: its reads are checked together.
     if (failed >= 0 && isRead(failed)) failed = firstRead(failed);
     if (failed >= 0) {
-      if (++failures[static_cast<std::size_t>(failed)] > 1) return WriteStatus::Garbled;
+      if (++failures[static_cast<std::size_t>(failed)] > 1) return MemoryStatus::Garbled;
       ++retries_;
-      if (link_.CleanLine() != LinkStatus::Ok) return WriteStatus::Interrupted;
+      if (link_.CleanLine() != LinkStatus::Ok) return MemoryStatus::Interrupted;
       index = failed;
       continue;
     }
@@ -517,7 +498,7 @@ WriteStatus ChannelMemory::Run(const WritePlan& plan) {
     if (step.kind == Kind::SetMapBit) MapOf(step.map)->Mark(n);
     ++index;
   }
-  return WriteStatus::Ok;
+  return MemoryStatus::Ok;
 }
 
 }  // namespace kanalkit
