@@ -61,6 +61,23 @@ TEST_F(ImageFilesTest, ABackupLeavesTheImageTheTableAndTheRecordFileOfOneRead) {
   EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK.img"), "the older image");
 }
 
+// A region word of neither sample: the image in the standard layout, and the box says how to
+// choose the model.
+TEST_F(ImageFilesTest, AnUnknownModelIsSaidWithTheWayToChooseIt) {
+  LoadUsRadio();
+  radio.memory[0x0004] = 0x12;
+  Choose(MenuAction::Read, ExitDone, true);
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0],
+            "Fertig: 189 Kanäle gelesen, gespeichert in KANALKIT.CSV\n"
+            "Das ganze Abbild für CHIRP ist in KANALKIT.img (FT-857/897).\n"
+            "Das Modell wurde nicht erkannt (Jumper-Wort 12 06): das Abbild ist als FT-857/897 "
+            "geschrieben. Ist es ein US-Gerät (60-m-Kanäle), lesen Sie mit kanalkit --image=us "
+            "noch einmal; kanalkit --image=non-us wählt das andere Modell, ohne zu fragen.");
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.img").substr(0, 2), "\x12\x06");
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.img").substr(7341, 2), std::string("\x00\xff", 2));
+}
+
 TEST_F(ImageFilesTest, AnInterruptedBackupWritesNoFileAndMovesNone) {
   struct Case {
     const char* what;
@@ -95,6 +112,18 @@ TEST_F(ImageFilesTest, AnInterruptedBackupWritesNoFileAndMovesNone) {
     EXPECT_FALSE(std::filesystem::exists("KANALKIT.BAK"));
     EXPECT_FALSE(std::filesystem::exists("KANALKIT.MEM"));
   }
+}
+
+TEST_F(ImageFilesTest, TheImageIsNeverWrittenThroughALink) {
+  if (!fakes::SymlinksWork()) GTEST_SKIP() << fakes::MissingOnThisSystem();
+  fakes::WriteFile("user.bin", "the user's own file");
+  ASSERT_TRUE(fakes::MakeSymlink("user.bin", "KANALKIT.img"));
+  LoadUsRadio();
+  Choose(MenuAction::Read, ExitDone, true);
+  EXPECT_EQ(fakes::ReadFile("user.bin"), "the user's own file");
+  EXPECT_FALSE(std::filesystem::is_symlink("KANALKIT.img"));
+  std::string problem;
+  EXPECT_TRUE(DecodeChirpImage(fakes::ReadFile("KANALKIT.img"), problem)) << problem;
 }
 
 TEST_F(ImageFilesTest, ARefusedImageSendsNothing) {
