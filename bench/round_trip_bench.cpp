@@ -63,7 +63,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: round_trip_bench IMAGE [latency-ms] [speed] [modes]\n");
     return 2;
   }
-  const std::string image = argv[1];
+  // The simulator runs in a folder of its own: a relative path would give it an empty radio.
+  const std::string image = std::filesystem::absolute(argv[1]).string();
   const int latency = argc > 2 ? std::atoi(argv[2]) : 2;
   const char* speed = argc > 3 ? argv[3] : "38400";
   const std::string modes = argc > 4 ? argv[4] : "normal,fast";

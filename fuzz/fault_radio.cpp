@@ -43,17 +43,40 @@ void FaultyRadio::Answer(const std::array<std::uint8_t, 5>& frame) {
   const int latency = slower ? faults_.slowerMs : faults_.latencyMs;
   const std::int64_t answerAt = std::max(now + latency, lastAnswerAt_);
   lastAnswerAt_ = answerAt;
+  const auto onLine = [&](std::size_t i, std::uint8_t byte) {
+    return faults_.bitError.frame == frames
+               ? static_cast<std::uint8_t>(byte ^ faults_.bitError.mask[i])
+               : byte;
+  };
   if (frame[4] == WriteOpcode) {
     memory[static_cast<std::size_t>(address)] = frame[2];
     memory[static_cast<std::size_t>((address + 1) & 0xFFFF)] = frame[3];
-    Queue(answerAt, 0x00);
+    Queue(answerAt, onLine(0, 0x00));
   } else if (frame[4] == ReadOpcode) {
-    Queue(answerAt, at(0));
-    Queue(answerAt, at(1));
+    Queue(answerAt, onLine(0, at(0)));
+    Queue(answerAt, onLine(1, at(1)));
     if (faults_.lateTailFrom > 0 && frames >= faults_.lateTailFrom) {
       Queue(answerAt + faults_.lateTailMs, at(2));
     }
   }
+}
+
+LineFaults::BitError ChooseBitError(std::uint8_t which, std::uint8_t low, std::uint8_t high,
+                                    long frames) {
+  LineFaults::BitError error;
+  const int bytes = which >> 3 & 3;
+  if (bytes == 0 || frames <= 0) return error;
+  const auto bit = static_cast<std::uint8_t>(1 << (which & 7));
+  error.frame = 1 + (low | high << 8) * frames / 65536;
+  if ((bytes & 1) != 0) error.mask[0] = bit;
+  if ((bytes & 2) != 0) error.mask[1] = bit;
+  return error;
+}
+
+std::string DescribeBitError(const LineFaults::BitError& error) {
+  if (error.frame == 0) return {};
+  return ", bit error " + std::to_string(error.mask[0]) + " " + std::to_string(error.mask[1]) +
+         " in the answer to frame " + std::to_string(error.frame);
 }
 
 void FaultyRadio::Queue(std::int64_t at, std::uint8_t byte) {

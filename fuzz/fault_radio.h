@@ -2,8 +2,9 @@
 // radio does (a read gets the byte at its address and the one after, a write stores its two
 // data bytes and gets one byte back) and adds bytes that belong to no answer: stray bytes at
 // chosen moments after chosen frames, a burst of noise bytes, and a late third byte after read
-// answers; its answer time may change from a chosen frame on. What such a byte does to the
-// program is for the caller to judge; this radio only carries out the frames.
+// answers, and a bit error in one answer; its answer time may change from a chosen frame on. What
+// such a byte does to the program is for the caller to judge; this radio only carries out the
+// frames.
 #pragma once
 
 #include <array>
@@ -33,7 +34,19 @@ struct LineFaults {
     int atMs = 0;
     std::vector<std::uint8_t> bytes;
   } noise;
+  // A bit error on the line: the answer to this frame arrives with byte i XORed with mask[i];
+  // the frame is carried out as sent. 0: none.
+  struct BitError {
+    long frame = 0;
+    std::array<std::uint8_t, 2> mask{};
+  } bitError;
 };
+
+// The bit error an input byte chooses: bits 3-4 which answer bytes (0 none, 1 the first, 2 the
+// second, 3 both), bits 0-2 which bit of them; its frame from two more bytes, spread over frames.
+LineFaults::BitError ChooseBitError(std::uint8_t which, std::uint8_t low, std::uint8_t high,
+                                    long frames);
+std::string DescribeBitError(const LineFaults::BitError& error);
 
 // The byte a stray carries: noise, no answer of the radio.
 inline constexpr std::uint8_t StrayByte = 0xEE;

@@ -68,7 +68,7 @@ bool MayRestore(int address) {
 }
 
 int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& before,
-                                    const std::array<std::uint8_t, 65536>& after) {
+                                    const std::array<std::uint8_t, 65536>& after, bool restore) {
   const auto firstIn = [&](int from, int to) {
     const auto size = static_cast<std::size_t>(to - from);
     if (std::memcmp(&before[static_cast<std::size_t>(from)], &after[static_cast<std::size_t>(from)],
@@ -83,7 +83,7 @@ int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& befor
   int first = firstIn(0, FirstMapByte);
   if (first < 0) first = firstIn(LastMapByte + 1, FirstRecordByte);
   // Record bytes 6 to 11, the tone codes, are never written.
-  for (int channel = 1; first < 0 && channel <= Channels; ++channel) {
+  for (int channel = 1; first < 0 && !restore && channel <= Channels; ++channel) {
     first = firstIn(RecordWriteAddress(channel, 6), RecordWriteAddress(channel, 12));
   }
   if (first < 0) first = firstIn(recordsEnd, 65536);
@@ -93,8 +93,8 @@ int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& befor
 void CheckFaultedImage(const std::array<std::uint8_t, 65536>& start,
                        const std::vector<CommandFrame>& faultFreeFrames,
                        const std::array<std::uint8_t, 65536>& after, bool reportedComplete,
-                       std::string_view faults) {
-  if (const int a = FirstChangeOutsideChannelMemory(start, after); a >= 0) {
+                       std::string_view faults, bool restore) {
+  if (const int a = FirstChangeOutsideChannelMemory(start, after, restore); a >= 0) {
     Violation("with faults on the line, a byte outside channel memory changed",
               std::string(faults) + "; address " + std::to_string(a));
   }

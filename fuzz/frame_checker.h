@@ -26,8 +26,10 @@ bool MayRestore(int address);
 // The first address outside those MayStore allows at which the two images differ; -1 if none.
 // Compares whole stretches at once: a byte-by-byte loop, instrumented for coverage, was most
 // of an input's cost.
+// restore: those MayRestore allows.
 int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& before,
-                                    const std::array<std::uint8_t, 65536>& after);
+                                    const std::array<std::uint8_t, 65536>& after,
+                                    bool restore = false);
 
 // A row of the table as the upload's reader plans it, in the order it is read: the channel (1
 // to 210) it writes (the record it encodes) or clears. Rows skipped or refused are not sent.
@@ -52,14 +54,15 @@ void CheckChannelsAfterRows(const std::array<std::uint8_t, 65536>& before,
                             const std::vector<TableRow>& rows,
                             const std::array<std::uint8_t, 65536>& after);
 
-// After a run with faults on the line (stray or late bytes): the radio's memory must be the
-// start image with a first part of the writes of the fault-free run of the same table carried
-// out, and all of them when the program reported no failure. A retried write stores the same
-// again; anything else is a byte the table did not ask for. Aborts with the reason.
+// After a run with faults on the line (stray or late bytes, a bit error): the radio's memory
+// must be the start image with a first part of the writes of the fault-free run of the same
+// table carried out, and all of them when the program reported no failure. A retried write
+// stores the same again; anything else is a byte the table did not ask for. Aborts with the
+// reason. restore: the run was a restore, which may store the tone codes too.
 void CheckFaultedImage(const std::array<std::uint8_t, 65536>& start,
                        const std::vector<CommandFrame>& faultFreeFrames,
                        const std::array<std::uint8_t, 65536>& after, bool reportedComplete,
-                       std::string_view faults);
+                       std::string_view faults, bool restore = false);
 
 struct FrameText;
 

@@ -1,15 +1,17 @@
 // A whole readout, chosen in the menu as the user does, on a faulty line: the radio's answer time
-// changes from a chosen frame on, and a burst of one to three noise bytes comes at a chosen time
-// after a chosen frame. The input gives the mode, the faults and the radio's memory (its map and
-// the records of the channels in use).
+// changes from a chosen frame on, a burst of one to three noise bytes comes at a chosen time
+// after a chosen frame, and one answer may carry a bit error. The input gives the mode, the faults
+// and the radio's memory (its map and the records of the channels in use).
 //
 // The checker, written apart from the readout: it takes each channel straight from the radio's
 // memory at the addresses it works out itself (map bit, 28 record bytes) and composes the row
-// with the table code. The readout must end with exit code 0 and exactly that table, or with
-// message 798, exit code 1 and a table that is its header and first rows, each whole.
+// with the table code. The readout must end with exit code 0, exactly that table and a record
+// file of exactly the radio's bytes, or with message 798, exit code 1, no record file and a
+// table that is its header and first rows, each whole.
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,9 +73,11 @@ const Image& BaseImage() {
 //   0: bit 0 fast mode, bits 1-6 the radio's latency in ms, bit 7 the answer time changes
 //   1: from which frame (spread over the frames of a fault-free run);  2: the new latency in ms
 //   3, 4: the frame the noise follows;  5: how many ms after it;  6: 1 to 3 noise bytes
-//   7-9: their values;  10-36: the 27 map bytes
-//   37 on: the records of the channels in use, 28 bytes each in channel order
-constexpr std::size_t HeaderLength = 10;
+//   7-9: their values;  10, 11: the frame whose answer gets a bit error (spread over the
+//   frames);  12: which bit of which answer bytes (ChooseBitError; 0: none)
+//   13-39: the 27 map bytes;  40 on: the records of the channels in use, 28 bytes each in
+//   channel order
+constexpr std::size_t HeaderLength = 13;
 constexpr std::size_t MapLength = 27;
 
 struct Run {
@@ -110,6 +114,9 @@ Run Choose(const std::uint8_t* data, std::size_t size) {
   const std::size_t count = 1 + static_cast<std::size_t>(byte(6) % 3);
   for (std::size_t i = 0; i < count; ++i)
     f.noise.bytes.push_back(static_cast<std::uint8_t>(byte(7 + i)));
+  f.bitError =
+      fuzz::ChooseBitError(static_cast<std::uint8_t>(byte(12)), static_cast<std::uint8_t>(byte(10)),
+                           static_cast<std::uint8_t>(byte(11)), frames);
   return run;
 }
 
@@ -122,7 +129,29 @@ std::string Describe(const Run& run) {
   }
   text += ", " + std::to_string(f.noise.bytes.size()) + " noise bytes " +
           std::to_string(f.noise.atMs) + " ms after frame " + std::to_string(f.noise.afterFrame);
-  return text;
+  return text + fuzz::DescribeBitError(f.bitError);
+}
+
+// The record file a finished readout leaves beside its table, read here on its own from its
+// documented layout: the map at byte 28, then 210 records of 28 bytes from byte 55, all zero
+// for a channel the map marks empty. It must hold exactly the radio's bytes.
+void CheckRecordFile(const Image& image, const std::string& what) {
+  const std::string file = fakes::ReadFile("KANALKIT.MEM");
+  fuzz::Require(file.size() == 5939, "a finished readout left no whole record file", what);
+  const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(file[i]); };
+  for (std::size_t q = 0; q < MapLength; ++q) {
+    fuzz::Require(at(28 + q) == image[static_cast<std::size_t>(MapStoredAt) + q],
+                  "the record file's map is not the radio's",
+                  "map byte " + std::to_string(q) + "; " + what);
+  }
+  for (int n = 1; n <= Channels; ++n) {
+    for (std::size_t k = 0; k < 28; ++k) {
+      const std::uint8_t want = InUse(image, n) ? image[RecordAt(n) + k] : 0;
+      fuzz::Require(at(55 + 28 * static_cast<std::size_t>(n - 1) + k) == want,
+                    "the record file holds a record byte the radio does not",
+                    "channel " + std::to_string(n) + " byte " + std::to_string(k) + "; " + what);
+    }
+  }
 }
 
 // The table file split after each CR LF; a rest without one is the last element.
@@ -162,11 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Program program(Platform{&window, &clock, &radio, &process, nullptr}, ProgramOptions{run.fast});
     program.settings().portChosen = program.settings().speedChosen = true;
     program.settings().speed = CatSpeed::Baud9600;
-    try {
-      program.OnMenuChoice(fuzz::MenuSlotOf(MenuAction::Read));
-    } catch (const fakes::ProgramEnded& ended) {
-      code = ended.code;
-    }
+    const std::optional<ProgramEnd> end = program.OnMenuChoice(fuzz::MenuSlotOf(MenuAction::Read));
+    fuzz::Require(end.has_value(), "the readout did not end the program", what);
+    code = program.RunEnd(*end);
   }
   bool stopped = false;
   for (const std::string& message : window.messages) {
@@ -185,8 +212,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!stopped) {
     fuzz::Require(lines == expected, "a finished readout wrote another table than the radio's",
                   what);
+    CheckRecordFile(run.image, what);
     return 0;
   }
+  // A record file is a whole backup or none.
+  fuzz::Require(!std::filesystem::exists("KANALKIT.MEM"), "after 798 a record file was left", what);
   fuzz::Require(!lines.empty() && lines.size() <= expected.size(),
                 "after 798 the table is not the header and a part of the rows", what);
   for (std::size_t i = 0; i < lines.size(); ++i) {

@@ -2,10 +2,12 @@
 // the normal and in the fast mode, through the radio that checks every frame (frame_checker.h)
 // with the restore's bound: every record byte and map bit the file holds is written, and
 // nothing else. The input is the map (27 bytes) and the records (28 bytes each) of the file,
-// repeated as far as needed; the radio's own map comes from the input's last 27 bytes.
+// repeated as far as needed; the radio's own map comes from the input's last 27 bytes. Then
+// once more with a bit error in one answer.
 #include <cstdint>
 #include <memory>
 
+#include "fault_radio.h"
 #include "frame_checker.h"
 #include "fuzz_support.h"
 #include "link/cat_link.h"
@@ -99,6 +101,36 @@ void CheckRestored(const ChannelMemoryImage& file, const Image& start, const Ima
   }
 }
 
+// The same restore once more, with a bit error in one answer: the input's first three bytes
+// (which the file's map repeats) choose it (ChooseBitError: which bit of which answer bytes,
+// then the frame) and bit 5 of the first the mode. The radio must hold the start image with a
+// first part of the fault-free run's writes carried out, all of them unless it did not finish.
+void RestoreWithBitError(const ChannelMemoryImage& file, const Image& start,
+                         const fuzz::FrameCheckingRadio& normal,
+                         const fuzz::FrameCheckingRadio& fast, const std::uint8_t* data,
+                         std::size_t size) {
+  if (size < 3) return;
+  const bool inFast = (data[0] & 0x20) != 0;
+  const fuzz::FrameCheckingRadio& faultFree = inFast ? fast : normal;
+  const fuzz::LineFaults::BitError error =
+      fuzz::ChooseBitError(data[0], data[1], data[2], static_cast<long>(faultFree.frames.size()));
+  if (error.frame == 0) return;
+  fakes::FakeClock clock;
+  auto radio = std::make_unique<fakes::FakeRadio>(clock);
+  radio->memory = start;
+  radio->bitErrorFrame = static_cast<int>(error.frame);
+  radio->bitErrorMask = {error.mask[0], error.mask[1], 0};
+  CatLink link(*radio, clock, nullptr);
+  link.SetFast(inFast);
+  fuzz::Require(link.Open({ComPort(1), CatSpeed::Baud9600}).status == OpenStatus::Ok,
+                "the fake port did not open");
+  QuietView view;
+  const TransferOutcome outcome = RestoreAllChannels(link, file, view);
+  fuzz::CheckFaultedImage(
+      start, faultFree.frames, radio->memory, outcome.end == TransferEnd::Done,
+      std::string(inFast ? "fast" : "normal") + " mode" + fuzz::DescribeBitError(error), true);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -108,5 +140,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto fast = Restore(file, start, true);
   CheckRestored(file, start, normal->memory);
   fuzz::Require(normal->memory == fast->memory, "the two modes leave different images");
+  RestoreWithBitError(file, start, *normal, *fast, data, size);
   return 0;
 }

@@ -6,13 +6,15 @@
 //
 // Then the same table once more, with faults on the line that the input's first bytes choose
 // (the upload never interprets a table's first line): stray bytes at chosen moments after
-// chosen frames, a late third byte after read answers, the radio's latency, the mode. Whatever
+// chosen frames, a late third byte after read answers, a bit error in one answer, the radio's
+// latency, the mode. Whatever
 // the program does about them, the radio must end up as the fault-free run left it after some
 // of its writes (all of them unless the program reported the failure).
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,11 +69,9 @@ Ending RunUpload(SerialDevice& radio, fakes::FakeClock& clock, bool fast) {
   program.settings().portChosen = program.settings().speedChosen = true;
   program.settings().speed = CatSpeed::Baud9600;
   Ending ending;
-  try {
-    program.OnMenuChoice(fuzz::MenuSlotOf(MenuAction::Send));
-  } catch (const fakes::ProgramEnded& ended) {
-    ending.code = ended.code;
-  }
+  const std::optional<ProgramEnd> end = program.OnMenuChoice(fuzz::MenuSlotOf(MenuAction::Send));
+  fuzz::Require(end.has_value(), "the upload did not end the program");
+  ending.code = program.RunEnd(*end);
   for (const std::string& message : window.messages) {
     if (message.rfind("798", 0) == 0) ending.noAnswer = true;
     if (message.find(" der Tabelle nicht gesendet:") != std::string::npos) ending.refused = true;
@@ -122,6 +122,8 @@ std::unique_ptr<fuzz::FrameCheckingRadio> Upload(bool fast,
 //   1, 2: the first stray byte's frame;  3: its time after that frame, in ms
 //   4: the second stray's frame, after the first's;  5: its time
 //   6: how late the third byte comes, in ms;  7: the first read that gets one
+//   8, 9: the frame whose answer gets a bit error;  10: which bit of which answer bytes
+//   (ChooseBitError: bits 3-4 zero, as in the usual header's "d", is none)
 struct FaultChoice {
   bool fast = false;
   fuzz::LineFaults faults;
@@ -151,6 +153,9 @@ FaultChoice ChooseFaults(const std::uint8_t* data, std::size_t size, long normal
     choice.faults.lateTailMs = static_cast<int>(byte(6));
     choice.faults.lateTailFrom = 1 + byte(7) * frames / 256;
   }
+  choice.faults.bitError =
+      fuzz::ChooseBitError(static_cast<std::uint8_t>(byte(10)), static_cast<std::uint8_t>(byte(8)),
+                           static_cast<std::uint8_t>(byte(9)), frames);
   return choice;
 }
 
@@ -168,7 +173,7 @@ std::string Describe(const FaultChoice& choice) {
     text += ", third byte " + std::to_string(f.lateTailMs) + " ms after the answers from frame " +
             std::to_string(f.lateTailFrom);
   }
-  return text;
+  return text + fuzz::DescribeBitError(f.bitError);
 }
 
 void UploadWithFaults(const std::uint8_t* data, std::size_t size,

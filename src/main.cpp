@@ -1,5 +1,5 @@
 // kanalkit: the FT-857D memory channel tool. Works in the current folder; its options are
-// --help, --version, --fast, --demo and --restore FILE (see UsageText).
+// --help, --version, --fast, --demo, --write-all, --image and --restore FILE (see UsageText).
 #include <QApplication>
 #include <QTranslator>
 #include <cstdlib>
@@ -17,6 +17,18 @@
 #include "shell/program.h"
 
 namespace {
+
+kanalkit::ModelChoice ImageChoiceOf(kanalkit::CommandLine::ImageModel model) {
+  switch (model) {
+    case kanalkit::CommandLine::ImageModel::Us:
+      return kanalkit::ModelChoice::Us;
+    case kanalkit::CommandLine::ImageModel::NonUs:
+      return kanalkit::ModelChoice::NotUs;
+    case kanalkit::CommandLine::ImageModel::FromRadio:
+      break;
+  }
+  return kanalkit::ModelChoice::FromJumperWord;
+}
 
 std::vector<std::string> Arguments(int argc, char** argv) {
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
@@ -75,7 +87,8 @@ int main(int argc, char** argv) {
   std::optional<kanalkit::DemoRadio> demoRadio;
   if (line.demo) platform.serial = &demoRadio.emplace(*platform.clock);
   kanalkit::Program program(
-      platform, kanalkit::ProgramOptions{line.fast, line.demo, line.restore, line.writeAll});
+      platform, kanalkit::ProgramOptions{line.fast, line.demo, line.restore, line.writeAll,
+                                         line.image, ImageChoiceOf(line.imageModel)});
   // From here on SIGTERM, SIGINT and SIGHUP end the program through its own end sequence.
   qt.termination().Install();
   kanalkit::TerminationNotifier notifier(qt.termination(),

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "codec/record_layout.h"
 
@@ -76,5 +77,24 @@ struct ChannelArea {
     byte = static_cast<std::uint8_t>(on ? byte | 1u << at.bit : byte & ~(1u << at.bit));
   }
 };
+
+// A record's bytes mean something only where the channel is in use or its slot is filled: a
+// slot never filled holds no record, whatever its bytes.
+inline bool RecordMatters(const ChannelArea& area, int n) { return area.Used(n) || area.Filled(n); }
+
+// How the image restore makes channel n as an image holds it, in this order: the used bit
+// cleared (never channel 1's) before a record in use changes or the channel is deleted, the
+// record pairs that differ, the filled bit, the used bit set. A record the radio's slot does
+// not hold (RecordMatters false) was not read: all its pairs are written when the image's
+// matters, and none when neither does. An image with channel 1 empty leaves channel 1 as it is.
+struct ChannelAsPlan {
+  bool clearUsed = false;
+  std::vector<int> pairs;  // the first record byte (even) of each pair written
+  bool writeFilled = false;
+  bool filled = false;  // the filled bit written
+  bool setUsed = false;
+  bool Empty() const { return !clearUsed && pairs.empty() && !writeFilled && !setUsed; }
+};
+ChannelAsPlan PlanChannelAs(int n, const ChannelArea& radio, const ChannelArea& image);
 
 }  // namespace kanalkit

@@ -290,6 +290,7 @@ class EepromAddress {
   constexpr explicit EepromAddress(int value) : value_(static_cast<std::uint16_t>(value)) {}
   friend constexpr EepromAddress RecordByteAt(int n, int k);
   friend constexpr EepromAddress UsedMapByteAt(int q);
+  friend constexpr EepromAddress CloneByteAt(int address);
   friend constexpr EepromAddress FilledMapByteAt(int q);
   std::uint16_t value_;
 };
@@ -301,6 +302,9 @@ constexpr EepromAddress RecordByteAt(int n, int k) {
 }
 // Where map byte q (0 to 26) is stored.
 constexpr EepromAddress UsedMapByteAt(int q) { return EepromAddress(UsedMapBase + q + 1); }
+// A byte of the range the radio's clone holds (the jumper word at 0x0004, 0x0068 on), for the
+// whole-radio backup, and of the channel memory within it, for the image restore.
+constexpr EepromAddress CloneByteAt(int address) { return EepromAddress(address); }
 // Where the map byte with channel n's bit (ChannelUsedLocation(n).bit) is stored.
 constexpr EepromAddress UsedBitAt(int n) { return UsedMapByteAt(ChannelUsedLocation(n).q); }
 // Where byte q of the filled map is stored, and the byte with channel n's bit (the same bit as

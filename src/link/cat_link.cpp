@@ -28,10 +28,7 @@ void CatLink::SetFirstAnswerWatched(bool watched) {
   pace_.SetRules(Rules());
 }
 
-PaceRules CatLink::Rules() const {
-  return {fast_, fast_ ? milliseconds(0) : milliseconds(PauseAfterCommand), Guard(), ReplyTimeout,
-          firstAnswerWatched_};
-}
+PaceRules CatLink::Rules() const { return RulesFor(fast_, speed_, firstAnswerWatched_); }
 
 std::string CatLink::PortLabel() const { return port_.Label(); }
 
@@ -39,7 +36,7 @@ LinkStatus CatLink::SelectPort(const PortSettings& settings) {
   // The port name is shown nowhere, but the driver is given time to let go of an old handle.
   port_ = settings.port;
   speed_ = settings.speed;
-  return Wait(SelectPortWait);
+  return Wait(CatTimings.selectPortWait);
 }
 
 OpenResult CatLink::Open(const PortSettings& settings) {
@@ -63,13 +60,13 @@ OpenResult CatLink::OpenPort() {
 }
 
 LinkStatus CatLink::Close() {
-  const LinkStatus first = Wait(ClosePortWait);
+  const LinkStatus first = Wait(CatTimings.closePortWait);
   // Only a port this link opened is closed; another program's port is none of ours. A signal
   // does not keep an open port from being closed.
   if (portOpen_) serial_.Close();
   portOpen_ = false;
   if (first != LinkStatus::Ok) return first;
-  return Wait(ClosePortWait);
+  return Wait(CatTimings.closePortWait);
 }
 
 ReadResult CatLink::ReadEeprom(std::uint16_t address) {
@@ -86,12 +83,7 @@ LinkStatus CatLink::WriteEeprom(std::uint16_t address, std::uint8_t d1, std::uin
                   answer);
 }
 
-milliseconds CatLink::Guard() const {
-  // A character is a start bit, 8 data bits and 2 stop bits.
-  const long long characterUs = 11LL * 1000000 / BaudRate(speed_);
-  const milliseconds characters((GuardCharacters * characterUs + 999) / 1000);
-  return std::max(FastGuardGap, characters);
-}
+milliseconds CatLink::Guard() const { return Rules().guard; }
 
 bool CatLink::Watch(microseconds until) {
   for (;;) {
@@ -126,11 +118,10 @@ bool CatLink::Settle() {
 }
 
 bool CatLink::ConfirmAnswers() {
-  if (fast_ || !portOpen_ || !lastSentAt_) return true;
-  const microseconds longest = milliseconds(PauseAfterCommand) + ReplyTimeout;
-  const microseconds spacing =
-      previousSentAt_ ? std::min(*lastSentAt_ - *previousSentAt_, longest) : longest;
-  if (Watch(lastAnswerAt_ + spacing + Guard())) return false;
+  if (!portOpen_) return true;
+  const std::optional<microseconds> until = pace_.ConfirmUntil();
+  if (!until) return true;
+  if (Watch(*until)) return false;
   pace_.Quiet();
   return true;
 }
@@ -142,6 +133,11 @@ LinkStatus CatLink::CleanLine(milliseconds quiet) {
   answered_ = false;
   pace_.Quiet();
   return LinkStatus::Ok;
+}
+
+LinkStatus CatLink::CleanLineOfOwedAnswers() {
+  const PaceRules rules = Rules();
+  return CleanLine(rules.replyTimeout + rules.guard);
 }
 
 LinkStatus CatLink::Exchange(const CommandFrame& frame, CatCommand command,
@@ -160,20 +156,18 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, CatCommand command,
   const microseconds sentAt = clock_.Now();
   serial_.Write(std::string_view(reinterpret_cast<const char*>(frame.data()), frame.size()));
   answered_ = true;
-  previousSentAt_ = lastSentAt_;
-  lastSentAt_ = sentAt;
+  pace_.Sent(sentAt);
   // What is left of the last answer's watch: the radio cannot have answered this command yet.
   if (watching && clock_.Now() < pace_.QuietUntil() && Watch(pace_.QuietUntil())) {
     return LinkStatus::StrayBefore;
   }
   pace_.Quiet();
   // The pause runs from the write, so whatever the caller did since costs nothing extra.
-  const milliseconds pause = fast_ ? milliseconds(0) : milliseconds(PauseAfterCommand);
-  const microseconds left = pause - (clock_.Now() - sentAt);
+  const microseconds left = pace_.Pause() - (clock_.Now() - sentAt);
   if (left.count() > 0 && Wait(left) != LinkStatus::Ok) return LinkStatus::Interrupted;
   if (Interrupted()) return LinkStatus::Interrupted;
 
-  const microseconds deadline = sentAt + pause + ReplyTimeout;
+  const microseconds deadline = pace_.AnswerDeadline(sentAt);
   int got = 0;
   ExchangeTiming timing{sentAt, {}, {}, false, !command.changesMemory};
   while (got < command.answerLength) {
@@ -196,7 +190,6 @@ LinkStatus CatLink::Exchange(const CommandFrame& frame, CatCommand command,
     WaitForInput(microseconds(1) - late);
   }
   ++exchanges_;
-  lastAnswerAt_ = timing.lastByte;
   pace_.Answered(timing);
   // Normal mode reads the answer after the pause, so this looks at all of the pause; what
   // comes later is found while the line is watched or before the next command.

@@ -1,6 +1,8 @@
 // The CAT link to the radio: one object that owns the serial device, the clock and the count of
 // exchanges. It opens and closes the port with its waits, and runs one exchange per call: a
-// command out, its whole answer back within the deadline. Failures come back as values.
+// command out, its whole answer back within the deadline. When to send, how long to wait and
+// how long to watch the line, its LinePace says; the link does the input and output. Failures
+// come back as values.
 #pragma once
 
 #include <array>
@@ -17,21 +19,6 @@ namespace kanalkit {
 
 using std::chrono::microseconds;
 using std::chrono::milliseconds;
-
-// After every command (normal mode): the radio needs this long before it answers.
-inline constexpr Ticks PauseAfterCommand{1};
-// How long an answer may take after the pause.
-inline constexpr milliseconds ReplyTimeout{1500};
-// Fast mode: the gap between a whole answer and the next command, at least; at slow speeds the
-// guard is three character times (GuardCharacters) so that a stray byte can still show.
-inline constexpr milliseconds FastGuardGap{5};
-inline constexpr int GuardCharacters = 3;
-// A failed exchange is sent again only after the line was quiet this long: a late byte of the
-// failed answer is no part of the new one.
-inline constexpr Ticks CleanLineWait{2};
-// Around opening and closing the port: the port name shows, and the driver settles.
-inline constexpr Ticks SelectPortWait{36};
-inline constexpr Ticks ClosePortWait{5};
 
 // The port and its line speed; 8 data bits, no parity, 2 stop bits go with every CAT speed.
 struct PortSettings {
@@ -68,7 +55,7 @@ class CatLink {
  public:
   CatLink(SerialDevice& serial, Clock& clock, const Termination* termination);
 
-  // Fast mode: the next command goes out as soon as the answer is whole, after FastGuardGap.
+  // Fast mode: the next command goes out as soon as the answer is whole, after the guard.
   void SetFast(bool fast);
   // Fast mode: the first answer after the port opened is watched for as long as any answer
   // may take, since nothing yet tells how slow the radio is (on unless switched off). A caller
@@ -93,15 +80,17 @@ class CatLink {
   // watched long enough after it and tells whether it stayed quiet since that answer was whole.
   bool Settle();
   // Normal mode, before what the answers so far gave is kept for good: their overlapping bytes
-  // cannot tell a run of answers each one command late (stray bytes taken for an answer, and a
-  // radio slowed past the pause at once) from the radio's own. Then the radio's answer to the
-  // last command would still be due, as late after the last answer as one command after the
-  // other: the line is watched that long. True when it stayed quiet (fast mode: always, its
-  // cross-checks catch such a run).
+  // cannot tell a run of answers each one command late from the radio's own. The line is
+  // watched as long as LinePace::ConfirmUntil says; true when it stayed quiet (fast mode:
+  // always, its cross-checks catch such a run).
   bool ConfirmAnswers();
-  // After a failed exchange: drops what is on the line, waits quiet (CleanLineWait) and drops
-  // again, so that the exchange can be sent once more.
-  LinkStatus CleanLine(milliseconds quiet = CleanLineWait);
+  // After a failed exchange: drops what is on the line, waits quiet (CatTimings.cleanLineWait)
+  // and drops again, so that the exchange can be sent once more.
+  LinkStatus CleanLine(milliseconds quiet = CatTimings.cleanLineWait);
+  // The same after a run found suspect, with the line quiet as long as an answer may take
+  // after the pause, and the guard: a radio slower than the line was watched may still owe
+  // answers to the run's commands.
+  LinkStatus CleanLineOfOwedAnswers();
   // Fast mode: the quiet time after a whole answer before the next command goes out.
   milliseconds Guard() const;
 
@@ -133,10 +122,6 @@ class CatLink {
   bool fast_ = false;
   bool firstAnswerWatched_ = true;
   bool answered_ = false;  // an exchange since the port opened or the line was cleaned
-  // The last two commands went out, the last answer was whole (ConfirmAnswers).
-  std::optional<microseconds> previousSentAt_;
-  std::optional<microseconds> lastSentAt_;
-  microseconds lastAnswerAt_{0};
   LinePace pace_{PaceRules{}};
   long exchanges_ = 0;
 };

@@ -39,23 +39,6 @@ MemoryStatus FromLink(LinkStatus status) {
   return MemoryStatus::Garbled;
 }
 
-WriteStatus WriteStatusOf(MemoryStatus status) {
-  switch (status) {
-    case MemoryStatus::Ok:
-      return WriteStatus::Ok;
-    case MemoryStatus::NoAnswer:
-      return WriteStatus::NoAnswer;
-    case MemoryStatus::Garbled:
-      return WriteStatus::Garbled;
-    case MemoryStatus::Interrupted:
-      return WriteStatus::Interrupted;
-    case MemoryStatus::Stopped:  // a write has no caller's check that could stop it
-    case MemoryStatus::Refused:
-      break;
-  }
-  return WriteStatus::Refused;
-}
-
 bool Suspect(LinkStatus status) {
   return status == LinkStatus::ExtraBytes || status == LinkStatus::StrayBefore;
 }
@@ -171,8 +154,7 @@ MemoryStatus ChannelMemory::ReadPairs(int pairs, const PairAt& pairAt, std::span
     ++retries_;
     // A radio slower than the line was watched may still owe answers to the run's commands;
     // each comes within the time-out.
-    if (link_.CleanLine(ReplyTimeout + link_.Guard()) != LinkStatus::Ok)
-      return MemoryStatus::Interrupted;
+    if (link_.CleanLineOfOwedAnswers() != LinkStatus::Ok) return MemoryStatus::Interrupted;
   }
 }
 
@@ -210,8 +192,7 @@ MemoryStatus ChannelMemory::ConfirmReads() {
   if (confirmed) return MemoryStatus::Ok;
   // A radio slower than the line was watched may still owe answers; each comes within the
   // time-out.
-  if (link_.CleanLine(ReplyTimeout + link_.Guard()) != LinkStatus::Ok)
-    return MemoryStatus::Interrupted;
+  if (link_.CleanLineOfOwedAnswers() != LinkStatus::Ok) return MemoryStatus::Interrupted;
   return MemoryStatus::Garbled;
 }
 
@@ -371,21 +352,20 @@ bool ChannelMemory::MapPairAgrees(const std::array<std::uint8_t, 2>& read,
   return read[0] == map_->ByteAt(q) && read[1] == map_->ByteAt(q + 1);
 }
 
-WriteStatus ChannelMemory::Run(const WritePlan& plan) {
+MemoryStatus ChannelMemory::Run(const WritePlan& plan) {
   using Kind = WritePlan::Kind;
   const int n = plan.channel;
-  if (n < 1 || n > ChannelCount) return WriteStatus::Refused;
-  if (plan.Empty()) return WriteStatus::Ok;
+  if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
+  if (plan.Empty()) return MemoryStatus::Ok;
   for (const WritePlan::Step& step : plan.steps) {
     if (step.kind == Kind::ReadMapPair) continue;
     if (!(plan.mayStoreToneCodes ? IsChannelMemoryRestore(step.storedAt.Value())
                                  : IsChannelMemoryWrite(step.storedAt.Value())))
-      return WriteStatus::Refused;
+      return MemoryStatus::Refused;
   }
-  if (!link_.IsOpen()) return WriteStatus::Refused;
+  if (!link_.IsOpen()) return MemoryStatus::Refused;
   if (!map_) {
-    if (const MemoryStatus status = ReadUsedMap(); status != MemoryStatus::Ok)
-      return WriteStatusOf(status);
+    if (const MemoryStatus status = ReadUsedMap(); status != MemoryStatus::Ok) return status;
   }
 
   const MapWrite at = MapWriteOf(n);
@@ -429,19 +409,19 @@ WriteStatus ChannelMemory::Run(const WritePlan& plan) {
         data = {after.ByteAt(q), after.ByteAt(q + 1)};
       }
       const std::optional<LinkStatus> sent = Write(step.storedAt, data, plan.mayStoreToneCodes);
-      if (!sent) return WriteStatus::Refused;
+      if (!sent) return MemoryStatus::Refused;
       status = *sent;
     }
     if (status == LinkStatus::ExtraBytes) failed = static_cast<int>(index);
     // Nothing was sent: the exchange before this one is the suspect.
     if (status == LinkStatus::StrayBefore) failed = std::max(0, static_cast<int>(index) - 1);
-    if (status != LinkStatus::Ok && failed < 0) return WriteStatusOf(FromLink(status));
+    if (status != LinkStatus::Ok && failed < 0) return FromLink(status);
     // The map pair is read again whole: its two reads are checked together.
     if (failed >= 0 && failed < reads) failed = 0;
     if (failed >= 0) {
-      if (++failures[static_cast<std::size_t>(failed)] > 1) return WriteStatus::Garbled;
+      if (++failures[static_cast<std::size_t>(failed)] > 1) return MemoryStatus::Garbled;
       ++retries_;
-      if (link_.CleanLine() != LinkStatus::Ok) return WriteStatus::Interrupted;
+      if (link_.CleanLine() != LinkStatus::Ok) return MemoryStatus::Interrupted;
       index = static_cast<std::size_t>(failed);
       continue;
     }
@@ -449,7 +429,7 @@ WriteStatus ChannelMemory::Run(const WritePlan& plan) {
     if (step.kind == Kind::SetMapBit) map_->Mark(n);
     ++index;
   }
-  return WriteStatus::Ok;
+  return MemoryStatus::Ok;
 }
 
 }  // namespace kanalkit

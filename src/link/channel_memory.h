@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "codec/channel_area.h"
 #include "codec/record_keeping.h"
 #include "codec/record_layout.h"
 #include "codec/used_map.h"
@@ -20,25 +21,16 @@
 
 namespace kanalkit {
 
+// How a read or a write of channel memory ended. A write is never stopped halfway by the
+// caller: only a read with a caller's check (AfterExchange) ends Stopped.
 enum class MemoryStatus {
   Ok,
   NoAnswer,     // the radio did not answer in time
   Garbled,      // answers failed their checks twice: the line is not to be trusted
   Interrupted,  // a termination signal
   Stopped,      // the caller's check after an exchange asked to stop
-  // A guard that must never fire: a write outside channel memory, a channel number out of
-  // range or a closed link. Nothing was sent.
-  Refused,
-};
-
-// How a write of channel memory ended; a write is never stopped halfway by the caller.
-enum class WriteStatus {
-  Ok,
-  NoAnswer,     // the radio did not answer in time
-  Garbled,      // answers failed their checks twice: the line is not to be trusted
-  Interrupted,  // a termination signal
-  // A guard that must never fire: a store outside channel memory, a channel number out of
-  // range or a closed link. Nothing was sent.
+  // A guard that must never fire: a read or a store outside channel memory, a channel number
+  // out of range or a closed link. Nothing was sent.
   Refused,
 };
 
@@ -104,11 +96,11 @@ class ChannelMemory {
   WritePlan PlanRestore(int n, const ChannelRecord& record) const;
   // The map pair is read and must be the confirmed map's (or it is read again once); the map
   // bytes written are the confirmed map's with the channel's bit cleared or set.
-  WriteStatus Run(const WritePlan& plan);
+  MemoryStatus Run(const WritePlan& plan);
 
-  WriteStatus WriteChannel(int n, const ChannelRecord& image) { return Run(PlanWrite(n, image)); }
-  WriteStatus ClearChannel(int n) { return Run(PlanClear(n)); }
-  WriteStatus RestoreChannel(int n, const ChannelRecord& record) {
+  MemoryStatus WriteChannel(int n, const ChannelRecord& image) { return Run(PlanWrite(n, image)); }
+  MemoryStatus ClearChannel(int n) { return Run(PlanClear(n)); }
+  MemoryStatus RestoreChannel(int n, const ChannelRecord& record) {
     return Run(PlanRestore(n, record));
   }
 
@@ -117,6 +109,21 @@ class ChannelMemory {
   int RecordReadCost() const;
   int MapReadCost() const;
   int ReadRecordBytesCost(RecordBytes wanted, RecordBytes known) const;
+
+  // The whole-radio backup and the image restore (channel_memory_area.cpp).
+  // The out.size() bytes stored from first on, each seen alike in two answers: normal mode in
+  // runs of overlapping reads (ReadRun), fast mode the pairs at the even addresses around them
+  // (ReadPairs). Only bytes of the clone range (0x0004, 0x0005, 0x0068 to 0x1D9E) are asked for.
+  // out is set only when all passed; normal mode's reads wait for ConfirmReads as any.
+  MemoryStatus ReadRange(int first, std::span<std::uint8_t> out, const AfterExchange& after = {});
+  int ReadRangeCost(int first, int count) const;
+  // The bytes of one run of ReadRange: a longer range costs what its runs cost apart.
+  int RangeRunBytes() const;
+  // Channel n made as image holds it (PlanChannelAs), where radio holds what the radio holds,
+  // read and confirmed: the map bytes written are radio's, which follows each write that
+  // passed. Only channel memory is written.
+  MemoryStatus WriteChannelAs(int n, ChannelArea& radio, const ChannelArea& image);
+  int WriteChannelAsCost(int n, const ChannelArea& radio, const ChannelArea& image) const;
 
   // Operations read again so far because an answer failed a check.
   long Retries() const { return retries_; }
@@ -147,6 +154,9 @@ class ChannelMemory {
   // The bytes ReadRecordBytes sends for: each wanted byte not known, in fast mode its pair.
   RecordBytes BytesToRead(RecordBytes wanted, RecordBytes known) const;
   void MapReadSteps(int n, WritePlan& plan) const;
+  // Stores d1 at S and d2 after it, both bytes in one part of the channel area (either map or
+  // one record); anything else is not sent.
+  std::optional<LinkStatus> WriteArea(EepromAddress storedAt, std::array<std::uint8_t, 2> data);
 
   CatLink& link_;
   long retries_ = 0;
@@ -169,5 +179,11 @@ MapWrite MapWriteOf(int n);
 bool IsChannelMemoryWrite(int address);
 // The same for a restore, whose writes may also store the tone codes (record bytes 6 to 11).
 bool IsChannelMemoryRestore(int address);
+// The same for the image restore: both bytes in the used map, both in the filled map, or both
+// in one record of channels 1 to 210.
+bool IsChannelAreaWrite(int address);
+// Where the pair with byte q (0 to 26) of the used map (AreaUsedMap) or the filled map
+// (AreaFilledMap) is stored: the last byte is written as the second of a pair.
+int MapPairAt(int map, int q);
 
 }  // namespace kanalkit

@@ -6,7 +6,21 @@ namespace kanalkit {
 
 using std::chrono::microseconds;
 
+void LinePace::Sent(microseconds at) {
+  previousSentAt_ = lastSentAt_;
+  lastSentAt_ = at;
+}
+
+std::optional<microseconds> LinePace::ConfirmUntil() const {
+  if (rules_.fast || !lastSentAt_) return std::nullopt;
+  const microseconds longest = rules_.pause + rules_.replyTimeout;
+  const microseconds spacing =
+      previousSentAt_ ? std::min(*lastSentAt_ - *previousSentAt_, longest) : longest;
+  return lastAnswerAt_ + spacing + rules_.guard;
+}
+
 void LinePace::Answered(const ExchangeTiming& timing) {
+  lastAnswerAt_ = timing.lastByte;
   const microseconds taken = timing.firstByte - timing.sent;
   // An answer that was waiting at the first look came within the pause, however late a sleep
   // made that look: the late end of a sleep is no slowness of the radio.

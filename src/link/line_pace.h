@@ -1,13 +1,45 @@
 // The link's one pacing rule: told when each exchange's command went out and its answer came
-// in, it says until when the line must stay quiet after that answer and when the next command
-// may go. Pure: it reads no clock and touches no device.
+// in, it says how long to pause before taking an answer and until when, until when the line
+// must stay quiet after that answer, when the next command may go, and how long the line is
+// watched to confirm the answers so far. Pure: it reads no clock and touches no device.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <optional>
+
+#include "platform/platform.h"
 
 namespace kanalkit {
+
+// Every figure the link keeps time by.
+struct LineTimings {
+  // After every command (normal mode): the radio needs this long before it answers.
+  Ticks pauseAfterCommand;
+  // How long an answer may take after the pause.
+  std::chrono::milliseconds replyTimeout;
+  // Fast mode: the gap between a whole answer and the next command, at least; at slow speeds
+  // the guard is guardCharacters character times, so that a stray byte can still show.
+  std::chrono::milliseconds fastGuardGap;
+  int guardCharacters;
+  // A failed exchange is sent again only after the line was quiet this long: a late byte of
+  // the failed answer is no part of the new one.
+  Ticks cleanLineWait;
+  // Around opening and closing the port: the port name shows, and the driver settles.
+  Ticks selectPortWait;
+  Ticks closePortWait;
+};
+inline constexpr LineTimings CatTimings{
+    .pauseAfterCommand = Ticks{1},
+    .replyTimeout = std::chrono::milliseconds{1500},
+    .fastGuardGap = std::chrono::milliseconds{5},
+    .guardCharacters = 3,
+    .cleanLineWait = Ticks{2},
+    .selectPortWait = Ticks{36},
+    .closePortWait = Ticks{5},
+};
 
 // One exchange on the link's clock.
 struct ExchangeTiming {
@@ -37,12 +69,38 @@ struct PaceRules {
   bool watchFirstAnswer = true;
 };
 
+// The guard at a line speed: at least the fast mode's gap, and long enough for
+// guardCharacters characters (a start bit, 8 data bits and 2 stop bits each).
+constexpr std::chrono::milliseconds GuardAt(CatSpeed speed,
+                                            const LineTimings& timings = CatTimings) {
+  const long long characterUs = 11LL * 1000000 / BaudRate(speed);
+  const std::chrono::milliseconds characters((timings.guardCharacters * characterUs + 999) / 1000);
+  return std::max(timings.fastGuardGap, characters);
+}
+// The rules of a mode at a line speed.
+constexpr PaceRules RulesFor(bool fast, CatSpeed speed, bool watchFirstAnswer,
+                             const LineTimings& timings = CatTimings) {
+  return {fast, fast ? std::chrono::milliseconds(0) : timings.pauseAfterCommand,
+          GuardAt(speed, timings), timings.replyTimeout, watchFirstAnswer};
+}
+
 class LinePace {
  public:
   explicit LinePace(PaceRules rules) : rules_(rules) {}
   // New rules for the answers to come; what the last answers showed stays.
   void SetRules(PaceRules rules) { rules_ = rules; }
+  const PaceRules& Rules() const { return rules_; }
 
+  // From a command to the first look at its answer.
+  std::chrono::milliseconds Pause() const { return rules_.pause; }
+  // An answer to a command sent then must be whole by this time.
+  std::chrono::microseconds AnswerDeadline(std::chrono::microseconds sent) const {
+    return sent + rules_.pause + rules_.replyTimeout;
+  }
+
+  // A command went out then (whether or not its answer comes).
+  void Sent(std::chrono::microseconds at);
+  // The answer to the last command sent came whole.
   void Answered(const ExchangeTiming& timing);
   // The line was found quiet up to QuietUntil, or was cleaned: nothing more is watched.
   void Quiet() { watching_ = false; }
@@ -59,6 +117,14 @@ class LinePace {
   std::chrono::microseconds NextCommandAt(bool changesMemory) const {
     return changesMemory && dataAnswer_ ? quietUntil_ : nextCommandAt_;
   }
+
+  // Normal mode: until when the line is watched to confirm the answers so far. A run of
+  // answers each one command late (stray bytes taken for an answer, and a radio slowed past
+  // the pause at once) agrees with itself; then the radio's answer to the last command would
+  // still be due, as late after the last answer as the last command after the one before
+  // (at most the longest an answer may take), and the guard after it. Nothing to confirm in
+  // fast mode, whose cross-checks catch such a run, nor before any command went out.
+  std::optional<std::chrono::microseconds> ConfirmUntil() const;
 
  private:
   struct Seen {
@@ -79,6 +145,10 @@ class LinePace {
   bool dataAnswer_ = false;  // the last answer carried memory bytes
   std::chrono::microseconds quietUntil_{0};
   std::chrono::microseconds nextCommandAt_{0};
+  // The last two commands went out, the last answer was whole.
+  std::optional<std::chrono::microseconds> previousSentAt_;
+  std::optional<std::chrono::microseconds> lastSentAt_;
+  std::chrono::microseconds lastAnswerAt_{0};
 };
 
 }  // namespace kanalkit

@@ -31,6 +31,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
       line.writeAll = true;
       continue;
     }
+    if (argument == "--image" || argument == "--image=us" || argument == "--image=non-us") {
+      line.image = true;
+      line.imageModel = argument == "--image=us"       ? CommandLine::ImageModel::Us
+                        : argument == "--image=non-us" ? CommandLine::ImageModel::NonUs
+                                                       : CommandLine::ImageModel::FromRadio;
+      continue;
+    }
     if (argument == "--restore") {
       if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
         line.action = CommandLine::Action::Unknown;
@@ -59,7 +66,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments, bool bef
 }
 
 std::string UsageText() {
-  return "Aufruf: kanalkit [--fast] [--demo] [--write-all] [--restore KANALKIT.MEM]\n"
+  return "Aufruf: kanalkit [--fast] [--demo] [--write-all] [--image[=us|=non-us]]\n"
+         "                [--restore KANALKIT.MEM | --restore DATEI.img]\n"
          "        kanalkit --help | --version\n"
          "\n"
          "KANALKIT liest die 210 Speicherkanäle eines YAESU FT-857D über das CAT-Kabel in\n"
@@ -69,6 +77,7 @@ std::string UsageText() {
          "Alle Dateien liegen im Ordner, in dem das Programm gestartet wird:\n"
          "  KANALKIT.CSV   die beim Lesen erzeugte Tabelle\n"
          "  KANALKIT.MEM   die beim Lesen gelesenen Bytes aller belegten Kanäle\n"
+         "  KANALKIT.img   mit --image: der ganze Speicher als CHIRP-Abbild\n"
          "  KANALKIT.BAK   die vorige Tabelle, vor dem Lesen gesichert\n"
          "  KANALKIT.INI   gewählter Port und CAT-Geschwindigkeit\n" +
          PortHelpLines() +
@@ -83,11 +92,17 @@ std::string UsageText() {
          "             Version: Töne, Ablage, Abstimmschritte, IPO, ATT und alles, wofür\n"
          "             die Tabelle keine Spalte hat, werden zurückgesetzt. Ohne diese\n"
          "             Option behält ein belegter Kanal, dessen Frequenz bleibt, all das.\n"
+         "  --image    Daten > Vom FT857D lesen liest den ganzen Speicher, den CHIRP\n"
+         "             kennt, in das CHIRP-Abbild KANALKIT.img und macht aus denselben\n"
+         "             Bytes KANALKIT.CSV und KANALKIT.MEM. Ob es ein US-Gerät ist, sagt\n"
+         "             das Funkgerät; --image=us oder --image=non-us wählt es selbst\n"
          "  --restore DATEI\n"
          "             Daten > Zum FT857D senden schreibt statt einer Tabelle die\n"
          "             Speicherdatei DATEI einer Auslesung (KANALKIT.MEM) zurück: jeder dort\n"
          "             belegte Kanal bekommt alle 28 Bytes, wie sie gelesen wurden, jeder\n"
-         "             dort leere wird geleert\n"
+         "             dort leere wird geleert. Ein CHIRP-Abbild (DATEI.img, auch in\n"
+         "             CHIRP bearbeitet) bringt seine Kanäle ins Gerät: Belegung und alle\n"
+         "             Bytes der 210 Kanäle, nur was sich unterscheidet; sonst nichts\n"
          "  --help     zeigt diese Hilfe\n"
          "  --version  zeigt die Version\n";
 }

@@ -1,4 +1,5 @@
-// The program's command line: --help, --version, --fast, --demo, --write-all and --restore FILE,
+// The program's command line: --help, --version, --fast, --demo, --write-all, --image[=us|=non-us]
+// and --restore FILE,
 // and the texts printed for them. Pure: it prints nothing and knows no toolkit; main() prints and
 // ends.
 #pragma once
@@ -16,7 +17,12 @@ struct CommandLine {
   bool demo = false;      // --demo: a simulated radio inside the program instead of the port
   std::string restore;    // --restore FILE: the send writes this record file back
   bool writeAll = false;  // --write-all: a send writes every row whole and resets the rest
-  std::string unknown;    // the first argument not understood, for Action::Unknown
+  // --image: the readout reads the whole radio into a CHIRP image as well; =us or =non-us
+  // chooses the image's model instead of the radio's jumper word.
+  bool image = false;
+  enum class ImageModel { FromRadio, Us, NonUs };
+  ImageModel imageModel = ImageModel::FromRadio;
+  std::string unknown;  // the first argument not understood, for Action::Unknown
 };
 
 // What CommandLine::unknown holds for --write-all given with --restore, which is refused.

@@ -1,15 +1,21 @@
 #include "shell/program.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <utility>
 
+#include "codec/channel.h"
 #include "platform/files.h"
-#include "platform/port_texts.h"
 #include "shell/about.h"
 #include "shell/menus.h"
 #include "shell/prepare_link.h"
 #include "table/table_format.h"
+#include "transfer/image_backup.h"
+#include "transfer/image_files.h"
+#include "transfer/image_restore.h"
 #include "transfer/progress.h"
 #include "transfer/readout.h"
+#include "transfer/readout_end.h"
 #include "transfer/record_files.h"
 #include "transfer/restore.h"
 #include "transfer/upload.h"
@@ -20,67 +26,21 @@ namespace {
 
 inline constexpr const char* TableDialogTitle = "Fileselect";
 inline constexpr const char* TableDialogFilter = "FT_*.CSV";
-constexpr std::size_t MaxListedRows = 20;
 
-std::string Counted(int count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string Channels(int count) { return Counted(count, "Kanal", "Kanäle"); }
-
-// What a transfer that ran to its end did, for the box before the program ends.
-std::string FinishedText(bool readout, const TransferOutcome& outcome) {
-  std::string text = "Fertig: ";
-  if (readout) {
-    text += outcome.channelsRead == 0
-                ? "kein belegter Kanal, " + std::to_string(outcome.channelsDone) + " leere Zeilen"
-                : Channels(outcome.channelsRead) + " gelesen,";
-    return text + " gespeichert in " + TableFileName;
+// What the backup wrote beside the table, and how to choose the model it could not tell.
+std::string ImageNote(const ImageBackup& backup) {
+  std::string note = "\nDas ganze Abbild für CHIRP ist in " + BackupImageName() + " (" +
+                     std::string(ImageModelName(backup.decision.model)) + ").";
+  if (!backup.decision.recognised) {
+    const auto word = backup.image.JumperWord();
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "%02X %02X", word[0], word[1]);
+    note += "\nDas Modell wurde nicht erkannt (Jumper-Wort " + std::string(hex) +
+            "): das Abbild ist als FT-857/897 geschrieben. Ist es ein US-Gerät (60-m-Kanäle), "
+            "lesen Sie mit kanalkit --image=us noch einmal; kanalkit --image=non-us wählt das "
+            "andere Modell, ohne zu fragen.";
   }
-  text += outcome.channelsWritten == 0 ? std::string("kein Kanal geschrieben")
-                                       : Channels(outcome.channelsWritten) + " geschrieben";
-  if (outcome.channelsUnchanged > 0)
-    text += ", " + std::to_string(outcome.channelsUnchanged) + " unverändert";
-  if (outcome.channelsCleared > 0)
-    text += ", " + std::to_string(outcome.channelsCleared) + " gelöscht";
-  const int refused = static_cast<int>(outcome.refused.size());
-  if (refused > 0) text += ", " + Counted(refused, "Zeile", "Zeilen") + " abgewiesen";
-  return text;
-}
-
-std::string RestoredText(const std::string& path, const TransferOutcome& outcome) {
-  std::string text =
-      "Fertig: " + Channels(outcome.channelsWritten) + " aus " + path + " wiederhergestellt";
-  if (outcome.channelsCleared > 0)
-    text += ", " + std::to_string(outcome.channelsCleared) + " geleert";
-  return text;
-}
-
-// Where the earlier tables are, after a readout.
-std::string BackupNote(const TableFile& table) {
-  std::string note;
-  if (FileExists(TableBackupName))
-    note = std::string("\nDie vorige Tabelle ist in ") + TableBackupName + ".";
-  if (const std::string moved = table.MovedNote(); !moved.empty()) note += "\n" + moved;
   return note;
-}
-
-std::string OpenProblemText(const SerialOpenFailure& failure) {
-  std::string text = "\nGerät: " + (failure.device.empty() ? "?" : failure.device) + "\n";
-  switch (failure.problem) {
-    case OpenProblem::Missing:
-      return text + "Das Gerät gibt es nicht " + MissingPortHint() + ".";
-    case OpenProblem::PermissionDenied:
-      return text +
-             "Keine Berechtigung: Ihr Benutzer muss zur Gruppe dialout gehören\n"
-             "(sudo usermod -aG dialout $USER, danach neu anmelden).";
-    case OpenProblem::Busy:
-      return text + "Das Gerät wird schon von einem anderen Programm benutzt.";
-    case OpenProblem::SettingsRefused:
-    case OpenProblem::Other:
-      break;
-  }
-  return text + "Das Gerät lässt sich nicht öffnen.";
 }
 
 }  // namespace
@@ -108,13 +68,12 @@ Program::Program(const Platform& platform, ProgramOptions options)
   link_.SetFast(options.fast);
 }
 
-int Program::SignalExitCode() const {
-  const int signal = platform_.termination != nullptr ? platform_.termination->Pending() : 0;
-  return signal != 0 ? ExitSignalBase + signal : 0;
+int Program::PendingSignal() const {
+  return platform_.termination != nullptr ? platform_.termination->Pending() : 0;
 }
 
 void Program::OnTermination(int signal) {
-  if (!busy_) EndProgram(ExitSignalBase + signal);
+  if (!busy_) EndProgram({{}, ExitSignalBase + signal});
 }
 
 namespace {
@@ -134,6 +93,13 @@ class Busy {
 }  // namespace
 
 void Program::StartUp() {
+  if (const std::optional<ProgramEnd> end = Begin()) EndProgram(*end);
+  window_.RunEventLoop([this](int slot) {
+    if (const std::optional<ProgramEnd> end = OnMenuChoice(slot)) EndProgram(*end);
+  });
+}
+
+std::optional<ProgramEnd> Program::Begin() {
   const WindowGeometry geometry = MainWindowGeometry(window_.Screen());
   window_.Open(geometry.left, geometry.top, geometry.width, geometry.height);
   window_.SetTitle(options_.demo ? DemoWindowTitle() : WindowTitle());
@@ -142,11 +108,17 @@ void Program::StartUp() {
   if (FileExists(SettingsFileName)) {
     LoadSettings(settings_, window_, clock_);
   } else if (!AskAcceptance(window_)) {
-    EndProgram(ExitDone);
+    return ProgramEnd{{}, ExitDone};
   }
   window_.ClearWindow();
 
   window_.BuildMenuBar(BuildMenus());
+  if (options_.image) {
+    window_.WriteText("Abbild: Daten > Vom FT857D lesen liest den ganzen Speicher in " +
+                      BackupImageName() + " (für CHIRP), " + TableFileName + " und " +
+                      RecordFileName + ".");
+    window_.EndLine();
+  }
   if (!options_.restore.empty()) {
     window_.WriteText("Wiederherstellen: Daten > Zum FT857D senden schreibt " + options_.restore +
                       " zurück ins Funkgerät.");
@@ -157,7 +129,7 @@ void Program::StartUp() {
     window_.SetChecked(MenuSlotOf(MenuAction::Speed, BaudRate(settings_.speed)));
   if (settings_.portChosen)
     window_.SetChecked(MenuSlotOf(MenuAction::Port, settings_.port.Number()));
-  window_.RunEventLoop([this](int slot) { OnMenuChoice(slot); });
+  return std::nullopt;
 }
 
 bool Program::ChoicesMade() {
@@ -167,12 +139,12 @@ bool Program::ChoicesMade() {
   return false;
 }
 
-void Program::OnMenuChoice(int slot) {
-  if (slot < 0 || slot >= MenuSlotCount) return;
+std::optional<ProgramEnd> Program::OnMenuChoice(int slot) {
+  if (slot < 0 || slot >= MenuSlotCount) return std::nullopt;
   const MenuEntry& entry = MenuTable[static_cast<std::size_t>(slot)];
   switch (entry.action) {
     case MenuAction::End:
-      EndProgram(ExitDone);
+      return ProgramEnd{{}, ExitDone};
     case MenuAction::Info:
       ShowAbout(window_, clock_);
       break;
@@ -191,32 +163,16 @@ void Program::OnMenuChoice(int slot) {
       window_.SetChecked(slot);
       break;
     case MenuAction::Read:
-      if (ChoicesMade()) Read();
+      if (ChoicesMade()) return options_.image ? ReadImage() : Read();
       break;
     case MenuAction::Send:
-      if (ChoicesMade()) options_.restore.empty() ? Send() : Restore();
+      if (ChoicesMade()) return options_.restore.empty() ? Send() : Restore();
       break;
     case MenuAction::None:
     case MenuAction::Title:
       break;
   }
-}
-
-void Program::EndAfterOpenFailure(const OpenResult& result) {
-  switch (result.status) {
-    case OpenStatus::OpenFailed:
-      window_.ShowMessage("178 Kann COM-Port nicht öffnen !" + OpenProblemText(result.failure),
-                          MessageIcon::Warning);
-      break;
-    case OpenStatus::SettingsRefused:
-      window_.ShowMessage("183 Error setting parameters !", MessageIcon::Warning);
-      break;
-    case OpenStatus::Interrupted:
-      EndProgram(SignalExitCode());
-    case OpenStatus::Ok:
-      break;
-  }
-  EndProgram(ExitIncomplete);
+  return std::nullopt;
 }
 
 OpenResult Program::OpenLink() {
@@ -225,43 +181,35 @@ OpenResult Program::OpenLink() {
                      [this] { SaveSettingsIfNeeded(settings_, window_); });
 }
 
-void Program::Read() {
+ProgramEnd Program::Read() {
   const OpenResult opened = OpenLink();
-  if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
-  if (const std::string problem = table_.Create(); !problem.empty()) {
-    window_.ShowMessage(problem, MessageIcon::Stop);
-    EndProgram(ExitIncomplete);
-  }
+  if (opened.status != OpenStatus::Ok) return EndOfOpenFailure(opened, PendingSignal());
+  if (const std::string problem = table_.Create(); !problem.empty())
+    return {{{"", problem, MessageIcon::Stop}}, ExitIncomplete};
   TransferOutcome outcome;
   {
     Busy busy(busy_);
     outcome = ReadAllChannels(link_, table_, view_, &read_);
   }
   readoutComplete_ = outcome.end == TransferEnd::Done;
-  EndTransfer(true, outcome);
+  return EndTransfer(TransferKind::Readout, outcome);
 }
 
-void Program::Send() {
+ProgramEnd Program::Send() {
   const std::string path =
       window_.SelectFile(TableDialogTitle, TableDialogFilter, CurrentDirectory());
   // Cancelled: nothing is sent, but the port and speed chosen are kept for the next start, as
   // after a transfer, so that it does not ask for them (or the disclaimer) again.
-  if (path.empty()) {
-    SaveSettingsIfNeeded(settings_, window_);
-    EndProgram(ExitDone);
-  }
+  if (path.empty()) return {{}, ExitDone, true};
   InputFile file;
-  if (const std::string problem = OpenTableSource(path, file); !problem.empty()) {
-    window_.ShowMessage(problem, MessageIcon::Warning);
-    SaveSettingsIfNeeded(settings_, window_);
-    EndProgram(ExitIncomplete);
-  }
+  if (const std::string problem = OpenTableSource(path, file); !problem.empty())
+    return {{{"", problem, MessageIcon::Warning}}, ExitIncomplete, true};
   const OpenResult opened = OpenLink();
-  if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
+  if (opened.status != OpenStatus::Ok) return EndOfOpenFailure(opened, PendingSignal());
   const TableSurvey survey = SurveyTableFile(path);
   if (survey.lines == 0) {
-    window_.ShowMessage("Die Tabelle enthält keine Zeile: nichts gesendet.", MessageIcon::Warning);
-    EndProgram(ExitDone);
+    return {{{"", "Die Tabelle enthält keine Zeile: nichts gesendet.", MessageIcon::Warning}},
+            ExitDone};
   }
   TransferOutcome outcome;
   {
@@ -271,132 +219,103 @@ void Program::Send() {
                         options_.writeEveryRow ? SendRule::WriteEveryRow : SendRule::KeepUncarried);
   }
   file.Close();
-  EndTransfer(false, outcome);
+  return EndTransfer(TransferKind::Send, outcome);
 }
 
-void Program::Restore() {
-  ChannelMemoryImage image;
-  if (const std::string problem = ReadRecordFile(options_.restore, image); !problem.empty()) {
-    window_.ShowMessage(problem, MessageIcon::Warning);
-    SaveSettingsIfNeeded(settings_, window_);
-    EndProgram(ExitIncomplete);
-  }
+ProgramEnd Program::ReadImage() {
   const OpenResult opened = OpenLink();
-  if (opened.status != OpenStatus::Ok) EndAfterOpenFailure(opened);
+  if (opened.status != OpenStatus::Ok) return EndOfOpenFailure(opened, PendingSignal());
+  ImageBackup backup;
+  TransferOutcome outcome;
+  {
+    Busy busy(busy_);
+    outcome = ReadWholeImage(link_, view_, options_.imageModel, backup);
+  }
+  // Nothing is written before the whole image is in: the files of the last readout stay.
+  if (outcome.end == TransferEnd::Done) {
+    // The table and the record file from the same bytes, as a readout writes them.
+    if (const std::string problem = table_.Create(); !problem.empty())
+      return {{{"", problem, MessageIcon::Stop}}, ExitIncomplete};
+    read_ = backup.image.RecordImage();
+    const ChannelArea area = backup.image.Channels();
+    bool written = true;
+    auto write = [&](const std::string& line) {
+      if (!written) return;
+      written = table_.WriteLine(line);
+      if (written) view_.WriteLine(line);
+    };
+    write(std::string(TableHeader));
+    for (int n = 1; n <= ChannelCount; ++n) {
+      if (area.Used(n)) {
+        const Channel channel = DecodeChannelRecord(area.Record(n));
+        write(ComposeChannelRow(n, &channel));
+      } else {
+        write(ComposeChannelRow(n, nullptr));
+      }
+    }
+    if (!written) {
+      outcome.end = TransferEnd::FileError;
+      outcome.problem = table_.Problem();
+    }
+    readoutComplete_ = written;
+    image_ = backup.image;
+    imageNote_ = ImageNote(backup);
+  }
+  return EndTransfer(TransferKind::Backup, outcome);
+}
+
+ProgramEnd Program::RestoreImage() {
+  ChirpImage image;
+  if (const std::string problem = ReadImageFile(options_.restore, image); !problem.empty())
+    return {{{"", problem, MessageIcon::Warning}}, ExitIncomplete, true};
+  const OpenResult opened = OpenLink();
+  if (opened.status != OpenStatus::Ok) return EndOfOpenFailure(opened, PendingSignal());
+  TransferOutcome outcome;
+  {
+    Busy busy(busy_);
+    outcome = kanalkit::RestoreImage(link_, image, view_);
+  }
+  return EndTransfer(TransferKind::ImageRestore, outcome);
+}
+
+ProgramEnd Program::Restore() {
+  if (!IsRecordFile(options_.restore)) return RestoreImage();
+  ChannelMemoryImage image;
+  if (const std::string problem = ReadRecordFile(options_.restore, image); !problem.empty())
+    return {{{"", problem, MessageIcon::Warning}}, ExitIncomplete, true};
+  const OpenResult opened = OpenLink();
+  if (opened.status != OpenStatus::Ok) return EndOfOpenFailure(opened, PendingSignal());
   TransferOutcome outcome;
   {
     Busy busy(busy_);
     outcome = RestoreAllChannels(link_, image, view_);
   }
-  EndTransfer(false, outcome);
+  return EndTransfer(TransferKind::Restore, outcome);
 }
 
-void Program::EndTransfer(bool readout, const TransferOutcome& outcome) {
+ProgramEnd Program::EndTransfer(TransferKind kind, TransferOutcome outcome) {
   // The status line has nothing more to say once the transfer is over.
   window_.SetStatus("");
-  const bool restore = !readout && !options_.restore.empty();
-  const std::string what = readout ? "Das Lesen" : restore ? "Das Wiederherstellen" : "Das Senden";
-  switch (outcome.end) {
-    case TransferEnd::Done:
-      // The box says the table is saved: so it must be, closed and flushed, before it shows.
-      if (readout && !table_.Close(readoutComplete_)) {
-        window_.ShowMessage(table_.Problem(), MessageIcon::Stop);
-        EndProgram(ExitIncomplete);
-      }
-      // Only a complete readout leaves its bytes: a record file is a whole backup or none.
-      if (readout && readoutComplete_) {
-        if (const std::string problem = WriteRecordFile(read_, table_.Written());
-            !problem.empty()) {
-          window_.ShowMessage(problem, MessageIcon::Stop);
-          EndProgram(ExitIncomplete);
-        }
-      }
-      break;
-    case TransferEnd::StoppedByUser:
-    case TransferEnd::KeyDuringRecord: {
-      std::string text = what + " wurde abgebrochen";
-      text += outcome.channel > 0 ? " nach Kanal " + std::to_string(outcome.channel) + "."
-                                  : ", bevor ein Kanal fertig war.";
-      if (readout) text += BackupNote(table_);
-      window_.ShowMessage(text, MessageIcon::Warning);
-      if (outcome.refused.empty()) EndProgram(ExitDone);
-      break;
+  // The box says the table is saved: so it must be, closed and flushed, before it shows.
+  const bool readout = kind == TransferKind::Readout || kind == TransferKind::Backup;
+  if (readout) outcome = FinishReadout(table_, read_, std::move(outcome));
+  // The image last: beside a table that is complete, or not at all.
+  if (kind == TransferKind::Backup && outcome.end == TransferEnd::Done && image_) {
+    if (std::string problem = WriteImageFile(*image_); !problem.empty()) {
+      outcome.end = TransferEnd::FileError;
+      outcome.problem = std::move(problem);
     }
-    case TransferEnd::NoAnswer:
-    case TransferEnd::Garbled: {
-      // The device as well where it is not the port's own name: a USB cable is often not
-      // where COM1 leads on Linux (/dev/ttyS0 without a com1 link).
-      std::string port = outcome.portLabel;
-      if (const std::string device = platform_.serial->OpenedDevice();
-          !device.empty() && device != port) {
-        port += " = " + device;
-      }
-      const std::string line = "798 Kein Empfang an " + port;
-      window_.WriteText(line);
-      window_.EndLine();
-      std::string text = line + "\n";
-      // Answers that came but did not agree are told apart from a radio that fell silent: the
-      // cable or the line speed is the likelier cause.
-      const bool garbled = outcome.end == TransferEnd::Garbled;
-      if (garbled) {
-        text +=
-            "Die Antworten des Funkgeräts stimmten auch beim zweiten Lesen nicht überein "
-            "(Störungen auf der Leitung?). ";
-      }
-      if (readout) {
-        text += std::string(TableFileName) + " enthält " + Channels(outcome.channelsDone) + "." +
-                BackupNote(table_);
-      } else {
-        text += std::string(garbled ? "Das geschah, als Kanal "
-                                    : "Das Funkgerät antwortete nicht mehr, als Kanal ") +
-                std::to_string(outcome.channel) +
-                (outcome.channelUntouched ? " gelesen wurde; er ist unverändert."
-                                          : " geschrieben wurde; er ist jetzt vielleicht leer.") +
-                (restore ? " Stellen Sie die Speicherdatei noch einmal wieder her."
-                         : " Senden Sie die Tabelle noch einmal.");
-      }
-      window_.ShowMessage(text, MessageIcon::Stop);
-      EndProgram(ExitIncomplete);
-    }
-    case TransferEnd::FileError:
-      window_.ShowMessage(outcome.problem, MessageIcon::Stop);
-      EndProgram(ExitIncomplete);
-    case TransferEnd::Interrupted:
-      EndProgram(SignalExitCode());
-    case TransferEnd::ProgramError:
-      // A guard of the program fired: nothing was sent for this channel, and the user is told.
-      window_.ShowMessage(
-          what + " wurde wegen eines Programmfehlers abgebrochen" +
-              (outcome.channel > 0 ? " bei Kanal " + std::to_string(outcome.channel) + "." : "."),
-          MessageIcon::Stop);
-      EndProgram(ExitIncomplete);
   }
-  if (!outcome.refused.empty()) {
-    const std::size_t count = outcome.refused.size();
-    std::string text = (count == 1 ? std::string("1 Zeile") : std::to_string(count) + " Zeilen") +
-                       " der Tabelle nicht gesendet:";
-    for (std::size_t i = 0; i < count && i < MaxListedRows; ++i) {
-      text +=
-          "\nZeile " + std::to_string(outcome.refused[i].line) + ": " + outcome.refused[i].reason;
-    }
-    if (count > MaxListedRows)
-      text += "\n... und " + std::to_string(count - MaxListedRows) + " weitere.";
-    window_.ShowMessage(text, MessageIcon::Warning);
+  TransferFacts facts{.kind = kind,
+                      .restorePath = options_.restore,
+                      .device = platform_.serial->OpenedDevice(),
+                      .signal = PendingSignal()};
+  if (readout) {
+    facts.backupKept = FileExists(TableBackupName);
+    facts.movedNote = table_.MovedNote();
   }
-  if (outcome.end != TransferEnd::Done) EndProgram(ExitIncomplete);
-  std::string finished =
-      restore ? RestoredText(options_.restore, outcome) : FinishedText(readout, outcome);
-  if (readout) finished += BackupNote(table_);
-  if (outcome.overriddenRows > 0) {
-    finished += "\n" + Counted(static_cast<int>(outcome.overriddenRows), "Zeile", "Zeilen") +
-                " nicht gesendet, eine spätere Zeile schreibt ihren Kanal:";
-    for (const RefusedRow& row : outcome.overridden)
-      finished += "\nZeile " + std::to_string(row.line) + ": " + row.reason;
-    const long more = outcome.overriddenRows - static_cast<long>(outcome.overridden.size());
-    if (more > 0) finished += "\n... und " + std::to_string(more) + " weitere.";
-  }
-  window_.ShowMessage(finished, MessageIcon::Information);
-  EndProgram(outcome.refused.empty() ? ExitDone : ExitIncomplete);
+  if (kind == TransferKind::Backup) facts.imageNote = imageNote_;
+  return EndOfTransfer(outcome, facts);
 }
 
 void Program::EndAbruptly() {
@@ -404,14 +323,27 @@ void Program::EndAbruptly() {
   (void)table_.Close(readoutComplete_);
 }
 
-void Program::EndProgram(int exitCode) {
+int Program::RunEnd(const ProgramEnd& end) {
+  for (const EndNotice& notice : end.notices) {
+    if (!notice.line.empty()) {
+      window_.WriteText(notice.line);
+      window_.EndLine();
+    }
+    window_.ShowMessage(notice.box, notice.icon);
+  }
+  if (end.saveSettings) SaveSettingsIfNeeded(settings_, window_);
+  int exitCode = end.exitCode;
   window_.ClearWindow();
   clock_.Wait(EndWait);
   link_.Close();
   if (!table_.Close(readoutComplete_) && exitCode == ExitDone) exitCode = ExitIncomplete;
   window_.RemoveMenuBar();
   window_.Close();
-  platform_.process->Exit(exitCode);
+  return exitCode;
+}
+
+void Program::EndProgram(const ProgramEnd& end) {
+  platform_.process->Exit(RunEnd(end));
   std::abort();  // Exit does not return; this only tells the compiler so
 }
 

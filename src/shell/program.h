@@ -1,14 +1,17 @@
 // The program as one object: start-up, the main window, the settings or the disclaimer, the
 // menu bar and its dispatch, and the end. The one place that decides how the program ends:
-// the link and the transfers hand back outcomes, the shell shows what the user must see and
-// runs the end sequence.
+// the link and the transfers hand back outcomes, which become a ProgramEnd; the shell shows
+// what the user must see, runs the end sequence and ends the process, in one place (EndProgram).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "link/cat_link.h"
 #include "platform/platform.h"
+#include "shell/program_end.h"
 #include "shell/settings.h"
+#include "table/chirp_image.h"
 #include "table/record_file.h"
 #include "transfer/table_files.h"
 #include "transfer/transfer_view.h"
@@ -17,11 +20,6 @@ namespace kanalkit {
 
 inline constexpr const char* ProgramName = "KANALKIT";
 inline constexpr const char* ReleaseDate = "20.02.2008";
-
-// How the process ends.
-inline constexpr int ExitDone = 0;
-inline constexpr int ExitIncomplete = 1;  // a transfer did not do all it was asked
-inline constexpr int ExitSignalBase = 128;
 
 // The window waits this long with its text cleared before it closes.
 inline constexpr Ticks EndWait{18};
@@ -46,18 +44,31 @@ struct ProgramOptions {
   // A readout's record file: the send writes it back instead of a table.
   std::string restore{};
   bool writeEveryRow = false;  // a send writes every row whole, as the first version did
+  // The readout reads the whole radio into a CHIRP image, and the table from the same bytes.
+  bool image = false;
+  ModelChoice imageModel = ModelChoice::FromJumperWord;
 };
 
 class Program {
  public:
   Program(const Platform& platform, ProgramOptions options);
 
-  // Runs the whole program; returns only when the event loop has no more choices to hand on.
+  // Runs the whole program: Begin, then the event loop; returns only when the event loop has
+  // no more choices to hand on.
   void StartUp();
-  // The action for the item in the slot; returns to the event loop unless the program ends.
-  void OnMenuChoice(int slot);
-  // Clears the window, waits, closes the port and the table, removes the menus and ends.
-  [[noreturn]] void EndProgram(int exitCode);
+  // Opens the window, loads the settings or asks the disclaimer, builds the menus; the end
+  // when the disclaimer was not accepted.
+  std::optional<ProgramEnd> Begin();
+  // The action for the item in the slot; the end when the choice ends the program (nothing
+  // of it shown yet), none when it returns to the event loop.
+  std::optional<ProgramEnd> OnMenuChoice(int slot);
+  // Shows the end's lines and boxes, saves the settings when it says so, then the end
+  // sequence: clears the window, waits, closes the port and the table, removes the menus and
+  // closes the window. The exit status: the end's, or ExitIncomplete when the table could not
+  // be closed after a success.
+  int RunEnd(const ProgramEnd& end);
+  // RunEnd, then the process ends with its status: the one place the program exits.
+  [[noreturn]] void EndProgram(const ProgramEnd& end);
 
   // A termination signal seen by the event loop: ends the program unless a transfer runs, which
   // notices the signal itself and ends with its outcome.
@@ -73,14 +84,15 @@ class Program {
 
  private:
   OpenResult OpenLink();
-  void Read();
-  void Send();
-  void Restore();
+  ProgramEnd Read();
+  ProgramEnd Send();
+  ProgramEnd Restore();
+  ProgramEnd ReadImage();
+  ProgramEnd RestoreImage();
   bool ChoicesMade();
-  // Shows what the user must see of the outcome, then ends.
-  [[noreturn]] void EndTransfer(bool readout, const TransferOutcome& outcome);
-  [[noreturn]] void EndAfterOpenFailure(const OpenResult& result);
-  int SignalExitCode() const;
+  // The end of a transfer that ran: the status line emptied, the outcome with what it says.
+  ProgramEnd EndTransfer(TransferKind kind, TransferOutcome outcome);
+  int PendingSignal() const;
 
   Platform platform_;
   Window& window_;
@@ -90,9 +102,11 @@ class Program {
   CatLink link_;
   WindowView view_;
   TableFile table_;
-  ChannelMemoryImage read_;       // what the readout read, for the record file
-  bool busy_ = false;             // the link or a transfer runs
-  bool readoutComplete_ = false;  // all 210 rows are in the table
+  ChannelMemoryImage read_;          // what the readout read, for the record file
+  bool busy_ = false;                // the link or a transfer runs
+  bool readoutComplete_ = false;     // all 210 rows are in the table
+  std::optional<ChirpImage> image_;  // --image: the whole image a complete readout read
+  std::string imageNote_;            // and what the end says of it
 };
 
 }  // namespace kanalkit

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "table/cp1252.h"
+
 namespace kanalkit {
 
 namespace {
@@ -247,6 +249,13 @@ std::string LengthsText() {
 }
 
 }  // namespace
+
+std::string ImageFileNameOf(std::string_view tableName) {
+  const std::string name(tableName);
+  if (name.size() > 4 && AsciiUpper(name.substr(name.size() - 4)) == ".CSV")
+    return name.substr(0, name.size() - 4) + ".img";
+  return name + ".img";
+}
 
 std::size_t ImageLengthOf(ImageModel model) {
   return model == ImageModel::Us ? UsImageLength : StandardImageLength;

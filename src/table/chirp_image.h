@@ -24,6 +24,11 @@ namespace kanalkit {
 
 enum class ImageModel { Standard, Us };
 
+// The image a backup writes beside its table, and that goes wherever the table goes:
+// KANALKIT.CSV has KANALKIT.img, another name ending in .CSV the same name with .img, every
+// other name (a backup such as KANALKIT.BAK) .img added.
+std::string ImageFileNameOf(std::string_view tableName);
+
 inline constexpr std::size_t StandardImageLength = 7341;
 inline constexpr std::size_t UsImageLength = 7481;
 inline constexpr int JumperWordAt = 0x0004;

@@ -6,13 +6,13 @@ namespace kanalkit {
 
 void DecidingRows::Note(int channel, long line) {
   if (channel < 1 || channel > ChannelCount) return;
-  ChannelRows& rows = rows_[static_cast<std::size_t>(channel)];
+  Rows& rows = rows_[static_cast<std::size_t>(channel)];
   if (rows.count++ == 0) rows.first = line;
   rows.last = line;
 }
 
-const ChannelRows& DecidingRows::Of(int channel) const {
-  static constexpr ChannelRows None{};
+const DecidingRows::Rows& DecidingRows::Of(int channel) const {
+  static constexpr Rows None{};
   if (channel < 1 || channel > ChannelCount) return None;
   return rows_[static_cast<std::size_t>(channel)];
 }

@@ -12,25 +12,25 @@
 
 namespace kanalkit {
 
-// The rows of one channel: the first and the last line, and how many there are.
-struct ChannelRows {
-  long first = 0;
-  long last = 0;
-  long count = 0;
-};
-
 class DecidingRows {
  public:
+  // The rows of one channel: the first and the last line, and how many there are.
+  struct Rows {
+    long first = 0;
+    long last = 0;
+    long count = 0;
+  };
+
   // A row at line (lines come in ascending order) writes or clears the channel (1 to 210).
   void Note(int channel, long line);
-  const ChannelRows& Of(int channel) const;
+  const Rows& Of(int channel) const;
   // The line that decides the channel; 0 when no row writes or clears it.
   long DecidingLine(int channel) const { return Of(channel).last; }
   // A later row decides the channel: the row at line is not sent.
   bool Overridden(int channel, long line) const { return DecidingLine(channel) > line; }
 
  private:
-  std::array<ChannelRows, ChannelCount + 1> rows_{};
+  std::array<Rows, ChannelCount + 1> rows_{};
 };
 
 // A first pass over a table, read as the upload reads it: how many lines it holds (the first

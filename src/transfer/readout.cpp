@@ -155,7 +155,7 @@ bool Readout::ReadAgain(bool cleanLine) {
   readSinceConfirmed_ = false;
   // A radio slower than the line was watched may still owe answers; each comes within the
   // time-out.
-  if (cleanLine && link_.CleanLine(ReplyTimeout + link_.Guard()) != LinkStatus::Ok) {
+  if (cleanLine && link_.CleanLineOfOwedAnswers() != LinkStatus::Ok) {
     outcome_.end = TransferEnd::Interrupted;
     return false;
   }

@@ -50,9 +50,9 @@ TransferOutcome RestoreAllChannels(CatLink& link, const ChannelMemoryImage& imag
       row = ComposeChannelRow(n, nullptr);
     }
     view.WriteLine(row);
-    const WriteStatus status =
+    const MemoryStatus status =
         restore ? memory.RestoreChannel(n, image.Record(n)) : memory.ClearChannel(n);
-    if (status != WriteStatus::Ok) return fail(EndOf(status), n);
+    if (status != MemoryStatus::Ok) return fail(EndOf(status), n);
     outcome.channel = n;
     ++outcome.channelsDone;
     ++(restore ? outcome.channelsWritten : outcome.channelsCleared);

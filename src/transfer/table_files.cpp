@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "table/chirp_image.h"
 #include "table/record_file.h"
 #include "table/table_format.h"
 #include "table/table_reading.h"
@@ -18,7 +19,7 @@ constexpr int MostNamesPerMinute = 9999;
 
 // The files that belong to a table and go wherever it goes.
 using CompanionName = std::string (*)(std::string_view table);
-constexpr CompanionName Companions[] = {RecordFileNameOf};
+constexpr CompanionName Companions[] = {RecordFileNameOf, ImageFileNameOf};
 
 bool Exists(const std::string& name) { return KindOfName(name) != NameKind::Missing; }
 

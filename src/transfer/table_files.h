@@ -16,7 +16,7 @@ namespace kanalkit {
 // file of the folder: KANALKIT.CSV becomes KANALKIT.BAK, a different KANALKIT.BAK goes to
 // KANALKIT-YYYY-MM-DD-HHMM.CSV (its last change; -2, -3 ... when the name is taken), and the
 // part of a readout that ended without its record (a kill, a power cut) to
-// KANALKIT-YYYY-MM-DD-HHMM-ABGEBROCHEN.CSV. A table's record file goes with it.
+// KANALKIT-YYYY-MM-DD-HHMM-ABGEBROCHEN.CSV. A table's record file and CHIRP image go with it.
 inline constexpr const char* GenerationPrefix = "KANALKIT-";
 inline constexpr const char* FragmentMark = "-ABGEBROCHEN";
 

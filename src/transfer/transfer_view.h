@@ -70,22 +70,6 @@ constexpr TransferEnd EndOf(MemoryStatus status) {
   return TransferEnd::ProgramError;
 }
 
-constexpr TransferEnd EndOf(WriteStatus status) {
-  switch (status) {
-    case WriteStatus::Ok:
-      return TransferEnd::Done;
-    case WriteStatus::NoAnswer:
-      return TransferEnd::NoAnswer;
-    case WriteStatus::Garbled:
-      return TransferEnd::Garbled;
-    case WriteStatus::Interrupted:
-      return TransferEnd::Interrupted;
-    case WriteStatus::Refused:
-      break;
-  }
-  return TransferEnd::ProgramError;
-}
-
 // How many rows of a kind an outcome keeps to name them; the rest are only counted.
 inline constexpr std::size_t ListedRowsLimit = 20;
 

@@ -11,6 +11,7 @@
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
+#include "fakes/program_runs.h"
 #include "radio/demo_image.h"
 #include "shell/menus.h"
 #include "shell/program.h"
@@ -109,8 +110,7 @@ TEST_F(DemoRadioTest, TheProgramReadsTheDemoChannelsInBothModes) {
     Program program(platform, {fast, true});
     program.settings().portChosen = program.settings().speedChosen = true;
     program.settings().speed = CatSpeed::Baud38400;
-    EXPECT_TRUE(
-        EndsProgram([&] { program.OnMenuChoice(MenuSlotOf(MenuAction::Read, 0)); }, ExitDone));
+    EXPECT_TRUE(fakes::ChoiceEnds(program, MenuSlotOf(MenuAction::Read, 0), ExitDone));
     const std::map<int, std::string> read = RowsByChannel(fakes::ReadFile(TableFileName));
     ASSERT_EQ(read.size(), static_cast<std::size_t>(ChannelCount));
     for (const auto& [channel, row] : read) {

@@ -10,6 +10,7 @@
 
 #include "demo/demo_radio.h"
 #include "fakes/fake_fixture.h"
+#include "fakes/program_runs.h"
 #include "radio/demo_image.h"
 #include "shell/menus.h"
 #include "shell/program.h"
@@ -97,7 +98,7 @@ class TimeLeftTest : public fakes::FakesTest {
     program.settings().portChosen = program.settings().speedChosen = true;
     program.settings().speed = CatSpeed::Baud9600;
     timed.fileToSelect = (workDir / TableFileName).string();
-    ASSERT_TRUE(EndsProgram([&] { program.OnMenuChoice(MenuSlotOf(action, 0)); }, ExitDone));
+    ASSERT_TRUE(fakes::ChoiceEnds(program, MenuSlotOf(action, 0), ExitDone));
 
     const auto& shown = timed.shown;
     ASSERT_GE(shown.size(), 10u);
@@ -165,16 +166,14 @@ TEST_F(TimeLeftTest, ASendIsHonestFromTheStart) {
       Fresh();
       if (full) MakeFullRadio();
       // The table a readout of the radio leaves: its rows in channel order, the empty ones too.
-      ASSERT_TRUE(EndsProgram(
-          [&] {
-            DemoRadio demo(clock);
-            Platform platform = fakes.Get();
-            platform.serial = &demo;
-            Program program(platform, {fast, true});
-            program.settings().portChosen = program.settings().speedChosen = true;
-            program.OnMenuChoice(MenuSlotOf(MenuAction::Read, 0));
-          },
-          ExitDone));
+      {
+        DemoRadio demo(clock);
+        Platform platform = fakes.Get();
+        platform.serial = &demo;
+        Program program(platform, {fast, true});
+        program.settings().portChosen = program.settings().speedChosen = true;
+        ASSERT_TRUE(fakes::ChoiceEnds(program, MenuSlotOf(MenuAction::Read, 0), ExitDone));
+      }
       // Until a row of each kind was measured, the rows to clear count as channels in use.
       Run(MenuAction::Send, fast, full ? Bound::Never : Bound::OnlyAtFirst);
     }

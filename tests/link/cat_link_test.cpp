@@ -12,9 +12,9 @@ using fakes::RadioFault;
 using fakes::Waited;
 using std::chrono::milliseconds;
 
-constexpr std::int64_t Pause = milliseconds(PauseAfterCommand).count();
+constexpr std::int64_t Pause = milliseconds(CatTimings.pauseAfterCommand).count();
 // The deadline of an answer, counted from the write: the pause, then the reply time-out.
-constexpr std::int64_t Deadline = Pause + ReplyTimeout.count();
+constexpr std::int64_t Deadline = Pause + CatTimings.replyTimeout.count();
 
 static_assert(BuildFrame(WriteEeprom, 0x050F, 0x7F, 0xFF) ==
               CommandFrame{0x05, 0x0F, 0x7F, 0xFF, 0xBC});
@@ -111,7 +111,7 @@ TEST_F(CatLinkTest, WriteStoresTwoBytesAndTakesItsSingleAnswerByte) {
   EXPECT_EQ(radio.memory[0x050F], 0x7F);
   EXPECT_EQ(radio.memory[0x0510], 0xFF);
   EXPECT_EQ(Elapsed(), Pause);
-  EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(PauseAfterCommand)});
+  EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(CatTimings.pauseAfterCommand)});
 
   radio.fault = RadioFault::Silent;
   EXPECT_EQ(cat.WriteEeprom(0x050F, 0, 0), LinkStatus::NoAnswer);
@@ -172,13 +172,14 @@ TEST_F(CatLinkTest, CommandIsOneFrameThenThePauseCountedFromTheWrite) {
   EXPECT_EQ(cat.ReadEeprom(1294).status, LinkStatus::Ok);
   ASSERT_EQ(radio.frames.size(), 1u);
   EXPECT_EQ(radio.frames[0], (CommandFrame{0x05, 0x0E, 0x00, 0x00, 0xBB}));
-  EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(PauseAfterCommand)});
+  EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(CatTimings.pauseAfterCommand)});
 
   // A write that takes 20 ms leaves 35 ms of the pause: the next command goes out on time.
   Transcript().clear();
   radio.writeTakesMs = 20;
   EXPECT_EQ(cat.ReadEeprom(1294).status, LinkStatus::Ok);
-  EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(PauseAfterCommand - milliseconds(20))});
+  EXPECT_EQ(Transcript(),
+            std::vector<std::string>{Waited(CatTimings.pauseAfterCommand - milliseconds(20))});
   EXPECT_EQ(radio.frameTimes, (std::vector<std::int64_t>{linkOpenedAt, linkOpenedAt + Pause + 20}));
 }
 
@@ -218,12 +219,12 @@ TEST_F(CatLinkTest, FastModeSendsAfterTheAnswerAndTheGuardGap) {
   // Answers come 5 ms after a command; the next one follows after the guard gap. The first
   // answer of a session is watched as long as any answer may take: stray bytes ahead of a slow
   // radio's answer would show then.
-  const std::int64_t step = radio.latencyMs + FastGuardGap.count();
-  const std::int64_t first = ReplyTimeout.count() + FastGuardGap.count();
+  const std::int64_t step = radio.latencyMs + CatTimings.fastGuardGap.count();
+  const std::int64_t first = CatTimings.replyTimeout.count() + CatTimings.fastGuardGap.count();
   EXPECT_EQ(radio.frameTimes, (std::vector<std::int64_t>{linkOpenedAt, linkOpenedAt + first,
                                                          linkOpenedAt + first + step}));
   EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(milliseconds(first - radio.latencyMs)),
-                                                    Waited(FastGuardGap)}));
+                                                    Waited(CatTimings.fastGuardGap)}));
 
   // Time the caller spends counts toward the gap; the deadline and its time-out stay.
   Transcript().clear();
@@ -233,7 +234,8 @@ TEST_F(CatLinkTest, FastModeSendsAfterTheAnswerAndTheGuardGap) {
   radio.fault = RadioFault::OneByte;
   const std::int64_t before = clock.now;
   EXPECT_EQ(cat.ReadEeprom(0x0100).status, LinkStatus::NoAnswer);
-  EXPECT_EQ(clock.now - before, FastGuardGap.count() + ReplyTimeout.count() + 1);
+  EXPECT_EQ(clock.now - before,
+            CatTimings.fastGuardGap.count() + CatTimings.replyTimeout.count() + 1);
 }
 
 // On a line like a real one the next command goes as soon as the pace lets it: normal mode
@@ -249,7 +251,7 @@ TEST_F(CatLinkTest, PaceUnderEachStandardHabit) {
       const std::int64_t latency = habits.latencyMs, late = habits.sleepLateMs;
       const std::int64_t least = fast ? latency : std::max(Pause, latency);
       const std::int64_t most =
-          fast ? latency + FastGuardGap.count() + late : std::max(Pause + late, latency);
+          fast ? latency + CatTimings.fastGuardGap.count() + late : std::max(Pause + late, latency);
       // The first answer of a fast session is watched longer.
       for (std::size_t i = 2; i < radio.frameTimes.size(); ++i) {
         SCOPED_TRACE(i);
@@ -273,15 +275,16 @@ TEST_F(CatLinkTest, OpenNamesClosesOpensAndConfiguresThePort) {
   EXPECT_EQ(radio.applied[0].parity, 'n');
   EXPECT_EQ(radio.applied[0].stopBits, 2);
   // The window is the shell's business: the link only waits.
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(SelectPortWait), Waited(ClosePortWait),
-                                                    Waited(ClosePortWait), "openport COM5"}));
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{
+                              Waited(CatTimings.selectPortWait), Waited(CatTimings.closePortWait),
+                              Waited(CatTimings.closePortWait), "openport COM5"}));
 
   // Opened again: the port this link opened is closed first.
   Transcript().clear();
   EXPECT_EQ(cat.Open({ComPort(2), CatSpeed::Baud4800}).status, OpenStatus::Ok);
-  EXPECT_EQ(Transcript(),
-            (std::vector<std::string>{Waited(SelectPortWait), Waited(ClosePortWait), "closeport",
-                                      Waited(ClosePortWait), "openport COM2"}));
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{
+                              Waited(CatTimings.selectPortWait), Waited(CatTimings.closePortWait),
+                              "closeport", Waited(CatTimings.closePortWait), "openport COM2"}));
 }
 
 TEST_F(CatLinkTest, PortThatWillNotOpenReportsTheDeviceAndWhy) {
@@ -310,14 +313,16 @@ TEST_F(CatLinkTest, RefusedSettingsLeaveNoPortOpen) {
 TEST_F(CatLinkTest, CloseWithNoPortOnlyWaits) {
   CatLink cat(radio, clock, nullptr);
   EXPECT_EQ(cat.Close(), LinkStatus::Ok);
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(ClosePortWait), Waited(ClosePortWait)}));
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(CatTimings.closePortWait),
+                                                    Waited(CatTimings.closePortWait)}));
   EXPECT_EQ(radio.closes, 0);
 }
 
 TEST_F(CatLinkTest, ATerminationSignalEndsWaitsAndExchanges) {
   // A signal that came during a wait ends what follows it.
   CatLink& cat = OpenLink({.withTermination = true});
-  EXPECT_EQ(clock.now, milliseconds(SelectPortWait + 2 * ClosePortWait).count());
+  EXPECT_EQ(clock.now,
+            milliseconds(CatTimings.selectPortWait + 2 * CatTimings.closePortWait).count());
   fakes.termination.pending = 15;
   EXPECT_TRUE(cat.Interrupted());
   EXPECT_EQ(cat.ReadEeprom(0x100).status, LinkStatus::Interrupted);

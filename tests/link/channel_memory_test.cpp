@@ -127,11 +127,13 @@ TEST_F(ChannelMemoryTest, AddressesOfEachOperation) {
           ASSERT_EQ(m.ReadUsedMap(), MemoryStatus::Ok);
           radio.frames.clear();
           const WritePlan plan = c.plan(m);
-          EXPECT_EQ(m.Run(plan), WriteStatus::Ok);
+          EXPECT_EQ(m.Run(plan), MemoryStatus::Ok);
           EXPECT_EQ(plan.Cost(), static_cast<int>(radio.frames.size()));
         } else {
           EXPECT_TRUE(c.read(m));
-          if (c.cost) EXPECT_EQ(c.cost(m), static_cast<int>(radio.frames.size()));
+          if (c.cost) {
+            EXPECT_EQ(c.cost(m), static_cast<int>(radio.frames.size()));
+          }
         }
         EXPECT_EQ(Frames(), fast ? c.fast : c.normal);
       }
@@ -149,13 +151,13 @@ TEST_F(ChannelMemoryTest, MapPairKeepsEveryOtherBit) {
     radio.memory[1321] = 0xFC;  // map byte 26: channels 209, 210 empty, 211 to 216 set
     radio.memory[1322] = 0x41;  // after the map
     ChannelMemory& m = Open(fast);
-    EXPECT_EQ(m.WriteChannel(210, ChannelRecord{}), WriteStatus::Ok);
+    EXPECT_EQ(m.WriteChannel(210, ChannelRecord{}), MemoryStatus::Ok);
     EXPECT_EQ(radio.memory[1320], 0x5A);
     EXPECT_EQ(radio.memory[1321], 0xFE);
     EXPECT_EQ(radio.memory[1322], 0x41);
     ASSERT_TRUE(m.Map().has_value());
     EXPECT_TRUE(m.Map()->InUse(210));
-    EXPECT_EQ(m.ClearChannel(210), WriteStatus::Ok);
+    EXPECT_EQ(m.ClearChannel(210), MemoryStatus::Ok);
     EXPECT_EQ(radio.memory[1321], 0xFC);
     EXPECT_FALSE(m.Map()->InUse(210));
   }
@@ -172,7 +174,7 @@ TEST_F(ChannelMemoryTest, MapPairMustBeTheConfirmedMaps) {
     ASSERT_EQ(m.ReadUsedMap(), MemoryStatus::Ok);
     radio.memory[1296] = 0x01;  // changed behind the program's back
     const std::size_t before = radio.frames.size();
-    EXPECT_EQ(m.ClearChannel(10), WriteStatus::Garbled);
+    EXPECT_EQ(m.ClearChannel(10), MemoryStatus::Garbled);
     EXPECT_EQ(radio.memory[1296], 0x01);
     for (std::size_t i = before; i < radio.frames.size(); ++i)
       EXPECT_EQ(radio.frames[i][4], 0xBB) << "nothing written";
@@ -189,12 +191,12 @@ TEST_F(ChannelMemoryTest, GuardsRefuseAndSendNothing) {
     ChannelRecord record{};
     EXPECT_EQ(m.ReadChannel(0, record), MemoryStatus::Refused);
     EXPECT_EQ(m.ReadChannel(211, record), MemoryStatus::Refused);
-    EXPECT_EQ(m.WriteChannel(0, record), WriteStatus::Refused);
-    EXPECT_EQ(m.ClearChannel(211), WriteStatus::Refused);
-    EXPECT_EQ(m.Run(m.PlanChanges(0, record, record)), WriteStatus::Refused);
+    EXPECT_EQ(m.WriteChannel(0, record), MemoryStatus::Refused);
+    EXPECT_EQ(m.ClearChannel(211), MemoryStatus::Refused);
+    EXPECT_EQ(m.Run(m.PlanChanges(0, record, record)), MemoryStatus::Refused);
     link->Close();
-    EXPECT_EQ(m.WriteChannel(5, record), WriteStatus::Refused);
-    EXPECT_EQ(m.ClearChannel(5), WriteStatus::Refused);
+    EXPECT_EQ(m.WriteChannel(5, record), MemoryStatus::Refused);
+    EXPECT_EQ(m.ClearChannel(5), MemoryStatus::Refused);
     EXPECT_EQ(m.ReadChannel(5, record), MemoryStatus::Refused);
     EXPECT_EQ(m.ReadUsedMap(), MemoryStatus::Refused);
     EXPECT_TRUE(radio.frames.empty());
@@ -281,7 +283,7 @@ TEST_F(ChannelMemoryTest, FailedReadsLeaveTheirOutputAlone) {
     EXPECT_FALSE(m.Map().has_value());
     EXPECT_EQ(m.ReadChannel(1, record), MemoryStatus::NoAnswer);
     EXPECT_EQ(record[0], 0xC3);
-    EXPECT_EQ(m.ClearChannel(9), WriteStatus::NoAnswer);
+    EXPECT_EQ(m.ClearChannel(9), MemoryStatus::NoAnswer);
   }
 }
 

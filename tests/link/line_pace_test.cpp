@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace kanalkit {
@@ -149,6 +150,80 @@ TEST(LinePaceTest, TimingsFinerThanAMillisecond) {
     if (!pace.Watching()) continue;
     EXPECT_EQ(pace.QuietUntil(), microseconds(c.quietUntilUs));
     EXPECT_EQ(pace.NextCommandAt(false), microseconds(c.nextCommandAtUs));
+  }
+}
+
+// How long ConfirmAnswers watches the line: after the last whole answer, as long as the last
+// command came after the one before (at most pause and time-out), then the guard. Commands
+// without an answer move the spacing but not the last answer. -1: nothing to confirm.
+TEST(LinePaceTest, ConfirmationWindow) {
+  struct Exchange {
+    int sent;
+    int answered;  // -1: no whole answer
+  };
+  struct Case {
+    const char* what;
+    PaceRules rules;
+    std::vector<Exchange> exchanges;
+    int confirmUntil;
+  } const cases[] = {
+      {"normal: no command yet", Normal, {}, -1},
+      {"fast: its cross-checks confirm", Fast, {{0, 5}, {1505, 1510}}, -1},
+      {"normal: one command: the longest an answer may take", Normal, {{0, 55}}, 55 + 1555 + 5},
+      {"normal: commands a pause apart", Normal, {{0, 55}, {55, 110}}, 110 + 55 + 5},
+      {"normal: a radio slower than the pause", Normal, {{0, 60}, {60, 120}}, 120 + 60 + 5},
+      {"normal: the caller took its time between two commands",
+       Normal,
+       {{0, 55}, {500, 555}},
+       555 + 500 + 5},
+      {"normal: commands further apart than any answer takes",
+       Normal,
+       {{0, 55}, {5000, 5055}},
+       5055 + 1555 + 5},
+      {"normal: the last command got no answer",
+       Normal,
+       {{0, 55}, {55, 110}, {1700, -1}},
+       110 + 1555 + 5},
+      {"normal: the only command got no answer", Normal, {{0, -1}}, 0 + 1555 + 5},
+      {"normal: a guard of 7 ms at 4800 bit/s",
+       RulesFor(false, CatSpeed::Baud4800, true),
+       {{0, 55}, {55, 110}},
+       110 + 55 + 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LinePace pace(c.rules);
+    for (const Exchange& e : c.exchanges) {
+      pace.Sent(milliseconds(e.sent));
+      if (e.answered < 0) continue;
+      pace.Answered({milliseconds(e.sent), milliseconds(e.answered), milliseconds(e.answered),
+                     false, true, false});
+    }
+    const std::optional<std::chrono::microseconds> until = pace.ConfirmUntil();
+    EXPECT_EQ(until.value_or(milliseconds(-1)), milliseconds(c.confirmUntil));
+  }
+}
+
+// The program's own figures, as the rules of each mode and speed take them.
+TEST(LinePaceTest, RulesOfEachModeAndSpeed) {
+  struct Case {
+    bool fast;
+    CatSpeed speed;
+    int pauseMs, guardMs;
+  } const cases[] = {
+      {false, CatSpeed::Baud38400, 55, 5}, {false, CatSpeed::Baud9600, 55, 5},
+      {false, CatSpeed::Baud4800, 55, 7},  // three characters of 2.29 ms
+      {true, CatSpeed::Baud38400, 0, 5},   {true, CatSpeed::Baud4800, 0, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(BaudRate(c.speed));
+    const PaceRules rules = RulesFor(c.fast, c.speed, true);
+    EXPECT_EQ(rules.fast, c.fast);
+    EXPECT_EQ(rules.pause, milliseconds(c.pauseMs));
+    EXPECT_EQ(rules.guard, milliseconds(c.guardMs));
+    EXPECT_EQ(rules.replyTimeout, milliseconds(1500));
+    const LinePace pace(rules);
+    EXPECT_EQ(pace.AnswerDeadline(milliseconds(100)), milliseconds(100 + c.pauseMs + 1500));
   }
 }
 

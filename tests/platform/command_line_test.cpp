@@ -108,6 +108,31 @@ TEST(CommandLineTest, RestoreTakesTheFileAfterIt) {
             "kanalkit --help zeigt die Optionen.\n");
 }
 
+TEST(CommandLineTest, ImageWithTheModelOrWithout) {
+  using Model = CommandLine::ImageModel;
+  const struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+    bool image;
+    Model model;
+  } cases[] = {
+      {{"--image"}, Action::Run, true, Model::FromRadio},
+      {{"--image=us", "--fast"}, Action::Run, true, Model::Us},
+      {{"--image=non-us"}, Action::Run, true, Model::NonUs},
+      {{"--image", "--restore", "EDITED.img"}, Action::Run, true, Model::FromRadio},
+      {{"--image=US"}, Action::Unknown, false, Model::FromRadio},
+      {{"--image=eu"}, Action::Unknown, false, Model::FromRadio},
+      {{"--image", "us"}, Action::Unknown, true, Model::FromRadio},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    const CommandLine line = ParseCommandLine(c.arguments, false);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.image, c.image);
+    EXPECT_EQ(line.imageModel, c.model);
+  }
+}
+
 TEST(CommandLineTest, TextsForTheTerminal) {
   const std::string usage = UsageText();
   for (const char* part :

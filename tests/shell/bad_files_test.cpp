@@ -8,6 +8,7 @@
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
+#include "fakes/program_runs.h"
 #include "fakes/system_files.h"
 #include "shell/program.h"
 #include "shell/settings.h"
@@ -88,7 +89,7 @@ TEST_F(BadFilesTest, UnwritableWorkingFolderForTheReadoutAndTheSettings) {
       std::printf("left out: %s (%s)\n", c.what, fakes::MissingOnThisSystem().c_str());
       continue;
     }
-    const bool ended = EndsProgram([&] { program.OnMenuChoice(ReadSlot); }, ExitIncomplete);
+    const bool ended = fakes::ChoiceEnds(program, ReadSlot, ExitIncomplete);
     fakes::LiftFileSizeLimit();
 
     EXPECT_TRUE(ended);

@@ -1,6 +1,7 @@
 #include "shell/menus.h"
 
 #include "fakes/fake_fixture.h"
+#include "fakes/program_runs.h"
 #include "platform/files.h"
 #include "shell/program.h"
 
@@ -143,7 +144,7 @@ TEST_F(MenuDispatchTest, TheSettingsFileMarksItsChoicesButThePresetSpeedIsNone) 
     Fresh();
     fakes::WriteFile("KANALKIT.INI", c.file);
     Program& p = NewProgram();
-    EndsProgram([&] { p.StartUp(); }, ExitDone);
+    EXPECT_FALSE(p.Begin());
     EXPECT_EQ(window.checkedSlots, c.marked);
   }
 }
@@ -165,7 +166,7 @@ TEST_F(MenuDispatchTest, TransfersWithoutSpeedOrPortShowWhatIsMissing) {
       Program& p = NewProgram();
       p.settings().speedChosen = c.speedChosen;
       p.settings().portChosen = c.portChosen;
-      EXPECT_FALSE(EndsProgram([&] { p.OnMenuChoice(slot); }));
+      EXPECT_FALSE(fakes::ChoiceEnds(p, slot));
       EXPECT_EQ(window.messages, c.messages);
       for (MessageIcon icon : window.messageIcons) EXPECT_EQ(icon, MessageIcon::Warning);
     }
@@ -179,9 +180,9 @@ TEST_F(MenuDispatchTest, EveryEndItemEndsWithoutTouchingTheSettings) {
     SCOPED_TRACE(slot);
     Program& p = NewProgram();
     p.OnMenuChoice(8);  // a changed port must not reach the file through "Ende"
-    EXPECT_TRUE(EndsProgram([&] { p.OnMenuChoice(slot); }, ExitDone));
+    EXPECT_TRUE(fakes::ChoiceEnds(p, slot, ExitDone));
     EXPECT_FALSE(FileExists(SettingsFileName));
-    EXPECT_EQ(Transcript().back(), "exit 0");
+    EXPECT_EQ(Transcript().back(), "closewindow");
   }
 }
 

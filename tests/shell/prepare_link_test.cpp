@@ -19,10 +19,11 @@ TEST_F(PrepareLinkTest, ShowsPortAndSpeedSavesThenOpens) {
   EXPECT_EQ(radio.applied[0].speed, CatSpeed::Baud38400);
   EXPECT_EQ(window.lines, std::vector<std::string>{"COM5:38400"});
   // The menu closes and the window is drawn before the first wait.
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{
-                              "repaint", "line COM5:38400", Waited(ShowPortWait), "save", "clear",
-                              "clear", Waited(SelectPortWait), "clear", Waited(ClosePortWait),
-                              Waited(ClosePortWait), "openport COM5"}));
+  EXPECT_EQ(Transcript(),
+            (std::vector<std::string>{"repaint", "line COM5:38400", Waited(ShowPortWait), "save",
+                                      "clear", "clear", Waited(CatTimings.selectPortWait), "clear",
+                                      Waited(CatTimings.closePortWait),
+                                      Waited(CatTimings.closePortWait), "openport COM5"}));
 }
 
 TEST_F(PrepareLinkTest, ASignalDuringTheWaitOpensNothing) {

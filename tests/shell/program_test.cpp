@@ -6,6 +6,7 @@
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
+#include "fakes/program_runs.h"
 #include "platform/files.h"
 #include "shell/about.h"
 #include "shell/menus.h"
@@ -60,7 +61,7 @@ class ProgramTest : public fakes::FakesTest {
   }
   // Runs a menu choice to the end of the program; true when it ended with the code given.
   bool Choose(MenuAction action, int expectedCode) {
-    return EndsProgram([&] { program->OnMenuChoice(SlotOf(action)); }, expectedCode);
+    return fakes::ChoiceEnds(*program, SlotOf(action), expectedCode);
   }
   void Select(const std::string& table) {
     fakes::WriteFile("FT_TEST.CSV", table);
@@ -131,7 +132,8 @@ TEST_F(ProgramTest, OnlyJaBeforeTheFirstCommaAcceptsTheDisclaimer) {
     Fresh();
     window.answers = {c.answer};
     Program& p = NewProgram();
-    EXPECT_EQ(EndsProgram([&] { p.StartUp(); }, ExitDone), !c.accepted);
+    const std::optional<ProgramEnd> end = p.Begin();
+    EXPECT_EQ(end, c.accepted ? std::nullopt : std::optional(ProgramEnd{{}, ExitDone}));
     EXPECT_EQ(window.menus.empty(), !c.accepted);
   }
 }
@@ -160,10 +162,11 @@ TEST_F(ProgramTest, EndProgramRunsItsStepsInOrder) {
   p.StartUp();
   ASSERT_EQ(p.link().Open(p.settings().Port()).status, OpenStatus::Ok);
   Transcript().clear();
-  EXPECT_TRUE(EndsProgram([&] { p.EndProgram(ExitDone); }, ExitDone));
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{"clear", Waited(EndWait), Waited(ClosePortWait),
-                                                    "closeport", Waited(ClosePortWait),
-                                                    "removemenubar", "closewindow", "exit 0"}));
+  EXPECT_TRUE(EndsProgram([&] { p.EndProgram({{}, ExitDone}); }, ExitDone));
+  EXPECT_EQ(Transcript(),
+            (std::vector<std::string>{"clear", Waited(EndWait), Waited(CatTimings.closePortWait),
+                                      "closeport", Waited(CatTimings.closePortWait),
+                                      "removemenubar", "closewindow", "exit 0"}));
   EXPECT_FALSE(p.link().IsOpen());
 }
 
@@ -263,11 +266,13 @@ TEST_F(ProgramTest, ATransferWaitsForThePortAndTheEnd) {
   for (const std::string& e : Transcript()) {
     if (e.rfind("wait ", 0) == 0) waits.push_back(e);
   }
-  std::vector<std::string> expected = {Waited(ShowPortWait), Waited(SelectPortWait),
-                                       Waited(ClosePortWait), Waited(ClosePortWait)};
+  std::vector<std::string> expected = {Waited(ShowPortWait), Waited(CatTimings.selectPortWait),
+                                       Waited(CatTimings.closePortWait),
+                                       Waited(CatTimings.closePortWait)};
   // The map and channel 2's record, each run with one read more than it has bytes.
-  for (int i = 0; i < 28 + 29; ++i) expected.push_back(Waited(PauseAfterCommand));
-  for (const auto& w : {Waited(EndWait), Waited(ClosePortWait), Waited(ClosePortWait)})
+  for (int i = 0; i < 28 + 29; ++i) expected.push_back(Waited(CatTimings.pauseAfterCommand));
+  for (const auto& w :
+       {Waited(EndWait), Waited(CatTimings.closePortWait), Waited(CatTimings.closePortWait)})
     expected.push_back(w);
   EXPECT_EQ(waits, expected);
 }

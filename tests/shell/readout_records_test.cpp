@@ -3,6 +3,7 @@
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
+#include "fakes/program_runs.h"
 #include "fakes/system_files.h"
 #include "shell/menus.h"
 #include "shell/program.h"
@@ -18,7 +19,7 @@ class ReadoutRecordsTest : public fakes::FakesTest {
     Program& p = program.emplace(fakes.Get(false), ProgramOptions{false, false, restore});
     p.settings().portChosen = p.settings().speedChosen = true;
     fakes::WriteFile(SettingsFileName, "KANALKIT.INI\r\nCOM:1\r\nCAT:9600\r\n");
-    EXPECT_TRUE(EndsProgram([&] { p.OnMenuChoice(MenuSlotOf(action, 0)); }, expectedCode));
+    EXPECT_TRUE(fakes::ChoiceEnds(p, MenuSlotOf(action, 0), expectedCode));
   }
   void Read(int expectedCode) { Choose(MenuAction::Read, expectedCode); }
   // Channels 2, 3 and 210 in use, each record of its own bytes; bits past channel 210 set.

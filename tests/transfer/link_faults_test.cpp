@@ -156,8 +156,12 @@ TEST_F(LinkFaultsTest, StrayAndLateBytesNeverReachTheTableOrTheRadio) {
           // Ending is the 798 box: a radio that fell silent, or answers that did not agree.
           const bool ended =
               outcome.end == TransferEnd::NoAnswer || outcome.end == TransferEnd::Garbled;
-          if (f.expect == Fault::Finishes) EXPECT_EQ(outcome.end, TransferEnd::Done);
-          if (f.expect == Fault::Ends) EXPECT_TRUE(ended);
+          if (f.expect == Fault::Finishes) {
+            EXPECT_EQ(outcome.end, TransferEnd::Done);
+          }
+          if (f.expect == Fault::Ends) {
+            EXPECT_TRUE(ended);
+          }
           if (outcome.end != TransferEnd::Done) {
             EXPECT_TRUE(ended);
             EXPECT_EQ(outcome.portLabel, "COM1");

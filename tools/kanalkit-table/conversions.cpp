@@ -11,8 +11,8 @@
 #include "row_review.h"
 #include "table/row_plan.h"
 #include "table/table_format.h"
+#include "table/table_reading.h"
 #include "table/text_rules.h"
-#include "table_check.h"
 
 namespace kanalkit {
 

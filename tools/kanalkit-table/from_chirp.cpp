@@ -451,7 +451,7 @@ Conversion FromChirp(ByteSource& source, const std::string& fileName,
   lines.FoldedWarnings();
   // A channel in several lines: the last one is taken, said once per channel at its first line.
   for (int channel = 1; channel <= ChannelCount; ++channel) {
-    const ChannelRows& of = deciding.Of(channel);
+    const DecidingRows::Rows& of = deciding.Of(channel);
     if (of.count < 2) continue;
     lines.Warn(of.first,
                of.count == 2 ? OverriddenNote(channel, of.last, "übernommen")

@@ -6,7 +6,9 @@
 #include "codec/record_encoding.h"
 #include "row_review.h"
 #include "send_preview.h"
+#include "table/row_plan.h"
 #include "table/table_format.h"
+#include "table/table_reading.h"
 #include "table/text_rules.h"
 
 namespace kanalkit {

@@ -2,15 +2,12 @@
 // the upload will do and what the radio will then hold. Nothing is sent anywhere.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 #include "platform/files.h"
 #include "report.h"
 #include "send_preview.h"
 #include "table/deciding_rows.h"
-#include "table/row_plan.h"
-#include "table/table_reading.h"
 
 namespace kanalkit {
 

@@ -1,0 +1,25 @@
+// The CHIRP image files of the transfers: the backup's KANALKIT.img beside the table, and an
+// image picked for a restore. The format is table/chirp_image.h.
+#pragma once
+
+#include <string>
+
+#include "table/chirp_image.h"
+
+namespace kanalkit {
+
+// The backup's image, beside KANALKIT.CSV.
+std::string BackupImageName();
+
+// Writes the backup's image at once or not at all (never through a link, never half written
+// under its name). Empty on success, else the whole message for the user.
+std::string WriteImageFile(const ChirpImage& image);
+
+// True when the file is to be read as a readout's record file: named *.MEM, or starting as one
+// does. Anything else is taken for a CHIRP image.
+bool IsRecordFile(const std::string& path);
+
+// Reads an image for a restore; empty on success, else the message.
+std::string ReadImageFile(const std::string& path, ChirpImage& image);
+
+}  // namespace kanalkit

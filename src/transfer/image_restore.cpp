@@ -1,0 +1,105 @@
+#include "transfer/image_restore.h"
+
+#include "codec/channel.h"
+#include "link/channel_memory.h"
+#include "table/table_format.h"
+#include "transfer/progress.h"
+#include "transfer/range_reads.h"
+
+namespace kanalkit {
+
+namespace {
+
+constexpr int RecordsAt = ChannelAreaFirst + AreaRecords;
+
+int RecordAddress(int n) { return RecordsAt + RecordLength * (n - 1); }
+
+}  // namespace
+
+TransferOutcome RestoreImage(CatLink& link, const ChirpImage& image, TransferView& view) {
+  TransferOutcome outcome;
+  ChannelMemory memory(link);
+  Progress progress(link, view);
+  link.SetFirstAnswerWatched(false);
+  const ChannelArea wanted = image.Channels();
+  auto fail = [&](TransferEnd end, int n) {
+    outcome.end = end;
+    outcome.portLabel = link.PortLabel();
+    outcome.channel = n;
+    return outcome;
+  };
+  auto reading = [](int done) { return "Lesen: " + std::to_string(done) + " Bytes"; };
+
+  // The radio's two maps, then the records its slots hold: in use or filled. A slot that is
+  // neither holds no record; the image's record goes there whole, or nothing when it has none.
+  ChannelArea radio;
+  std::vector<std::uint8_t> maps;
+  const double recordsAtMost = memory.ReadRangeCost(RecordsAt, RecordLength * ChannelCount);
+  TransferEnd how = ReadRanges(link, memory, view, progress, {{ChannelAreaFirst, AreaRecords}},
+                               maps, reading, recordsAtMost);
+  if (how != TransferEnd::Done) return fail(how, 0);
+  for (int i = 0; i < AreaRecords; ++i)
+    radio.bytes[static_cast<std::size_t>(i)] = maps[static_cast<std::size_t>(i)];
+  std::vector<ByteRange> ranges;
+  for (int n = 1; n <= ChannelCount; ++n) {
+    if (!RecordMatters(radio, n)) continue;
+    // Neighbouring records are one range: one read beyond it confirms its last byte.
+    if (!ranges.empty() && ranges.back().first + ranges.back().count == RecordAddress(n)) {
+      ranges.back().count += RecordLength;
+    } else {
+      ranges.push_back({RecordAddress(n), RecordLength});
+    }
+  }
+  auto writesFrom = [&](int first) {
+    double left = 0;
+    for (int n = first; n <= ChannelCount; ++n) left += memory.WriteChannelAsCost(n, radio, wanted);
+    return left;
+  };
+  std::vector<std::uint8_t> records;
+  // The writes are guessed from the radio's maps alone until the records are in.
+  how = ReadRanges(
+      link, memory, view, progress, ranges, records,
+      [&](int done) { return reading(AreaRecords + done); }, writesFrom(1));
+  if (how != TransferEnd::Done) return fail(how, 0);
+  std::size_t at = 0;
+  for (const ByteRange& range : ranges) {
+    for (int i = 0; i < range.count; ++i) radio.At(range.first + i) = records[at++];
+  }
+
+  view.WriteLine(TableHeader);
+  for (int n = 1; n <= ChannelCount; ++n) {
+    const bool wasUsed = radio.Used(n);
+    if (memory.WriteChannelAsCost(n, radio, wanted) == 0) {
+      if (wasUsed) ++outcome.channelsUnchanged;
+      continue;
+    }
+    const bool used = wanted.Used(n);
+    std::string row;
+    if (used) {
+      const Channel channel = DecodeChannelRecord(wanted.Record(n));
+      row = ComposeChannelRow(n, &channel);
+    } else {
+      row = ComposeChannelRow(n, nullptr);
+    }
+    view.WriteLine(row);
+    const MemoryStatus status = memory.WriteChannelAs(n, radio, wanted);
+    if (status != MemoryStatus::Ok) return fail(EndOf(status), n);
+    outcome.channel = n;
+    ++outcome.channelsDone;
+    if (used) {
+      ++outcome.channelsWritten;
+    } else if (wasUsed) {
+      ++outcome.channelsCleared;
+    }
+    progress.Show("Kanal " + std::to_string(n) + " von " + std::to_string(ChannelCount),
+                  {writesFrom(n + 1)});
+    if (link.Interrupted()) return fail(TransferEnd::Interrupted, n);
+    if (n < ChannelCount && view.TakeKey() == KeyEscape) {
+      outcome.end = TransferEnd::StoppedByUser;
+      return outcome;
+    }
+  }
+  return outcome;
+}
+
+}  // namespace kanalkit
