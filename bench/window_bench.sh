@@ -1,21 +1,22 @@
 #!/usr/bin/env bash
 # What the user runs, measured: the real kanalkit (its window under Xvfb, its serial code),
 # driven by keys against kanalkit-radio-sim, for the readout and the upload of a table chosen
-# in the file dialog, in the normal mode and with --fast. Reports the frames and their spacing
+# in the file dialog, and the whole-radio backup (kanalkit --image, transfer "image"), in the
+# normal mode and with --fast. Reports the frames and their spacing
 # as the simulator received them, against the floor of the mode, and the CPU time and peak
 # memory of the kanalkit process. Prints figures; asserts nothing.
 #
-#   bench/window_bench.sh [--build DIR] [--channels N | --quick] [--image FILE] [--table FILE]
+#   bench/window_bench.sh [--build DIR] [--channels N | --quick] [--radio FILE] [--table FILE]
 #                         [--write-all] [--latency-ms N] [--no-baud-pace]
 #                         [--speed 4800|9600|38400] [--guard-ms N] [--split-ms N]
-#                         [--transfers "readout upload"] [--modes "normal fast"]
+#                         [--transfers "readout upload image"] [--modes "normal fast"]
 #
 # Defaults: 210 channels in use, 2 ms latency, answers at the line speed (--baud-pace) of 38400
 # bit/s, the program's fast-mode guard (5 ms, 7 at 4800 bit/s), both transfers, both modes. The
 # full normal-mode readout takes about six minutes. KEEP_E2E=1 keeps the work folder.
-# --image: the radio holds this memory image (as kanalkit-radio-sim --image loads it) instead of
+# --radio: the radio holds this memory image (as kanalkit-radio-sim --image loads it) instead of
 # one made from the table of --channels; --table: the table the upload sends and the readout is
-# compared with (with --image and no --table, the upload sends the KANALKIT.CSV of the readout
+# compared with (with --radio and no --table, the upload sends the KANALKIT.CSV of the readout
 # run just before it in the same mode); --write-all: the upload runs as kanalkit --write-all.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,9 +25,9 @@ root=$(dirname "$here")
 build=$root/build
 kanalkit="" sim="" make_image=""
 channels=210 latency=2 pace=1 speed=38400 guard="" split=0
-image="" table="" write_all=0
+radio="" table="" write_all=0
 transfers="readout upload" modes="normal fast"
-usage() { sed -n '8,19p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '9,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while (($#)); do
   case $1 in
     --build) build=$2; shift ;;
@@ -35,7 +36,7 @@ while (($#)); do
     --make-image) make_image=$2; shift ;;
     --channels) channels=$2; shift ;;
     --quick) channels=4 ;;
-    --image) image=$(realpath "$2"); shift ;;
+    --radio) radio=$(realpath "$2"); shift ;;
     --table) table=$(realpath "$2"); shift ;;
     --write-all) write_all=1 ;;
     --latency-ms) latency=$2; shift ;;
@@ -59,7 +60,7 @@ make_image=${make_image:-$build/tools/demo-image/kanalkit-make-image}
 for tool in "$kanalkit" "$sim" "$make_image"; do
   [[ -x $tool ]] || { echo "not built: $tool" >&2; exit 1; }
 done
-for file in "$image" "$table"; do
+for file in "$radio" "$table"; do
   [[ -z $file || -f $file ]] || { echo "no such file: $file" >&2; exit 1; }
 done
 
@@ -151,14 +152,14 @@ sim_options=(--latency-ms "$latency")
 ((split)) && sim_options+=(--split-ms "$split")
 
 # FT_BENCH.CSV: the table the upload sends; the readout's table is compared with it. With
-# --image and no --table it is the readout's own, taken after each readout.
+# --radio and no --table it is the readout's own, taken after each readout.
 if [[ -n $table ]]; then
   cp "$table" "$WORK/FT_BENCH.CSV"
-elif [[ -z $image ]]; then
+elif [[ -z $radio ]]; then
   make_table >"$WORK/FT_BENCH.CSV"
 fi
-if [[ -n $image ]]; then
-  cp "$image" "$WORK/radio.img"
+if [[ -n $radio ]]; then
+  cp "$radio" "$WORK/radio.img"
 else
   "$MAKE_IMAGE" "$WORK/FT_BENCH.CSV" "$WORK/radio.img"
 fi
@@ -167,8 +168,8 @@ upload_args=()
 start_display
 settings 1 "$speed"
 echo "kanalkit $KANALKIT"
-if [[ -n $image ]]; then
-  echo -n "radio: the image $image, the upload sends"
+if [[ -n $radio ]]; then
+  echo -n "radio: the image $radio, the upload sends"
   echo -n " $( [[ -n $table ]] && echo "$table" || echo "the readout's table"), "
   channels=210  # for the time allowed
 else
@@ -191,12 +192,13 @@ for mode in $modes; do
     times=$WORK/times.$transfer.$mode
     floor=$normal_floor args=()
     if [[ $mode == fast ]]; then floor=$fast_floor args=(--fast); fi
+    rm -f "$WORK/KANALKIT.CSV" "$WORK/KANALKIT.img" "$WORK/after.img"
+    [[ $transfer == image ]] && args+=(--image)
     [[ $transfer == upload ]] && args+=("${upload_args[@]}")
     if [[ $transfer == upload && ! -e $WORK/FT_BENCH.CSV ]]; then
-      echo "upload, $mode mode: no table to send (--image without --table needs a readout first)"
+      echo "upload, $mode mode: no table to send (--radio without --table needs a readout first)"
       continue
     fi
-    rm -f "$WORK/KANALKIT.CSV" "$WORK/after.img"
     start_sim --image "$WORK/radio.img" --save "$WORK/after.img" --frame-times "$times" \
       "${sim_options[@]}"
     echo "running: $transfer, $mode mode ..."
@@ -208,21 +210,33 @@ for mode in $modes; do
         "($(head -c 200 "$WORK/kanalkit.out"))"
       continue
     fi
-    if [[ $transfer == readout ]]; then
+    if [[ $transfer == readout || $transfer == image ]]; then
       keys alt+d v
     else
       keys alt+d z
       choose_file FT_BENCH.CSV  # the dialog opens in the working folder
     fi
     code=0
-    wait_run $((channels * 6 + 21 * 15 + 120)) || code=$?
+    wait_run $((channels * 6 + 21 * 15 + 120 + 900)) || code=$?
     stop_sim
     if ((code == 2)); then
       fast_available=0
       echo "fast mode unavailable: this kanalkit accepts --fast but runs the normal mode"
       continue
     fi
-    if [[ $transfer == readout && -z $table && -n $image ]]; then
+    if [[ $transfer == image ]]; then
+      # The clone range: the jumper word at 0x0004, then 0x0068 on (7341 bytes: this radio's
+      # jumper word is none of the two known ones).
+      python3 - "$WORK/KANALKIT.img" "$WORK/radio.img" <<'PY' && check="image as in the radio" ||
+import sys
+image, radio = (open(p, "rb").read() for p in sys.argv[1:3])
+sys.exit(0 if image[:7341] == radio[4:6] + radio[0x68:0x68 + 7339] else 1)
+PY
+        check="IMAGE DIFFERS"
+      if [[ -e $WORK/FT_BENCH.CSV ]]; then
+        cmp -s "$WORK/KANALKIT.CSV" "$WORK/FT_BENCH.CSV" || check="$check, TABLE DIFFERS"
+      fi
+    elif [[ $transfer == readout && -z $table && -n $radio ]]; then
       # The next upload sends this table back; a second readout must read the same.
       if [[ -e $WORK/FT_BENCH.CSV ]]; then
         cmp -s "$WORK/KANALKIT.CSV" "$WORK/FT_BENCH.CSV" && check="table as read before" ||

@@ -22,35 +22,36 @@ constexpr int RecordPairCount = RecordLength / 2;
 constexpr int MostPairs = std::max(RecordPairCount, MapPairs);
 constexpr int MostRunBytes = std::max(RecordLength, UsedMapLength);
 
-MemoryStatus FromLink(LinkStatus status) {
-  switch (status) {
-    case LinkStatus::Ok:
-      return MemoryStatus::Ok;
-    case LinkStatus::NoAnswer:
-      return MemoryStatus::NoAnswer;
-    case LinkStatus::Interrupted:
-      return MemoryStatus::Interrupted;
-    case LinkStatus::NotOpen:
-      return MemoryStatus::Refused;
-    case LinkStatus::ExtraBytes:
-    case LinkStatus::StrayBefore:
-      break;
-  }
-  return MemoryStatus::Garbled;
-}
-
 bool Suspect(LinkStatus status) {
   return status == LinkStatus::ExtraBytes || status == LinkStatus::StrayBefore;
 }
 
 }  // namespace
 
-MapWrite MapWriteOf(int n) {
+namespace {
+
+EepromAddress MapByteAt(MapKind map, int q) {
+  return map == MapKind::Used ? UsedMapByteAt(q) : FilledMapByteAt(q);
+}
+
+}  // namespace
+
+MapWrite MapWriteOf(int n, MapKind map) {
   // The last map byte is written as the second of a pair with the byte before it: written
-  // first, its partner would be the byte after the map.
-  const EepromAddress byte = UsedBitAt(n);
-  if (byte == UsedMapByteAt(UsedMapLength - 1)) return {byte.Previous(), 1};
+  // first, its partner would be the byte after the map (after the filled map: channel 1's
+  // record).
+  const EepromAddress byte = MapByteAt(map, ChannelUsedLocation(n).q);
+  if (byte == MapByteAt(map, UsedMapLength - 1)) return {byte.Previous(), 1};
   return {byte, 0};
+}
+
+bool IsMapWrite(int address) {
+  for (const MapKind map : {MapKind::Used, MapKind::Filled}) {
+    if (address >= MapByteAt(map, 0).Value() &&
+        address + 1 <= MapByteAt(map, UsedMapLength - 1).Value())
+      return true;
+  }
+  return false;
 }
 
 bool IsChannelMemoryWrite(int address) {
@@ -78,7 +79,7 @@ MemoryStatus ChannelMemory::ReadRun(EepromAddress first, int count, std::span<st
         suspect = true;
         break;
       }
-      if (result.status != LinkStatus::Ok) return FromLink(result.status);
+      if (result.status != LinkStatus::Ok) return MemoryStatusOf(result.status);
       answers[static_cast<std::size_t>(step)] = result.bytes;
       unconfirmed_ = true;
       suspect = (step > 0 && answers[static_cast<std::size_t>(step - 1)][1] != result.bytes[0]) ||
@@ -92,6 +93,7 @@ MemoryStatus ChannelMemory::ReadRun(EepromAddress first, int count, std::span<st
     }
     if (tries == 2) return MemoryStatus::Garbled;
     ++retries_;
+    ++readRetries_;
     if (link_.CleanLine() != LinkStatus::Ok) return MemoryStatus::Interrupted;
   }
 }
@@ -121,7 +123,7 @@ MemoryStatus ChannelMemory::ReadPairs(int pairs, const PairAt& pairAt, std::span
       const ReadResult result = link_.ReadEeprom(pairAt(pair).Value());
       if (Suspect(result.status)) return Try::Suspect;
       if (result.status != LinkStatus::Ok) {
-        ended = FromLink(result.status);
+        ended = MemoryStatusOf(result.status);
         return Try::Ended;
       }
       if (step < pairs) {
@@ -152,24 +154,29 @@ MemoryStatus ChannelMemory::ReadPairs(int pairs, const PairAt& pairAt, std::span
     }
     if (tries == 2) return MemoryStatus::Garbled;
     ++retries_;
+    ++readRetries_;
     // A radio slower than the line was watched may still owe answers to the run's commands;
     // each comes within the time-out.
     if (link_.CleanLineOfOwedAnswers() != LinkStatus::Ok) return MemoryStatus::Interrupted;
   }
 }
 
-MemoryStatus ChannelMemory::ReadUsedMap() {
+MemoryStatus ChannelMemory::ReadUsedMap() { return ReadMapBytes(MapKind::Used); }
+
+MemoryStatus ChannelMemory::ReadFilledMap() { return ReadMapBytes(MapKind::Filled); }
+
+MemoryStatus ChannelMemory::ReadMapBytes(MapKind kind) {
   if (!link_.IsOpen()) return MemoryStatus::Refused;
   std::array<std::uint8_t, 2 * MapPairs> bytes{};
   if (link_.Fast()) {
     // Pair i holds map bytes 2i and 2i + 1; after the last map byte comes the byte past the map.
     const MemoryStatus status =
-        ReadPairs(MapPairs, [](int i) { return UsedMapByteAt(2 * i); }, bytes, {});
+        ReadPairs(MapPairs, [kind](int i) { return MapByteAt(kind, 2 * i); }, bytes, {});
     if (status != MemoryStatus::Ok) return status;
   } else {
-    // The map decides every later read and write: it is confirmed at once.
+    // A map decides later reads and writes: it is confirmed at once.
     for (int tries = 1;; ++tries) {
-      MemoryStatus status = ReadRun(UsedMapByteAt(0), UsedMapLength, bytes, {});
+      MemoryStatus status = ReadRun(MapByteAt(kind, 0), UsedMapLength, bytes, {});
       if (status != MemoryStatus::Ok) return status;  // read again whole already
       status = ConfirmReads();
       if (status == MemoryStatus::Ok) break;
@@ -178,17 +185,17 @@ MemoryStatus ChannelMemory::ReadUsedMap() {
   }
   ChannelUsedMap map{};
   std::copy_n(bytes.begin(), UsedMapLength, map.begin());
-  map_ = UsedMap(map);
+  MapOf(kind) = UsedMap(map);
   return MemoryStatus::Ok;
 }
 
 MemoryStatus ChannelMemory::ConfirmReads() {
   if (!HasUnconfirmedReads()) return MemoryStatus::Ok;
-  const bool confirmed = retries_ == retriesAtConfirm_ && link_.ConfirmAnswers();
+  const bool confirmed = readRetries_ == retriesAtConfirm_ && link_.ConfirmAnswers();
   // A signal cuts the watch short: it confirms nothing.
   if (link_.Interrupted()) return MemoryStatus::Interrupted;
   unconfirmed_ = false;
-  retriesAtConfirm_ = retries_;
+  retriesAtConfirm_ = readRetries_;
   if (confirmed) return MemoryStatus::Ok;
   // A radio slower than the line was watched may still owe answers; each comes within the
   // time-out.
@@ -197,7 +204,7 @@ MemoryStatus ChannelMemory::ConfirmReads() {
 }
 
 bool ChannelMemory::HasUnconfirmedReads() const {
-  return !link_.Fast() && (unconfirmed_ || retries_ != retriesAtConfirm_);
+  return !link_.Fast() && (unconfirmed_ || readRetries_ != retriesAtConfirm_);
 }
 
 MemoryStatus ChannelMemory::ReadChannel(int n, ChannelRecord& record, const AfterExchange& after) {
@@ -283,33 +290,56 @@ int ChannelMemory::MapReadCost() const {
   return link_.Fast() ? 2 * MapPairs + FastCheckReads : UsedMapLength + 1;
 }
 
-void ChannelMemory::MapReadSteps(int n, WritePlan& plan) const {
+void ChannelMemory::MapReadSteps(int n, MapKind map, WritePlan& plan) const {
   // Normal mode reads the pair's bytes as the second bytes of two reads, fast mode both at once.
-  const MapWrite at = MapWriteOf(n);
-  plan.steps.push_back({WritePlan::Kind::ReadMapPair, at.storedAt});
-  if (!link_.Fast()) plan.steps.push_back({WritePlan::Kind::ReadMapPair, at.storedAt.Next()});
+  const MapWrite at = MapWriteOf(n, map);
+  plan.steps.push_back({WritePlan::Kind::ReadMapPair, at.storedAt, {}, map});
+  if (!link_.Fast())
+    plan.steps.push_back({WritePlan::Kind::ReadMapPair, at.storedAt.Next(), {}, map});
 }
 
-WritePlan ChannelMemory::PlanRecord(int n, const ChannelRecord& image, const ChannelRecord* held,
-                                    bool whole) const {
+WritePlan ChannelMemory::PlanPairs(int n, const ChannelRecord& image, RecordBytes written,
+                                   bool whole, bool markFilled) const {
+  using Kind = WritePlan::Kind;
   WritePlan plan;
   plan.channel = n;
   plan.mayStoreToneCodes = whole;
   if (n < 1 || n > ChannelCount) return plan;
-  std::vector<WritePlan::Step> pairs;
+  MapReadSteps(n, MapKind::Used, plan);
+  const EepromAddress usedAt = MapWriteOf(n).storedAt;
+  if (!UsedMap::AlwaysInUse(n)) plan.steps.push_back({Kind::ClearMapBit, usedAt});
+  for (int k = 0; k < RecordLength; k += 2) {
+    const auto a = static_cast<std::size_t>(k);
+    if (written[a] || written[a + 1])
+      plan.steps.push_back({Kind::WritePair, RecordByteAt(n, k), {image[a], image[a + 1]}});
+  }
+  // The record is whole before its slot is marked filled, and filled before it is shown.
+  if (markFilled) {
+    MapReadSteps(n, MapKind::Filled, plan);
+    plan.steps.push_back(
+        {Kind::SetMapBit, MapWriteOf(n, MapKind::Filled).storedAt, {}, MapKind::Filled});
+  }
+  plan.steps.push_back({Kind::SetMapBit, usedAt});
+  return plan;
+}
+
+WritePlan ChannelMemory::PlanRecord(int n, const ChannelRecord& image, const ChannelRecord* held,
+                                    bool whole) const {
+  RecordBytes written;
   for (int k : whole ? std::span<const int>(WholeRecordPairs) : std::span<const int>(RecordPairs)) {
     const auto a = static_cast<std::size_t>(k);
     if (held != nullptr && (*held)[a] == image[a] && (*held)[a + 1] == image[a + 1]) continue;
-    pairs.push_back({WritePlan::Kind::WritePair, RecordByteAt(n, k), {image[a], image[a + 1]}});
+    written.set(a);
+    written.set(a + 1);
   }
   // Nothing differs: not even the map bit is touched.
-  if (held != nullptr && pairs.empty()) return plan;
-  const MapWrite at = MapWriteOf(n);
-  MapReadSteps(n, plan);
-  if (!UsedMap::AlwaysInUse(n)) plan.steps.push_back({WritePlan::Kind::ClearMapBit, at.storedAt});
-  plan.steps.insert(plan.steps.end(), pairs.begin(), pairs.end());
-  plan.steps.push_back({WritePlan::Kind::SetMapBit, at.storedAt});
-  return plan;
+  if (held != nullptr && written.none()) {
+    WritePlan plan;
+    plan.channel = n;
+    return plan;
+  }
+  const bool markFilled = whole && filled_ && n >= 1 && n <= ChannelCount && !filled_->InUse(n);
+  return PlanPairs(n, image, written, whole, markFilled);
 }
 
 WritePlan ChannelMemory::PlanWrite(int n, const ChannelRecord& image) const {
@@ -325,108 +355,129 @@ WritePlan ChannelMemory::PlanRestore(int n, const ChannelRecord& record) const {
   return PlanRecord(n, record, nullptr, true);
 }
 
+WritePlan ChannelMemory::PlanSend(int n, const ChannelAfterSend& after) const {
+  WritePlan plan;
+  plan.channel = n;
+  if (n < 1 || n > ChannelCount || !after.Changes()) return plan;
+  if (after.Clears()) return PlanClear(n);
+  bool toneBytes = false;
+  for (int k = record_field::ToneCodes; k < record_field::ToneCodes + record_field::ToneCodesLength;
+       ++k)
+    toneBytes = toneBytes || after.written[static_cast<std::size_t>(k)];
+  return PlanPairs(n, after.record, after.written, toneBytes, after.filledChanges);
+}
+
 WritePlan ChannelMemory::PlanClear(int n) const {
   WritePlan plan;
   plan.channel = n;
   if (n < 1 || n > ChannelCount) return plan;
-  MapReadSteps(n, plan);
+  MapReadSteps(n, MapKind::Used, plan);
   if (!UsedMap::AlwaysInUse(n))
     plan.steps.push_back({WritePlan::Kind::ClearMapBit, MapWriteOf(n).storedAt});
   return plan;
 }
 
-// Stores d1 at S and d2 after it. Only channel memory is ever written; anything else is a
-// mistake of the program and is not sent.
-std::optional<LinkStatus> ChannelMemory::Write(EepromAddress storedAt,
-                                               std::array<std::uint8_t, 2> data,
-                                               bool mayStoreToneCodes) {
-  if (!(mayStoreToneCodes ? IsChannelMemoryRestore(storedAt.Value())
-                          : IsChannelMemoryWrite(storedAt.Value())))
-    return std::nullopt;
-  return link_.WriteEeprom(storedAt.Value(), data[0], data[1]);
-}
-
-bool ChannelMemory::MapPairAgrees(const std::array<std::uint8_t, 2>& read,
-                                  const WritePlan& plan) const {
-  const int q = MapWriteOf(plan.channel).storedAt.Value() - UsedMapByteAt(0).Value();
-  return read[0] == map_->ByteAt(q) && read[1] == map_->ByteAt(q + 1);
+bool ChannelMemory::MapPairAgrees(const std::array<std::uint8_t, 2>& read, int n,
+                                  MapKind map) const {
+  const int q = MapWriteOf(n, map).storedAt.Value() - MapByteAt(map, 0).Value();
+  const UsedMap& known = *MapOf(map);
+  return read[0] == known.ByteAt(q) && read[1] == known.ByteAt(q + 1);
 }
 
 MemoryStatus ChannelMemory::Run(const WritePlan& plan) {
   using Kind = WritePlan::Kind;
+  using Step = WritePlan::Step;
   const int n = plan.channel;
   if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;
   if (plan.Empty()) return MemoryStatus::Ok;
-  for (const WritePlan::Step& step : plan.steps) {
-    if (step.kind == Kind::ReadMapPair) continue;
-    if (!(plan.mayStoreToneCodes ? IsChannelMemoryRestore(step.storedAt.Value())
-                                 : IsChannelMemoryWrite(step.storedAt.Value())))
-      return MemoryStatus::Refused;
+  // Only channel memory is ever written: a map pair within one map, a record pair of channels
+  // 1 to 210 (the tone codes only where the plan may store them). Anything else is a mistake
+  // of the program and nothing of the plan is sent.
+  for (const Step& step : plan.steps) {
+    const int a = step.storedAt.Value();
+    const bool allowed =
+        step.kind == Kind::ReadMapPair ||
+        (step.kind == Kind::WritePair
+             ? (plan.mayStoreToneCodes ? IsChannelMemoryRestore(a) : IsChannelMemoryWrite(a))
+             : IsMapWrite(a));
+    if (!allowed) return MemoryStatus::Refused;
   }
   if (!link_.IsOpen()) return MemoryStatus::Refused;
-  if (!map_) {
-    if (const MemoryStatus status = ReadUsedMap(); status != MemoryStatus::Ok) return status;
+  for (const MapKind map : {MapKind::Used, MapKind::Filled}) {
+    const bool needed = std::any_of(plan.steps.begin(), plan.steps.end(),
+                                    [map](const Step& s) { return s.map == map; });
+    if (!needed || MapOf(map)) continue;
+    if (const MemoryStatus status = ReadMapBytes(map); status != MemoryStatus::Ok) return status;
   }
 
-  const MapWrite at = MapWriteOf(n);
-  const int q = at.storedAt.Value() - UsedMapByteAt(0).Value();
-  int reads = 0;
-  while (reads < plan.Cost() &&
-         plan.steps[static_cast<std::size_t>(reads)].kind == Kind::ReadMapPair)
-    ++reads;
+  const auto steps = static_cast<int>(plan.steps.size());
+  auto isRead = [&](int i) {
+    return i >= 0 && i < steps && plan.steps[static_cast<std::size_t>(i)].kind == Kind::ReadMapPair;
+  };
+  // The first read of the pair reads that step i belongs to.
+  auto firstRead = [&](int i) {
+    while (isRead(i - 1) && plan.steps[static_cast<std::size_t>(i - 1)].map ==
+                                plan.steps[static_cast<std::size_t>(i)].map)
+      --i;
+    return i;
+  };
   std::array<std::array<std::uint8_t, 2>, 2> answers{};
   std::vector<int> failures(plan.steps.size(), 0);
-  std::size_t index = 0;
-  while (index < plan.steps.size()) {
-    const WritePlan::Step& step = plan.steps[index];
+  int index = 0;
+  while (index < steps) {
+    const Step& step = plan.steps[static_cast<std::size_t>(index)];
     int failed = -1;
     LinkStatus status = LinkStatus::Ok;
     if (step.kind == Kind::ReadMapPair) {
+      const int first = firstRead(index);
       const ReadResult result =
           link_.ReadEeprom(link_.Fast() ? step.storedAt.Value() : step.storedAt.Previous().Value());
       status = result.status;
+      const bool last =
+          !isRead(index + 1) || plan.steps[static_cast<std::size_t>(index + 1)].map != step.map;
       if (status == LinkStatus::Ok) {
-        answers[index] = result.bytes;
-        if (static_cast<int>(index) == reads - 1) {
+        answers[static_cast<std::size_t>(index - first)] = result.bytes;
+        if (last) {
           // The pair the map write stores: both bytes of the fast read, or the second bytes of
           // the two normal reads, which overlap. It must be the confirmed map's: a pair that is
           // not came from bytes on the line (an answer a command late, noise, a bit error).
           const std::array<std::uint8_t, 2> pair =
               link_.Fast() ? answers[0] : std::array<std::uint8_t, 2>{answers[0][1], answers[1][1]};
           const bool overlapAgrees = link_.Fast() || answers[0][1] == answers[1][0];
-          if (!overlapAgrees || !MapPairAgrees(pair, plan) || !link_.Settle()) failed = 0;
+          if (!overlapAgrees || !MapPairAgrees(pair, n, step.map) || !link_.Settle())
+            failed = first;
         }
       }
     } else {
       std::array<std::uint8_t, 2> data = step.data;
       if (step.kind != Kind::WritePair) {
-        UsedMap after = *map_;
+        // The map bytes written are the confirmed map's, with the channel's bit changed.
+        UsedMap after = *MapOf(step.map);
         if (step.kind == Kind::SetMapBit) {
           after.Mark(n);
         } else {
           after.Clear(n);
         }
+        const int q = step.storedAt.Value() - MapByteAt(step.map, 0).Value();
         data = {after.ByteAt(q), after.ByteAt(q + 1)};
       }
-      const std::optional<LinkStatus> sent = Write(step.storedAt, data, plan.mayStoreToneCodes);
-      if (!sent) return MemoryStatus::Refused;
-      status = *sent;
+      status = link_.WriteEeprom(step.storedAt.Value(), data[0], data[1]);
     }
-    if (status == LinkStatus::ExtraBytes) failed = static_cast<int>(index);
+    if (status == LinkStatus::ExtraBytes) failed = index;
     // Nothing was sent: the exchange before this one is the suspect.
-    if (status == LinkStatus::StrayBefore) failed = std::max(0, static_cast<int>(index) - 1);
-    if (status != LinkStatus::Ok && failed < 0) return FromLink(status);
-    // The map pair is read again whole: its two reads are checked together.
-    if (failed >= 0 && failed < reads) failed = 0;
+    if (status == LinkStatus::StrayBefore) failed = std::max(0, index - 1);
+    if (status != LinkStatus::Ok && failed < 0) return MemoryStatusOf(status);
+    // A map pair is read again whole: its reads are checked together.
+    if (failed >= 0 && isRead(failed)) failed = firstRead(failed);
     if (failed >= 0) {
       if (++failures[static_cast<std::size_t>(failed)] > 1) return MemoryStatus::Garbled;
       ++retries_;
       if (link_.CleanLine() != LinkStatus::Ok) return MemoryStatus::Interrupted;
-      index = static_cast<std::size_t>(failed);
+      index = failed;
       continue;
     }
-    if (step.kind == Kind::ClearMapBit) map_->Clear(n);
-    if (step.kind == Kind::SetMapBit) map_->Mark(n);
+    if (step.kind == Kind::ClearMapBit) MapOf(step.map)->Clear(n);
+    if (step.kind == Kind::SetMapBit) MapOf(step.map)->Mark(n);
     ++index;
   }
   return MemoryStatus::Ok;

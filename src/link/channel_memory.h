@@ -34,8 +34,32 @@ enum class MemoryStatus {
   Refused,
 };
 
-// The exchanges of one channel's write, planned before anything is sent: the map pair's reads,
-// the clearing map write (never for channel 1), the record pairs, the setting map write. Its
+// How an exchange ends the read or write of channel memory it belongs to, when it is not sent
+// again: a suspect answer (a byte too many, a byte before the command) is an untrusted line.
+constexpr MemoryStatus MemoryStatusOf(LinkStatus status) {
+  switch (status) {
+    case LinkStatus::Ok:
+      return MemoryStatus::Ok;
+    case LinkStatus::NoAnswer:
+      return MemoryStatus::NoAnswer;
+    case LinkStatus::Interrupted:
+      return MemoryStatus::Interrupted;
+    case LinkStatus::NotOpen:
+      return MemoryStatus::Refused;
+    case LinkStatus::ExtraBytes:
+    case LinkStatus::StrayBefore:
+      break;
+  }
+  return MemoryStatus::Garbled;
+}
+
+// The two maps with a bit for each channel: used (shown on the radio) and filled (the slot holds
+// a valid record). Both are stored alike, 27 bytes each, the filled map right after the used.
+enum class MapKind { Used, Filled };
+
+// The exchanges of one channel's write, planned before anything is sent: the used map pair's
+// reads, the clearing map write (never for channel 1), the record pairs, for a slot newly
+// filled the filled map pair's reads and its setting write, the setting used map write. Its
 // cost is its size.
 struct WritePlan {
   enum class Kind { ReadMapPair, ClearMapBit, WritePair, SetMapBit };
@@ -43,9 +67,12 @@ struct WritePlan {
     Kind kind;
     EepromAddress storedAt;
     std::array<std::uint8_t, 2> data{};  // WritePair: the two bytes
+    MapKind map = MapKind::Used;         // the map steps: which map
   };
   int channel = 0;
-  bool mayStoreToneCodes = false;  // a restore's record, written as read
+  // The record pairs may store the tone codes (bytes 6 to 11): a restore's record written as
+  // read, or a record the send writes whole.
+  bool mayStoreToneCodes = false;
   std::vector<Step> steps;
 
   int Cost() const { return static_cast<int>(steps.size()); }
@@ -62,6 +89,10 @@ class ChannelMemory {
   MemoryStatus ReadUsedMap();
   // The map as read and written so far; none until ReadUsedMap passed.
   const std::optional<UsedMap>& Map() const { return map_; }
+  // The same for the filled map, which a send that writes a record into a slot never filled
+  // needs: the slot is then marked filled.
+  MemoryStatus ReadFilledMap();
+  const std::optional<UsedMap>& FilledMap() const { return filled_; }
 
   // Called after every exchange of a record read that passed, with the exchanges still to
   // come; returning false stops the read (MemoryStatus::Stopped).
@@ -85,15 +116,19 @@ class ChannelMemory {
   // they gave may still be wrong.
   bool HasUnconfirmedReads() const;
   // Normal mode: an operation was read again since the last confirmation; the next one fails.
-  bool RetriedSinceConfirmed() const { return !link_.Fast() && retries_ != retriesAtConfirm_; }
+  bool RetriedSinceConfirmed() const { return !link_.Fast() && readRetries_ != retriesAtConfirm_; }
 
   WritePlan PlanWrite(int n, const ChannelRecord& image) const;  // all bytes but the tone codes
   // Only the pairs in which image differs from held; an empty plan when none does.
   WritePlan PlanChanges(int n, const ChannelRecord& held, const ChannelRecord& image) const;
   // Marks channel n empty; its record bytes stay. Channel 1 stays in use: only its map reads.
   WritePlan PlanClear(int n) const;
-  // Every one of the 28 record bytes, the tone codes included: a record exactly as read.
+  // Every one of the 28 record bytes, the tone codes included: a record exactly as read; a
+  // slot the filled map (when known) shows never filled is marked filled.
   WritePlan PlanRestore(int n, const ChannelRecord& record) const;
+  // What the send's rule decided for channel n (AfterSend): the pairs it writes of the record,
+  // the used bit, and the filled bit of a slot newly filled. Empty when nothing changes.
+  WritePlan PlanSend(int n, const ChannelAfterSend& after) const;
   // The map pair is read and must be the confirmed map's (or it is read again once); the map
   // bytes written are the confirmed map's with the channel's bit cleared or set.
   MemoryStatus Run(const WritePlan& plan);
@@ -144,16 +179,21 @@ class ChannelMemory {
   using PairAt = std::function<EepromAddress(int pair)>;
   MemoryStatus ReadPairs(int pairs, const PairAt& pairAt, std::span<std::uint8_t> out,
                          const AfterExchange& after);
-  // The map pair of a plan's first steps, read and compared with the confirmed map.
-  bool MapPairAgrees(const std::array<std::uint8_t, 2>& read, const WritePlan& plan) const;
-  // Stores d1 at S and d2 after it; nothing outside channel memory is ever sent.
-  std::optional<LinkStatus> Write(EepromAddress storedAt, std::array<std::uint8_t, 2> data,
-                                  bool mayStoreToneCodes);
+  // A map pair as read, compared with the confirmed map.
+  bool MapPairAgrees(const std::array<std::uint8_t, 2>& read, int n, MapKind map) const;
+  std::optional<UsedMap>& MapOf(MapKind map) { return map == MapKind::Used ? map_ : filled_; }
+  const std::optional<UsedMap>& MapOf(MapKind map) const {
+    return map == MapKind::Used ? map_ : filled_;
+  }
+  MemoryStatus ReadMapBytes(MapKind map);
   WritePlan PlanRecord(int n, const ChannelRecord& image, const ChannelRecord* held,
                        bool whole) const;
+  // The record pairs at the bytes written, inside the map steps; filled: the slot is marked.
+  WritePlan PlanPairs(int n, const ChannelRecord& image, RecordBytes written, bool whole,
+                      bool markFilled) const;
   // The bytes ReadRecordBytes sends for: each wanted byte not known, in fast mode its pair.
   RecordBytes BytesToRead(RecordBytes wanted, RecordBytes known) const;
-  void MapReadSteps(int n, WritePlan& plan) const;
+  void MapReadSteps(int n, MapKind map, WritePlan& plan) const;
   // Stores d1 at S and d2 after it, both bytes in one part of the channel area (either map or
   // one record); anything else is not sent.
   std::optional<LinkStatus> WriteArea(EepromAddress storedAt, std::array<std::uint8_t, 2> data);
@@ -161,8 +201,11 @@ class ChannelMemory {
   CatLink& link_;
   long retries_ = 0;
   std::optional<UsedMap> map_;
-  // Normal mode: reads since the last confirmation, and the retries counted then.
+  std::optional<UsedMap> filled_;
+  // Normal mode: reads since the last confirmation, and the read runs read again (a write's
+  // exchange sent again says nothing of reads confirmed before it) so far and at it.
   bool unconfirmed_ = false;
+  long readRetries_ = 0;
   long retriesAtConfirm_ = 0;
 };
 
@@ -172,7 +215,9 @@ struct MapWrite {
   EepromAddress storedAt;
   int bitByte;  // 0: the first data byte, 1: the second
 };
-MapWrite MapWriteOf(int n);
+MapWrite MapWriteOf(int n, MapKind map = MapKind::Used);
+// Both bytes of a map write lie in one map.
+bool IsMapWrite(int address);
 
 // A write command stores two bytes, at its address and the one after: both must be bytes the
 // upload may change (the channel-used map and the record bytes of channels 1 to 210).

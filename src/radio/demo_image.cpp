@@ -44,7 +44,11 @@ bool MakeDemoImage(ByteSource& table, const std::string& name, sim::MemoryImage&
     }
     map.Mark(n);
   }
-  for (int q = 0; q < UsedMapLength; ++q) image[UsedMapByteAt(q).Value()] = map.ByteAt(q);
+  // Every channel in use is filled, as in a real radio.
+  for (int q = 0; q < UsedMapLength; ++q) {
+    image[UsedMapByteAt(q).Value()] = map.ByteAt(q);
+    image[FilledMapByteAt(q).Value()] = map.ByteAt(q);
+  }
   return true;
 }
 

@@ -19,11 +19,15 @@ TransferOutcome RestoreAllChannels(CatLink& link, const ChannelMemoryImage& imag
     return outcome;
   };
 
-  // The radio's map first, confirmed: a channel empty in the file and on the radio costs no
-  // exchange, and every map write is checked against it.
+  // The radio's maps first, confirmed: a channel empty in the file and on the radio costs no
+  // exchange, every map write is checked against them, and a record restored into a slot never
+  // filled marks it filled, as a radio holds every channel it shows.
   link.SetFirstAnswerWatched(false);
-  if (const MemoryStatus status = memory.ReadUsedMap(); status != MemoryStatus::Ok)
-    return fail(EndOf(status), 0);
+  for (MemoryStatus (ChannelMemory::*read)() :
+       {&ChannelMemory::ReadUsedMap, &ChannelMemory::ReadFilledMap}) {
+    if (const MemoryStatus status = (memory.*read)(); status != MemoryStatus::Ok)
+      return fail(EndOf(status), 0);
+  }
   const UsedMap radioMap = *memory.Map();
   auto costFrom = [&](int first) {
     double left = 0;

@@ -249,8 +249,8 @@ settings() {  # settings PORT SPEED: a settings file, so that no disclaimer is a
 }
 
 # channel_memory_alike BEFORE AFTER: the same channels in use with the same records, and no byte
-# outside channel memory changed (an emptied channel's record bytes may differ). Prints what
-# differs.
+# outside channel memory changed (an emptied channel's record bytes may differ; a slot written
+# in between stays marked filled). Prints what differs.
 channel_memory_alike() {
   python3 - "$@" <<'PY'
 import sys
@@ -264,11 +264,13 @@ for n in range(1, 211):
     at = 1320 + 28 * n + 1
     if used and after[at:at + 28] != before[at:at + 28]:
         bad.append(f"channel {n}: {after[at:at + 28].hex()} for {before[at:at + 28].hex()}")
-if after[1321] & 0xFC != before[1321] & 0xFC:
-    bad.append("unused bits of the last map byte changed")
+    if (before[1322 + q] >> b) & 1 and not (after[1322 + q] >> b) & 1:
+        bad.append(f"channel {n}: no longer marked filled")
+if after[1321] & 0xFC != before[1321] & 0xFC or after[1348] & 0xFC != before[1348] & 0xFC:
+    bad.append("unused bits of a map's last byte changed")
 records = range(1349, 1349 + 28 * 210)
 outside = [a for a in range(65536) if after[a] != before[a]
-           and not (1295 <= a <= 1321 or a in records)]
+           and not (1295 <= a <= 1348 or a in records)]
 if outside:
     bad.append(f"{len(outside)} bytes outside channel memory changed, first at {outside[0]}")
 print("\n".join(bad[:20]))

@@ -15,11 +15,13 @@ python3 -c "import random,sys; r=random.Random(857); sys.stdout.buffer.write(byt
 
 start_display
 settings 1 9600
-# Frames 1 to 28 read the used map (channels 1 and 2 are empty in this image, so the send reads
-# nothing of their records); frames 29 to 42 write channel 1 (it is never marked empty, so it
-# has no clearing map write); of channel 2, frames 43 and 44 read the map pair, 45 clears its
-# bit, 46 to 48 write record bytes 0 to 5; frame 49 is the first that does not reach the radio.
-for fault in "--silent-from 49" "--hangup-at 49"; do
+# Frames 1 to 56 read the used and the filled map (channels 1 and 2 are empty in this image,
+# channel 1's slot filled, channel 2's never); frames 57 to 59 read channel 1's bytes 6 and 7
+# (a record written whole clears the tone flags), 60 to 73 write it (it is never marked empty,
+# so it has no clearing map write); of channel 2, frames 74 and 75 read the map pair, 76 clears
+# its bit, 77 to 79 write record bytes 0 to 5; frame 80 is the first that does not reach the
+# radio.
+for fault in "--silent-from 80" "--hangup-at 80"; do
   # shellcheck disable=SC2086
   start_sim --image "$WORK/before.img" --save "$WORK/after.img" $fault
   start_kanalkit

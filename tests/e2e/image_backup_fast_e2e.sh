@@ -19,7 +19,7 @@ mkdir "$WORK/by-image" && cp "$WORK"/KANALKIT.{CSV,MEM,img} "$WORK/by-image/"
 start_sim --image "$REAL/ft857-eu.eeprom"
 start_kanalkit --fast
 keys alt+d v
-finished 120 >/dev/null
+finished 300 >/dev/null
 wait_exit 30
 stop_sim
 cmp "$WORK/KANALKIT.CSV" "$WORK/by-image/KANALKIT.CSV" || fail "the table is not the readout's"

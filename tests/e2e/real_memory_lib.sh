@@ -56,7 +56,8 @@ PY
 # compare BEFORE AFTER [EXPECTED-IMAGE] [N:HOW...]: no byte of AFTER differs from BEFORE, except
 # in each channel N named: HOW "name", its label bytes; "duplex", its duplex code (record byte 1
 # bits 7-6); "whole", its record bytes 0 to 5 and 12 to 27, as in EXPECTED-IMAGE, and its map
-# bit set. Prints what differs.
+# bit set; in a slot never filled also bytes 6 to 11 zeroed and the filled bit set, in a filled
+# one the tone flags (bit 6 of bytes 6 and 7) cleared. Prints what differs.
 compare() {
   python3 - "$@" <<'PY'
 import sys
@@ -75,8 +76,15 @@ for change in sys.argv[4:]:
     else:
         for k in list(range(0, 6)) + list(range(12, 28)):
             allowed[s + k] = ("byte", expected[s + k])
-        q = 1295 + (n - 1) // 8
-        allowed[q] = ("byte", before[q] | 1 << ((n - 1) % 8))
+        q, bit = 1295 + (n - 1) // 8, 1 << ((n - 1) % 8)
+        allowed[q] = ("byte", before[q] | bit)
+        if before[q + 27] & bit:
+            for k in (6, 7):
+                allowed[s + k] = ("byte", before[s + k] & ~0x40)
+        else:
+            for k in range(6, 12):
+                allowed[s + k] = ("byte", 0)
+            allowed[q + 27] = ("byte", before[q + 27] | bit)
 bad = []
 for a in range(65536):
     kind, value = allowed.get(a, ("mask", 0))
@@ -130,7 +138,7 @@ round_trip() {
   SECONDS_AT=$SECONDS
   text=$(restore "$WORK/$name-changed.img" "$WORK/$name-restored.img" "$mode")
   echo "$name restore: $text ($((SECONDS - SECONDS_AT)) s)"
-  [[ $text == "Fertig: "*" aus KANALKIT.MEM wiederhergestellt, 1 geleert" ]] ||
+  [[ $text == "Fertig: "*" aus KANALKIT.MEM wiederhergestellt, 1 gelöscht" ]] ||
     fail "$name: restore box: $text"
   channel_memory_alike "$image" "$WORK/$name-restored.img" ||
     fail "$name: the restore did not give back the channel memory as it was read"

@@ -17,11 +17,13 @@ python3 -c "import random,sys; r=random.Random(857); sys.stdout.buffer.write(byt
 start_display
 settings 1 38400
 # Every answer 60 ms after its command; the stray byte 30 ms after the answer, so it arrives
-# after the next command went out and well before that command's answer. Normal mode: frames 1
-# to 14 write channel 1, frame 15 is channel 2's first map read, its second (frame 16) would get
-# the stray byte first. Fast mode: frame 13 sets channel 1's bit; channel 2's one map read follows.
+# after the next command went out and well before that command's answer. In this image channels
+# 1 and 2 are empty, channel 1's slot filled, channel 2's never. Normal mode: frames 1 to 56 read
+# the two maps, 57 to 73 read channel 1's bytes 6 and 7 and write it, frame 74 is channel 2's
+# first map read, its second (frame 75) would get the stray byte first. Fast mode: the maps in
+# 60 frames, channel 1 in 17 (frame 77 sets its bit); channel 2's one map read follows.
 failed=()
-for run in "normal 15" "fast 13"; do
+for run in "normal 74" "fast 77"; do
   read -r mode frame <<<"$run"
   args=()
   [[ $mode == fast ]] && args=(--fast)
@@ -42,9 +44,16 @@ def stored(n, k):                        # where record byte k of channel n is k
     return 1320 + 28 * n + 1 + k
 pairs = [0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26]
 for n in (1, 2):
-    for k in pairs:
-        want[stored(n, k):stored(n, k) + 2] = expected[stored(n, k):stored(n, k) + 2]
+    if before[1322] >> (n - 1) & 1:      # filled: written whole, the tone flags cleared
+        for k in pairs:
+            want[stored(n, k):stored(n, k) + 2] = expected[stored(n, k):stored(n, k) + 2]
+        for k in (6, 7):
+            want[stored(n, k)] &= ~0x40
+    else:                                # never filled: zeroed, then the row's record
+        want[stored(n, 0):stored(n, 28)] = expected[stored(n, 0):stored(n, 28)]
+        want[stored(n, 6):stored(n, 12)] = bytes(6)
 want[1295] |= 0x03                       # channels 1 and 2 in use
+want[1322] |= 0x03                       # and filled
 if ended == "done":
     bad = [a for a in range(65536) if after[a] != want[a]]
     if bad:

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # An upload through the simulator, driven as a user would: Alt+D, then Z, then the table's path
 # typed into the file dialog. A box says what was written and cleared. The radio that held other
-# data must end up with the table's channels, every byte the upload must not touch as it was.
+# data must end up with the table's channels, every byte the upload must not touch as it was: a
+# channel written into a slot never filled is zeroed first and marked filled, one written whole
+# into a filled slot keeps its tone codes with the tone flags (bit 6 of bytes 6 and 7) cleared.
 # Nothing is kept in the home folder.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/e2e_lib.sh"
@@ -33,22 +35,33 @@ import sys
 before, expected, after = (open(p, "rb").read() for p in sys.argv[1:4])
 rows = open(sys.argv[4], "rb").read().split(b"\r\n")[1:211]
 in_use = {int(r[4:7]) for r in rows if r[8:11].strip() and r[12:20].strip()}
+def filled(image, n):
+    return (image[1322 + (n - 1) // 8] >> ((n - 1) % 8)) & 1
 bad = []
 for n in range(1, 211):
     stored = 1320 + 28 * n + 1          # record byte 0 of channel n
     for k in range(28):
         a = stored + k
-        want = before[a] if (k in range(6, 12) or n not in in_use) else expected[a]
+        if n not in in_use:
+            want = before[a]
+        elif k not in range(6, 12):
+            want = expected[a]
+        elif not filled(before, n):
+            want = 0
+        else:
+            want = before[a] & ~0x40 if k in (6, 7) else before[a]
         if after[a] != want:
             bad.append(f"channel {n} byte {k}: {after[a]:#04x}, expected {want:#04x}")
     q, b = (n - 1) // 8, (n - 1) % 8
     bit = (after[1295 + q] >> b) & 1
     if bit != (n in in_use):
         bad.append(f"channel {n}: map bit {bit}")
-if after[1321] & 0xFC != before[1321] & 0xFC:
-    bad.append("unused bits of the last map byte changed")
+    if filled(after, n) != (filled(before, n) or n in in_use):
+        bad.append(f"channel {n}: filled bit {filled(after, n)}")
+if after[1321] & 0xFC != before[1321] & 0xFC or after[1348] & 0xFC != before[1348] & 0xFC:
+    bad.append("unused bits of a map's last byte changed")
 outside = [a for a in range(65536) if after[a] != before[a]
-           and not (1295 <= a <= 1321 or 1349 <= a <= 1320 + 28 * 210 + 28)]
+           and not (1295 <= a <= 1348 or 1349 <= a <= 1320 + 28 * 210 + 28)]
 if outside:
     bad.append(f"{len(outside)} bytes outside channel memory changed, first at {outside[0]}")
 if bad:

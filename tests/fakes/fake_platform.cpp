@@ -95,10 +95,10 @@ void FakeWindow::RunEventLoop(const MenuHandler& handler) {
   Note("eventloop");
   for (int slot : menuScript) handler(slot);
 }
-std::string FakeWindow::SelectFile(std::string_view title, std::string_view filter,
+std::string FakeWindow::SelectFile(std::string_view title, const std::vector<FileFilter>& filters,
                                    std::string_view initialDir) {
   dialogTitle = title;
-  dialogFilter = filter;
+  dialogFilters = filters;
   dialogDir = initialDir;
   Note("selectfile");
   return fileToSelect;
@@ -236,8 +236,10 @@ void PutChannel(FakeRadio& radio, int n, const std::array<std::uint8_t, 28>& rec
   for (int k = 0; k < RecordLength; ++k) {
     radio.memory[RecordByteAt(n, k).Value()] = record[static_cast<std::size_t>(k)];
   }
+  // In use and filled, as a real radio holds every channel it shows.
   const UsedLocation where = ChannelUsedLocation(n);
   radio.memory[UsedBitAt(n).Value()] |= static_cast<std::uint8_t>(1 << where.bit);
+  radio.memory[FilledBitAt(n).Value()] |= static_cast<std::uint8_t>(1 << where.bit);
 }
 
 int StoredByte(const FakeRadio& radio, int n, int k) {

@@ -104,7 +104,7 @@ class FakeWindow : public Window {
   void Close() override;
   // Hands each slot of menuScript to the handler, then returns.
   void RunEventLoop(const MenuHandler& handler) override;
-  std::string SelectFile(std::string_view title, std::string_view filter,
+  std::string SelectFile(std::string_view title, const std::vector<FileFilter>& filters,
                          std::string_view initialDir) override;
 
   // A key press while the window has the focus: the 48-key buffer drops its oldest when full.
@@ -123,7 +123,8 @@ class FakeWindow : public Window {
   std::deque<std::string> answers;  // what ReadLine returns, in order
   std::vector<int> menuScript;      // slots the event loop hands on
   std::string fileToSelect;         // what SelectFile returns
-  std::string dialogTitle, dialogFilter, dialogDir;
+  std::string dialogTitle, dialogDir;
+  std::vector<FileFilter> dialogFilters;
   int takeKeyCalls = 0;
   int clears = 0;
   bool closed = false;
@@ -295,6 +296,7 @@ void Apply(FakeSet& fakes, const LineHabits& habits, std::uint32_t seed = 857);
 
 // Stores a record where the radio keeps it (record byte i at the read address of byte i + 1)
 // and marks the channel in use.
+// Stores channel n's record and marks it in use and filled.
 void PutChannel(FakeRadio& radio, int n, const std::array<std::uint8_t, 28>& record);
 // Record byte k of channel n as the radio holds it, and the channel's map bit.
 int StoredByte(const FakeRadio& radio, int n, int k);

@@ -88,8 +88,8 @@ TEST_F(BadTablesTest, NulAndWindows1252BytesInTableLines) {
   EXPECT_TRUE(MarkedInUse(radio, 1));
   EXPECT_FALSE(MarkedInUse(radio, 2));
   EXPECT_FALSE(MarkedInUse(radio, 3));
-  // The map, then channel 1 alone, without a clearing map write.
-  EXPECT_EQ(radio.frames.size(), 28u + 14u);
+  // The maps, then channel 1 alone, without a clearing map write, into its slot never filled.
+  EXPECT_EQ(radio.frames.size(), 28u + 28u + 20u);
   ASSERT_EQ(outcome.refused.size(), 3u);
   EXPECT_EQ(outcome.refused[0].line, 3);
   EXPECT_EQ(outcome.refused[0].reason, "Mod unbekannt: USB\0"s);

@@ -45,8 +45,8 @@ class ImageTransferTest : public fakes::FakesTest {
   }
 };
 
-// The backup of each real memory is CHIRP's own image of it, byte for byte, in both modes; it
-// only reads, and the fast mode reads pairs at even addresses.
+// The backup of each real memory is CHIRP's own image of it, byte for byte, in both modes and
+// on each line's habits; it only reads, and the fast mode reads pairs at even addresses.
 TEST_F(ImageTransferTest, TheBackupOfTheRealMemoryIsChirpsImage) {
   struct Case {
     const char* eeprom;
@@ -57,23 +57,26 @@ TEST_F(ImageTransferTest, TheBackupOfTheRealMemoryIsChirpsImage) {
       {"ft857-us.eeprom", "Yaesu_FT-857_897_US.img", ImageModel::Us},
   };
   for (const Case& c : cases) {
-    for (bool fast : {false, true}) {
-      SCOPED_TRACE(std::string(c.eeprom) + (fast ? " fast" : " normal"));
-      Fresh();
-      Load(radio, c.eeprom);
-      const auto before = radio.memory;
-      ImageBackup backup;
-      const TransferOutcome outcome = Backup(fast, backup);
-      ASSERT_EQ(outcome.end, TransferEnd::Done);
-      EXPECT_EQ(backup.decision.model, c.model);
-      EXPECT_TRUE(backup.decision.recognised);
-      EXPECT_EQ(backup.image.bytes, ChirpsImage(c.image).bytes);
-      EXPECT_EQ(outcome.channelsRead, 1);
-      EXPECT_EQ(Writes(), 0);
-      EXPECT_EQ(radio.memory, before);
-      for (const CommandFrame& f : radio.frames) {
-        if (fast) {
-          ASSERT_EQ(f[1] % 2, 0) << "a fast read at an odd address";
+    for (const fakes::LineHabits& habits : fakes::StandardHabits) {
+      for (bool fast : {false, true}) {
+        SCOPED_TRACE(std::string(c.eeprom) + (fast ? " fast, " : " normal, ") + habits.what);
+        Fresh();
+        fakes::Apply(fakes, habits);
+        Load(radio, c.eeprom);
+        const auto before = radio.memory;
+        ImageBackup backup;
+        const TransferOutcome outcome = Backup(fast, backup);
+        ASSERT_EQ(outcome.end, TransferEnd::Done);
+        EXPECT_EQ(backup.decision.model, c.model);
+        EXPECT_TRUE(backup.decision.recognised);
+        EXPECT_EQ(backup.image.bytes, ChirpsImage(c.image).bytes);
+        EXPECT_EQ(outcome.channelsRead, 1);
+        EXPECT_EQ(Writes(), 0);
+        EXPECT_EQ(radio.memory, before);
+        for (const CommandFrame& f : radio.frames) {
+          if (fast) {
+            ASSERT_EQ(f[1] % 2, 0) << "a fast read at an odd address";
+          }
         }
       }
     }

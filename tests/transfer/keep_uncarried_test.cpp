@@ -321,10 +321,10 @@ TEST_F(KeepUncarriedTest, TheRowsOfAChannelLeaveWhatSendingEachInOrderLeaves) {
        Start::Held,
        {"M; ;005;USB;14550000;14600000;AM ;        ; \r\n",
         "M; ;005;USB;14550000;14600000;AM ;        ; \r\n"}},
+      // Sent in order, the row lands on an empty channel: written whole, with the same bytes.
       {"a clear, then what the channel holds",
        Start::OwnRow,
-       {"M; ;005;;;;;;\r\n", "M; ;005;FM ;14550000;      -R;   ;OWN     ; \r\n"},
-       true},
+       {"M; ;005;;;;;;\r\n", "M; ;005;FM ;14550000;      -R;   ;OWN     ; \r\n"}},
   };
   for (bool fast : {false, true}) {
     for (const Case& c : cases) {

@@ -9,9 +9,8 @@ using fakes::MarkedInUse;
 using fakes::StoredByte;
 
 // Written out here on its own: the 27 map bytes and every byte of the 210 records.
-bool InChannelMemory(int address) {
-  return (address >= 1295 && address <= 1321) || (address >= 1349 && address < 1349 + 210 * 28);
-}
+// The used map, the filled map and the records.
+bool InChannelMemory(int address) { return address >= 1295 && address < 1349 + 210 * 28; }
 
 ChannelRecord RecordOf(int seed) {
   ChannelRecord record{};
@@ -60,6 +59,8 @@ TEST_F(RestoreTest, WritesEveryByteItHoldsAndNothingOutsideChannelMemory) {
       SCOPED_TRACE(n);
       EXPECT_EQ(MarkedInUse(radio, n), image.InUse(n));
       if (!image.InUse(n)) continue;
+      // Every channel restored is filled too, also 2 and 210, whose slots were not.
+      EXPECT_TRUE(radio.memory[FilledBitAt(n).Value()] >> ChannelUsedLocation(n).bit & 1);
       for (int k = 0; k < RecordLength; ++k)
         EXPECT_EQ(StoredByte(radio, n, k), image.Record(n)[static_cast<std::size_t>(k)]) << k;
     }
@@ -83,7 +84,8 @@ TEST_F(RestoreTest, WritesEveryByteItHoldsAndNothingOutsideChannelMemory) {
 
 TEST_F(RestoreTest, ARadioThatFallsSilentEndsWithTheChannelBeingWritten) {
   const ChannelMemoryImage image = Prepare();
-  radio.silentFromFrame = 27 + 17 + 5;  // the map, channel 1 (never cleared), inside channel 2
+  // The two maps, channel 1 (never cleared), inside channel 2.
+  radio.silentFromFrame = 28 + 28 + 17 + 5;
   const TransferOutcome outcome = Restore(image, false);
   EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
   EXPECT_EQ(outcome.channel, 2);

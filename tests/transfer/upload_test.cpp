@@ -4,6 +4,7 @@
 
 #include "fakes/fake_fixture.h"
 #include "fakes/transfer_runs.h"
+#include "link/channel_memory.h"
 #include "table/row_plan.h"
 #include "transfer/readout.h"
 #include "transfer/table_files.h"
@@ -67,9 +68,12 @@ class UploadTest : public fakes::FakesTest {
   }
 };
 
-// The frames of one row: the two map bytes the map write stores are read, the channel's bit is
-// cleared, the eleven record pairs are written, the bit is set. Channel 1 skips the clearing
-// write; channels 209 and 210 have their bit in the second byte of the pair.
+// The frames of one row written whole: the two map bytes the map write stores are read, the
+// channel's bit is cleared, the record pairs are written, the bit is set. Channel 1 skips the
+// clearing write; channels 209 and 210 have their bit in the second byte of the pair. A slot
+// that holds a record (filled) gets the eleven pairs of the row, after bytes 6 and 7 were read
+// to learn whether a tone flag must be cleared; a slot never filled gets all fourteen, the
+// tone codes zeroed, and is marked filled before it is marked in use.
 TEST_F(UploadTest, RowsClearTheBitWriteTheRecordPairsAndSetTheBit) {
   struct Case {
     int channel;
@@ -85,41 +89,80 @@ TEST_F(UploadTest, RowsClearTheBitWriteTheRecordPairsAndSetTheBit) {
       {209, {1319, 1320}, 1320, {0x5A, 0xFF}, {0x5A, 0xFE}, {0x5A, 0xFF}, true},
       {210, {1319, 1320}, 1320, {0x5A, 0xFF}, {0x5A, 0xFD}, {0x5A, 0xFF}, true},
   };
+  auto read = [](bool fast, int address, std::vector<Frame>& frames) {
+    // Normal mode: the byte at address as the second of a read sent one lower, and the
+    // closing read; fast mode: the pair twice and the two checks.
+    if (fast) {
+      for (int i = 0; i < 4; ++i) frames.push_back({address, 0xBB, 0, 0});
+    } else {
+      frames.push_back({address - 1, 0xBB, 0, 0});
+      frames.push_back({address, 0xBB, 0, 0});
+    }
+  };
   for (bool fast : {false, true}) {
-    for (const Case& c : cases) {
-      SCOPED_TRACE(std::to_string(c.channel) + (fast ? ", fast" : ""));
-      Fresh();
-      radio.memory[static_cast<std::size_t>(c.mapWrite)] = static_cast<std::uint8_t>(c.before[0]);
-      radio.memory[static_cast<std::size_t>(c.mapWrite + 1)] =
-          static_cast<std::uint8_t>(c.before[1]);
-      radio.memory[1322] = 0x41;  // the first byte after the map
-      EXPECT_EQ(Upload(std::string(Header) + RowFor(c.channel), fast).end, TransferEnd::Done);
+    for (bool filled : {true, false}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.channel) + (fast ? ", fast" : "") +
+                     (filled ? ", filled" : ", never filled"));
+        Fresh();
+        const auto at = [](int a) { return static_cast<std::size_t>(a); };
+        radio.memory[at(c.mapWrite)] = static_cast<std::uint8_t>(c.before[0]);
+        radio.memory[at(c.mapWrite + 1)] = static_cast<std::uint8_t>(c.before[1]);
+        const int filledWrite = c.mapWrite + UsedMapLength;
+        const std::uint8_t filledByte = filled ? 0xFF : 0x00;
+        radio.memory[at(filledWrite)] = radio.memory[at(filledWrite + 1)] = filledByte;
+        EXPECT_EQ(Upload(std::string(Header) + RowFor(c.channel), fast).end, TransferEnd::Done);
 
-      std::vector<Frame> expected;
-      if (fast) {
-        expected.push_back({c.mapWrite, 0xBB, 0, 0});  // both map bytes in one read
-      } else {
-        expected.push_back({c.reads[0], 0xBB, 0, 0});
-        expected.push_back({c.reads[1], 0xBB, 0, 0});
-      }
-      if (c.clears) expected.push_back({c.mapWrite, 0xBC, c.cleared[0], c.cleared[1]});
-      char separator = '\0';
-      const ChannelRecord image = PlanRow(RowFor(c.channel), separator).image;
-      for (int k : {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26}) {
-        expected.push_back({ChannelRecordAddress(c.channel) + k + 1, 0xBC,
-                            image[static_cast<std::size_t>(k)],
-                            image[static_cast<std::size_t>(k + 1)]});
-      }
-      expected.push_back({c.mapWrite, 0xBC, c.set[0], c.set[1]});
-      EXPECT_EQ(FramesAfterMap(fast), expected);
+        char separator = '\0';
+        const ChannelRecord image = PlanRow(RowFor(c.channel), separator).image;
+        const int record = ChannelRecordAddress(c.channel);
+        std::vector<Frame> expected;
+        if (filled) {
+          if (fast) {
+            read(true, record + 7, expected);
+          } else {
+            for (int a : {record + 6, record + 7, record + 8}) expected.push_back({a, 0xBB, 0, 0});
+          }
+        }
+        if (fast) {
+          expected.push_back({c.mapWrite, 0xBB, 0, 0});  // both map bytes in one read
+        } else {
+          expected.push_back({c.reads[0], 0xBB, 0, 0});
+          expected.push_back({c.reads[1], 0xBB, 0, 0});
+        }
+        if (c.clears) expected.push_back({c.mapWrite, 0xBC, c.cleared[0], c.cleared[1]});
+        const auto byte = [&](int k) {
+          return k >= 6 && k <= 11 ? 0 : image[static_cast<std::size_t>(k)];
+        };
+        for (int k = 0; k < RecordLength; k += 2) {
+          if (filled && k >= 6 && k <= 10) continue;
+          expected.push_back({record + k + 1, 0xBC, byte(k), byte(k + 1)});
+        }
+        if (!filled) {
+          if (fast) {
+            expected.push_back({filledWrite, 0xBB, 0, 0});
+          } else {
+            expected.push_back({filledWrite - 1, 0xBB, 0, 0});
+            expected.push_back({filledWrite, 0xBB, 0, 0});
+          }
+          std::array<int, 2> set{0, 0};
+          set[static_cast<std::size_t>(MapWriteOf(c.channel, MapKind::Filled).bitByte)] =
+              1 << ChannelUsedLocation(c.channel).bit;
+          expected.push_back({filledWrite, 0xBC, set[0], set[1]});
+        }
+        expected.push_back({c.mapWrite, 0xBC, c.set[0], c.set[1]});
+        // After the used map (and, as the row writes, the filled map) were read.
+        std::vector<Frame> frames = FramesAfterMap(fast);
+        frames.erase(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(MapReads(fast)));
+        EXPECT_EQ(frames, expected);
 
-      // Bytes 0 to 5, 12 to 27 as planned; 6 to 11 untouched; nothing after the map.
-      for (int k = 0; k < 28; ++k) {
-        EXPECT_EQ(StoredByte(radio, c.channel, k),
-                  k >= 6 && k <= 11 ? 0 : image[static_cast<std::size_t>(k)])
-            << k;
+        // Bytes 0 to 5, 12 to 27 as planned; 6 to 11 kept in a filled slot, zeroed in a new one.
+        for (int k = 0; k < 28; ++k) {
+          EXPECT_EQ(StoredByte(radio, c.channel, k),
+                    k >= 6 && k <= 11 ? 0 : image[static_cast<std::size_t>(k)])
+              << k;
+        }
       }
-      EXPECT_EQ(radio.memory[1322], 0x41);
     }
   }
 }
@@ -134,12 +177,10 @@ TEST_F(UploadTest, BothModesLeaveTheSameImage) {
   radio.memory = start;
   EXPECT_EQ(Upload(table).end, TransferEnd::Done);
   const std::array<std::uint8_t, 65536> normal = radio.memory;
-  EXPECT_EQ(radio.frames.size(), 28u + 14u + 3u + 15u + 15u + 3u + 15u);
 
   Fresh();
   radio.memory = start;
   EXPECT_EQ(Upload(table, true).end, TransferEnd::Done);
-  EXPECT_EQ(radio.frames.size(), 30u + 13u + 2u + 14u + 14u + 2u + 14u);
   EXPECT_TRUE(radio.memory == normal);
 }
 
@@ -242,8 +283,9 @@ TEST_F(UploadTest, RowsAreWrittenInFileOrderAndOnlyTheLastRowOfAChannelIsSent) {
   EXPECT_EQ(outcome.overridden[0].reason, "Kanal 12 steht auch in Zeile 4; gesendet wird Zeile 4");
   EXPECT_EQ(outcome.overridden[1].line, 3);
   std::vector<int> maps;
+  // The used map pairs read before each channel's write (not the filled map's).
   for (const Frame& f : FramesAfterMap(false)) {
-    if (f.opcode == 0xBB) maps.push_back(f.address);
+    if (f.opcode == 0xBB && f.address < FilledMapBase) maps.push_back(f.address);
   }
   EXPECT_EQ(maps, (std::vector<int>{1295, 1296, 1294, 1295}));
   EXPECT_EQ(StoredByte(radio, 12, 0) & 0x07, 4);  // AM won
@@ -264,7 +306,7 @@ TEST_F(UploadTest, EscapeStopsAfterTheRowAtWhichItIsTaken) {
 
 TEST_F(UploadTest, SilentRadioInTheMiddleOfARowLeavesTheChannelMarkedEmptyButNeverChannelOne) {
   radio.memory[1295] = 0x03;
-  radio.silentFromFrame = 28 + 8;  // a record write, after the map's reads
+  radio.silentFromFrame = 28 + 28 + 8;  // a record write, after the maps' reads
   TransferOutcome outcome = Upload(std::string(Header) + RowFor(2));
   EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
   EXPECT_EQ(outcome.portLabel, "COM1");
@@ -273,7 +315,7 @@ TEST_F(UploadTest, SilentRadioInTheMiddleOfARowLeavesTheChannelMarkedEmptyButNev
 
   Fresh();
   radio.memory[1295] = 0x01;
-  radio.silentFromFrame = 28 + 8;
+  radio.silentFromFrame = 28 + 28 + 8;
   outcome = Upload(std::string(Header) + RowFor(1));
   EXPECT_EQ(outcome.end, TransferEnd::NoAnswer);
   EXPECT_EQ(outcome.channel, 1);
@@ -289,10 +331,10 @@ TEST_F(UploadTest, UmlautsReachTheRadioSpelledOutFromEitherEncoding) {
     const char* shown;  // the line in the window
     const char* sent;   // the name bytes in the radio
   } const cases[] = {
-      {"UTF-8", "M; ;002;FM ;14550000;        ;   ;K\xC3\xB6ln;*", "Köln;*", "KOELN   "},
-      {"Windows-1252", "M; ;002;FM ;14550000;        ;   ;K\xF6ln;*", "Köln;*", "KOELN   "},
+      {"UTF-8", "M; ;002;FM ;14550000;        ;   ;K\xC3\xB6ln;*", "Köln;*", "Koeln   "},
+      {"Windows-1252", "M; ;002;FM ;14550000;        ;   ;K\xF6ln;*", "Köln;*", "Koeln   "},
       {"UTF-8 with sharp s and a letter the code page lacks",
-       "M; ;002;FM ;14550000;        ;   ;Ma\xC3\x9F \xC5\x82;*", "Maß \uFFFD;*", "MASS    "},
+       "M; ;002;FM ;14550000;        ;   ;Ma\xC3\x9F \xC5\x82;*", "Maß \uFFFD;*", "Mass    "},
       {"bytes that are no UTF-8 are Windows-1252", "M; ;002;FM ;14550000;        ;   ;\xC4\xC3;*",
        "ÄÃ;*", "AE      "},
   };

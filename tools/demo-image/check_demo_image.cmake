@@ -99,7 +99,7 @@ foreach(byte IN LISTS map)
 endforeach()
 expect_bytes(1295 27 "${map_hex}" "channel-used map")
 expect_zero(0 1295)
-expect_zero(1322 1349)
+expect_bytes(1322 27 "${map_hex}" "filled map")
 expect_zero(7229 65536)
 
 if(errors)

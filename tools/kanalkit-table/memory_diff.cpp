@@ -261,22 +261,28 @@ MemoryDiffSummary DiffMemories(const MemorySide& a, const std::string& aName, co
     const ChannelRecord now = !keptOne && (b.whole || b.area.Used(n)) ? b.area.Record(n) : was;
     if (keptOne)
       sink.Write(channel + "bleibt belegt (" + bName +
-                 " hat ihn leer; Kanal 1 wird nie geleert)\n");
+                 " hat ihn leer; Kanal 1 wird nie gelöscht)\n");
     if (!wasUsed && used) {
       ++summary.changed;
       sink.Write(channel + "neu: " + DescribeHeldChannel(DecodeChannelRecord(now)) + ", Ton " +
                  ToneText(now) + "\n");
     } else if (wasUsed && !used) {
       ++summary.changed;
-      sink.Write(channel + "wird geleert (war " + DescribeHeldChannel(DecodeChannelRecord(was)) +
+      sink.Write(channel + "wird gelöscht (war " + DescribeHeldChannel(DecodeChannelRecord(was)) +
                  ")\n");
     } else if (wasUsed && used) {
-      const std::vector<std::string> differences = RecordDifferences(was, now);
+      std::vector<std::string> differences = RecordDifferences(was, now);
+      if (a.whole && b.whole && a.area.Filled(n) != b.area.Filled(n) && !keptOne) {
+        differences.push_back("Merker „Platz gefüllt“ " + Mark(a.area.Filled(n)) + " → " +
+                              Mark(b.area.Filled(n)));
+      }
       if (!differences.empty()) {
         ++summary.changed;
         sink.Write(channel + Joined(differences) + "\n");
       }
-    } else if (a.whole && b.whole && (was != now || a.area.Filled(n) != b.area.Filled(n))) {
+    } else if (a.whole && b.whole && !PlanChannelAs(n, a.area, b.area).Empty()) {
+      // Empty before and after, and yet the restore writes it (its filled bit, or a record
+      // that either side's slot holds): the same rule the restore follows.
       ++summary.emptyRewritten;
       rewritten.set(static_cast<std::size_t>(n));
     }
