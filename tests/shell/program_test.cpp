@@ -165,8 +165,8 @@ TEST_F(ProgramTest, EndProgramRunsItsStepsInOrder) {
   Transcript().clear();
   EXPECT_TRUE(EndsProgram([&] { p.EndProgram({{}, ExitDone}); }, ExitDone));
   EXPECT_EQ(Transcript(),
-            (std::vector<std::string>{"clear", Waited(EndWait), Waited(CatTimings.closePortWait),
-                                      "closeport", Waited(CatTimings.closePortWait),
+            (std::vector<std::string>{"clear", Waited(EndWait), Waited(CatTimings.ClosePortWait),
+                                      "closeport", Waited(CatTimings.ClosePortWait),
                                       "removemenubar", "closewindow", "exit 0"}));
   EXPECT_FALSE(p.link().IsOpen());
 }
@@ -269,13 +269,13 @@ TEST_F(ProgramTest, ATransferWaitsForThePortAndTheEnd) {
   for (const std::string& e : Transcript()) {
     if (e.rfind("wait ", 0) == 0) waits.push_back(e);
   }
-  std::vector<std::string> expected = {Waited(ShowPortWait), Waited(CatTimings.selectPortWait),
-                                       Waited(CatTimings.closePortWait),
-                                       Waited(CatTimings.closePortWait)};
+  std::vector<std::string> expected = {Waited(ShowPortWait), Waited(CatTimings.SelectPortWait),
+                                       Waited(CatTimings.ClosePortWait),
+                                       Waited(CatTimings.ClosePortWait)};
   // The map and channel 2's record, each run with one read more than it has bytes.
-  for (int i = 0; i < 28 + 29; ++i) expected.push_back(Waited(CatTimings.pauseAfterCommand));
+  for (int i = 0; i < 28 + 29; ++i) expected.push_back(Waited(CatTimings.PauseAfterCommand));
   for (const auto& w :
-       {Waited(EndWait), Waited(CatTimings.closePortWait), Waited(CatTimings.closePortWait)})
+       {Waited(EndWait), Waited(CatTimings.ClosePortWait), Waited(CatTimings.ClosePortWait)})
     expected.push_back(w);
   EXPECT_EQ(waits, expected);
 }
