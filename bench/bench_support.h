@@ -37,7 +37,8 @@ class NullWindow : public Window {
   void RemoveMenuBar() override {}
   void Close() override {}
   void RunEventLoop(const MenuHandler&) override {}
-  std::string SelectFile(std::string_view, std::string_view, std::string_view) override {
+  std::string SelectFile(std::string_view, const std::vector<FileFilter>&,
+                         std::string_view) override {
     return fileToSelect;
   }
   std::string fileToSelect;

@@ -95,8 +95,8 @@ int main(int argc, char** argv) {
   // The pause and the answer overlap; an exchange cannot be shorter than either.
   const double perExchange = std::max(55.0, latency + bench::WireMs(std::atoi(speed)));
   const double prepareMs =
-      std::chrono::duration<double, std::milli>(ShowPortWait + CatTimings.selectPortWait +
-                                                2 * CatTimings.closePortWait)
+      std::chrono::duration<double, std::milli>(ShowPortWait + CatTimings.SelectPortWait +
+                                                2 * CatTimings.ClosePortWait)
           .count();
 
   double wall0 = bench::Now(), cpu0 = bench::CpuSeconds();

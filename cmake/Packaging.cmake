@@ -5,8 +5,9 @@
 # without errors or warnings (tests/install/deb_check.sh).
 set(KANALKIT_DEB_MAINTAINER "KANALKIT developers <kanalkit@example.org>"
   CACHE STRING "Maintainer field of the Debian package; a packager puts a real address here")
-set(KANALKIT_WEBSITE "https://example.org/kanalkit"
-  CACHE STRING "The project's web address, for the Windows Apps entry; a packager puts the real one here")
+# The project has no web address of its own yet: the Apps entry then names none.
+set(KANALKIT_WEB_ADDRESS ""
+  CACHE STRING "The project's web address, for the Windows Apps entry (empty: none)")
 # The packaging's own revision: the package is built from released sources, not native.
 set(KANALKIT_DEB_RELEASE 1)
 set(KANALKIT_DEB_VERSION ${PROJECT_VERSION}-${KANALKIT_DEB_RELEASE})

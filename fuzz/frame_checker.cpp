@@ -15,12 +15,22 @@ struct FrameText {
 
 namespace {
 
-constexpr int FirstMapByte = 1295;     // where map byte 0 (channels 1 to 8) is stored
-constexpr int LastMapByte = 1321;      // map byte 26 (channels 209 and 210)
-constexpr int FirstRecordByte = 1349;  // record byte 0 of channel 1
+// The two maps and the records lie back to back: the used map ("visible" in CHIRP), the filled
+// map (the slot holds a valid record), then channel 1's record.
+constexpr int FirstMapByte = 1295;        // used map byte 0 (channels 1 to 8), 0x050F
+constexpr int LastMapByte = 1321;         // used map byte 26 (channels 209 and 210)
+constexpr int FirstFilledMapByte = 1322;  // filled map byte 0, 0x052A
+constexpr int LastFilledMapByte = 1348;
+constexpr int FirstRecordByte = 1349;  // record byte 0 of channel 1, 0x0545
 constexpr int Channels = 210;
-constexpr std::array<int, 11> Pairs = {0, 2, 4, 12, 14, 16, 18, 20, 22, 24, 26};
-constexpr std::array<int, 14> RestorePairs = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26};
+constexpr int RecordsEnd = FirstRecordByte + 28 * Channels;
+static_assert(LastMapByte + 1 == FirstFilledMapByte && LastFilledMapByte + 1 == FirstRecordByte);
+constexpr std::array<int, 14> RecordPairs = {0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26};
+// Record bytes 6 to 11: the tone and DCS codes, the tone flags and the clarifier.
+constexpr int FirstToneByte = 6, ToneBytesEnd = 12;
+// The tone flags, bit 6 of bytes 6 and 7 (CHIRP's unknown_toneflag and unknown_rxtoneflag):
+// set, the radio shows a strange tone frequency; a slot never filled holds 0xFF and sets them.
+constexpr std::uint8_t ToneFlag = 0x40;
 constexpr int ReadOpcode = 0xBB;
 constexpr int WriteOpcode = 0xBC;
 
@@ -30,14 +40,18 @@ int RecordWriteAddress(int channel, int pair) {
 
 // The pair of map bytes a channel's map writes store, and its bit within the pair (bits 0 to 7
 // in the first byte, 8 to 15 in the second). The last map byte is the second of its pair, so
-// that no write stores past the map.
+// that no write stores past its map (past the used map lies the filled map, past that channel
+// 1's record). The filled map's pairs lie 27 bytes on.
 int MapByteOf(int channel) { return (channel - 1) / 8; }
 int PairAddressOf(int channel) {
   return MapByteOf(channel) == 26 ? LastMapByte - 1 : FirstMapByte + MapByteOf(channel);
 }
+int FilledPairAddressOf(int channel) {
+  return PairAddressOf(channel) + (FirstFilledMapByte - FirstMapByte);
+}
 int PairBitOf(int channel) { return (MapByteOf(channel) == 26 ? 0x100 : 1) << ((channel - 1) % 8); }
 
-// The channels whose bit lies in the pair written at this address.
+// The channels whose bit lies in the used map pair written at this address.
 int ChannelBitsOf(int pairAddress) {
   int bits = 0;
   for (int channel = 1; channel <= Channels; ++channel) {
@@ -54,21 +68,12 @@ void Require(bool holds, std::string_view rule, const FrameText& f) {
 
 }  // namespace
 
-bool MayStore(int address) {
-  if (address >= FirstMapByte && address <= LastMapByte) return true;
-  const int offset = address - FirstRecordByte;
-  if (offset < 0 || offset >= 28 * Channels) return false;
-  const int k = offset % 28;
-  return k <= 5 || k >= 12;
-}
+bool MayStore(int address) { return address >= FirstMapByte && address < RecordsEnd; }
 
-bool MayRestore(int address) {
-  return (address >= FirstMapByte && address <= LastMapByte) ||
-         (address >= FirstRecordByte && address < FirstRecordByte + 28 * Channels);
-}
+bool MayRestore(int address) { return MayStore(address); }
 
 int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& before,
-                                    const std::array<std::uint8_t, 65536>& after, bool restore) {
+                                    const std::array<std::uint8_t, 65536>& after) {
   const auto firstIn = [&](int from, int to) {
     const auto size = static_cast<std::size_t>(to - from);
     if (std::memcmp(&before[static_cast<std::size_t>(from)], &after[static_cast<std::size_t>(from)],
@@ -79,22 +84,15 @@ int FirstChangeOutsideChannelMemory(const std::array<std::uint8_t, 65536>& befor
       if (before[static_cast<std::size_t>(a)] != after[static_cast<std::size_t>(a)]) return a;
     }
   };
-  const int recordsEnd = FirstRecordByte + 28 * Channels;
-  int first = firstIn(0, FirstMapByte);
-  if (first < 0) first = firstIn(LastMapByte + 1, FirstRecordByte);
-  // Record bytes 6 to 11, the tone codes, are never written.
-  for (int channel = 1; first < 0 && !restore && channel <= Channels; ++channel) {
-    first = firstIn(RecordWriteAddress(channel, 6), RecordWriteAddress(channel, 12));
-  }
-  if (first < 0) first = firstIn(recordsEnd, 65536);
-  return first;
+  const int first = firstIn(0, FirstMapByte);
+  return first >= 0 ? first : firstIn(RecordsEnd, 65536);
 }
 
 void CheckFaultedImage(const std::array<std::uint8_t, 65536>& start,
                        const std::vector<CommandFrame>& faultFreeFrames,
                        const std::array<std::uint8_t, 65536>& after, bool reportedComplete,
-                       std::string_view faults, bool restore) {
-  if (const int a = FirstChangeOutsideChannelMemory(start, after, restore); a >= 0) {
+                       std::string_view faults) {
+  if (const int a = FirstChangeOutsideChannelMemory(start, after); a >= 0) {
     Violation("with faults on the line, a byte outside channel memory changed",
               std::string(faults) + "; address " + std::to_string(a));
   }
@@ -135,8 +133,20 @@ void CheckFaultedImage(const std::array<std::uint8_t, 65536>& start,
 namespace {
 
 using Record = std::array<std::uint8_t, 28>;
+using Image = std::array<std::uint8_t, 65536>;
 
 bool SameFrequency(const Record& a, const Record& b) { return std::memcmp(&a[12], &b[12], 4) == 0; }
+
+bool MapBit(const Image& image, int mapStart, int channel) {
+  return (image[static_cast<std::size_t>(mapStart + MapByteOf(channel))] >> ((channel - 1) % 8) &
+          1) != 0;
+}
+
+void SetMapBit(Image& image, int mapStart, int channel, bool set) {
+  std::uint8_t& byte = image[static_cast<std::size_t>(mapStart + MapByteOf(channel))];
+  const auto bit = static_cast<std::uint8_t>(1 << ((channel - 1) % 8));
+  byte = static_cast<std::uint8_t>(set ? (byte | bit) : (byte & ~bit));
+}
 
 // The record a write leaves on a channel in use whose frequency it keeps: per byte, the bits
 // taken from the row.
@@ -163,56 +173,87 @@ Record KeptOnWrite(const Record& held, const Record& row) {
   return result;
 }
 
+// The record a write stores whole: the row's bytes but the tone bytes, which stay (in a slot
+// never filled they were zeroed first), with both tone flags clear. The row's image carries
+// the encoder's own values there: no send writes them.
+Record WrittenWhole(const Record& held, const Record& row) {
+  Record result = row;
+  for (int k = FirstToneByte; k < ToneBytesEnd; ++k)
+    result[static_cast<std::size_t>(k)] = held[static_cast<std::size_t>(k)];
+  result[6] &= static_cast<std::uint8_t>(~ToneFlag);
+  result[7] &= static_cast<std::uint8_t>(~ToneFlag);
+  return result;
+}
+
+struct ModelChannel {
+  bool used = false;
+  bool filled = false;
+  Record record{};
+  Rewrite rewrite = Rewrite::None;
+};
+
+// Each channel after the rows, sent in order onto before (CheckChannelsAfterRows says how).
+std::array<ModelChannel, Channels + 1> SendInOrder(const Image& before,
+                                                   const std::vector<TableRow>& rows) {
+  std::array<ModelChannel, Channels + 1> channels{};
+  for (int n = 1; n <= Channels; ++n) {
+    ModelChannel& c = channels[static_cast<std::size_t>(n)];
+    c.used = MapBit(before, FirstMapByte, n);
+    c.filled = MapBit(before, FirstFilledMapByte, n);
+    std::memcpy(c.record.data(), &before[static_cast<std::size_t>(RecordWriteAddress(n, 0))], 28);
+  }
+  const std::array<ModelChannel, Channels + 1> held = channels;
+  for (const TableRow& row : rows) {
+    if (row.channel < 1 || row.channel > Channels) Violation("a row for no channel");
+    ModelChannel& c = channels[static_cast<std::size_t>(row.channel)];
+    if (row.clears) {
+      if (row.channel != 1) c.used = false;
+      continue;
+    }
+    if (!c.filled) {
+      c.record = WrittenWhole(Record{}, row.record);
+      c.rewrite = Rewrite::Whole;
+    } else if (!c.used || !SameFrequency(c.record, row.record)) {
+      c.record = WrittenWhole(c.record, row.record);
+      c.rewrite = Rewrite::Whole;
+    } else {
+      c.record = KeptOnWrite(c.record, row.record);
+      if (c.rewrite == Rewrite::None) c.rewrite = Rewrite::InPlace;
+    }
+    c.used = c.filled = true;
+  }
+  // A channel that ends empty keeps its record and its filled bit.
+  for (int n = 1; n <= Channels; ++n) {
+    ModelChannel& c = channels[static_cast<std::size_t>(n)];
+    if (c.used) continue;
+    c.record = held[static_cast<std::size_t>(n)].record;
+    c.filled = held[static_cast<std::size_t>(n)].filled;
+    c.rewrite = Rewrite::None;
+  }
+  return channels;
+}
+
 }  // namespace
 
 void CheckChannelsAfterRows(const std::array<std::uint8_t, 65536>& before,
                             const std::vector<TableRow>& rows,
                             const std::array<std::uint8_t, 65536>& after) {
-  struct Channel {
-    bool inUse;
-    Record record;
-  };
-  std::array<Channel, Channels + 1> channels{};
+  const std::array<ModelChannel, Channels + 1> channels = SendInOrder(before, rows);
+  Image expected = before;
   for (int n = 1; n <= Channels; ++n) {
-    Channel& c = channels[static_cast<std::size_t>(n)];
-    c.inUse =
-        (before[static_cast<std::size_t>(FirstMapByte + MapByteOf(n))] >> ((n - 1) % 8) & 1) != 0;
-    std::memcpy(c.record.data(), &before[static_cast<std::size_t>(RecordWriteAddress(n, 0))], 28);
+    const ModelChannel& c = channels[static_cast<std::size_t>(n)];
+    SetMapBit(expected, FirstMapByte, n, c.used);
+    SetMapBit(expected, FirstFilledMapByte, n, c.filled);
+    std::memcpy(&expected[static_cast<std::size_t>(RecordWriteAddress(n, 0))], c.record.data(), 28);
   }
-  for (const TableRow& row : rows) {
-    if (row.channel < 1 || row.channel > Channels) Violation("a row for no channel");
-    Channel& c = channels[static_cast<std::size_t>(row.channel)];
-    if (row.clears) {
-      if (row.channel != 1) c.inUse = false;
-    } else if (c.inUse && SameFrequency(c.record, row.record)) {
-      c.record = KeptOnWrite(c.record, row.record);
-    } else {
-      for (int k = 0; k < 28; ++k) {
-        if (k < 6 || k >= 12)
-          c.record[static_cast<std::size_t>(k)] = row.record[static_cast<std::size_t>(k)];
-      }
-      c.inUse = true;
-    }
-  }
-  std::array<std::uint8_t, 65536> expected = before;
-  for (int n = 1; n <= Channels; ++n) {
-    const Channel& c = channels[static_cast<std::size_t>(n)];
-    std::uint8_t& map = expected[static_cast<std::size_t>(FirstMapByte + MapByteOf(n))];
-    const auto bit = static_cast<std::uint8_t>(1 << ((n - 1) % 8));
-    map = static_cast<std::uint8_t>(c.inUse ? (map | bit) : (map & ~bit));
-    if (c.inUse) {
-      std::memcpy(&expected[static_cast<std::size_t>(RecordWriteAddress(n, 0))], c.record.data(),
-                  28);
-    }
-  }
-  const int end = FirstRecordByte + 28 * Channels;
-  for (int a = FirstMapByte; a < end; ++a) {
+  for (int a = FirstMapByte; a < RecordsEnd; ++a) {
     const auto at = static_cast<std::size_t>(a);
     if (after[at] == expected[at]) continue;
     const std::string what =
-        a < FirstRecordByte ? "map byte " + std::to_string(a - FirstMapByte)
-                            : "channel " + std::to_string((a - FirstRecordByte) / 28 + 1) +
-                                  ", record byte " + std::to_string((a - FirstRecordByte) % 28);
+        a < FirstFilledMapByte ? "used map byte " + std::to_string(a - FirstMapByte)
+        : a < FirstRecordByte  ? "filled map byte " + std::to_string(a - FirstFilledMapByte)
+                               : "channel " + std::to_string((a - FirstRecordByte) / 28 + 1) +
+                                    ", record byte " + std::to_string((a - FirstRecordByte) % 28);
     Violation("the radio does not hold what sending each row in order leaves",
               what + ": " + std::to_string(after[at]) + ", expected " +
                   std::to_string(expected[at]) + ", before " + std::to_string(before[at]));
@@ -225,6 +266,13 @@ void FrameCheckingRadio::StartRun(bool fast, bool restore) {
   step_ = Step::BetweenRows;
   lastRead_ = readBefore_ = -1;
   rowsCleared = rowsWritten = 0;
+  rewrites_.fill(Rewrite::Unknown);
+}
+
+void FrameCheckingRadio::ExpectRows(const std::vector<TableRow>& rows) {
+  const std::array<ModelChannel, Channels + 1> channels = SendInOrder(memory, rows);
+  for (int n = 1; n <= Channels; ++n)
+    rewrites_[static_cast<std::size_t>(n)] = channels[static_cast<std::size_t>(n)].rewrite;
 }
 
 void FrameCheckingRadio::FinishRun() const {
@@ -245,77 +293,139 @@ void FrameCheckingRadio::Write(std::string_view bytes) {
 void FrameCheckingRadio::StartRow(int address, const FrameText& frame) {
   // Normal mode reads the two map bytes one by one (a read yields the byte after its address);
   // fast mode reads both with one read at the pair's address. A row's first write is to the
-  // pair its reads were for: the clearing write, or channel 1's first record pair.
+  // used map pair its reads were for: the clearing write, or channel 1's first record pair.
   pairAddress_ = lastRead_;
   Require(
       lastRead_ >= 0 && ChannelBitsOf(pairAddress_) != 0 && (fast_ || readBefore_ == lastRead_ - 1),
       "a row's first write does not follow the reads of its map pair", frame);
   x1_ = memory[static_cast<std::size_t>(pairAddress_)];
   x2_ = memory[static_cast<std::size_t>(pairAddress_ + 1)];
+  filledReads_ = 0;
   (void)address;
   step_ = Step::AfterReads;
 }
 
 void FrameCheckingRadio::FirstRecordWrite(int address, const FrameText& frame) {
-  Require(address >= FirstRecordByte && address < FirstRecordByte + 28 * Channels,
-          "a record write outside the records", frame);
+  Require(address >= FirstRecordByte && address < RecordsEnd, "a record write outside the records",
+          frame);
   channel_ = (address - FirstRecordByte) / 28 + 1;
   Require(PairAddressOf(channel_) == pairAddress_ && (PairBitOf(channel_) & candidates_) != 0,
           "the record written is not the channel the map reads were for", frame);
   pair_ = 0;
-  if (restore_) {
-    // A restore writes every pair, from the first.
-    Require(address == RecordWriteAddress(channel_, 0),
-            "a restore's first record write is not "
-            "the record's first pair",
+  step_ = Step::RecordPairs;
+  if (!restore_) {
+    const Rewrite rewrite = rewrites_[static_cast<std::size_t>(channel_)];
+    Require(rewrite != Rewrite::Unknown, "the frame checker was not told the upload's rows", frame);
+    Require(rewrite != Rewrite::None, "a record write for a channel whose rows write no record",
             frame);
-    pair_ = 1;
-    step_ = Step::RecordPairs;
+  }
+  RecordPair(address, frame);
+}
+
+void FrameCheckingRadio::RecordPair(int address, const FrameText& frame) {
+  if (restore_) {
+    // A restore writes every pair in order, from the first.
+    Require(
+        pair_ < static_cast<int>(RecordPairs.size()) &&
+            address == RecordWriteAddress(channel_, RecordPairs[static_cast<std::size_t>(pair_)]),
+        pair_ == 0 ? "a restore's first record write is not the record's first pair"
+                   : "a restore skipped a record pair or wrote it out of order",
+        frame);
+    ++pair_;
     return;
   }
-  while (pair_ < static_cast<int>(Pairs.size()) &&
-         RecordWriteAddress(channel_, Pairs[static_cast<std::size_t>(pair_)]) != address)
+  // Only the pairs that change: later pairs of the same channel, in order.
+  while (pair_ < static_cast<int>(RecordPairs.size()) &&
+         RecordWriteAddress(channel_, RecordPairs[static_cast<std::size_t>(pair_)]) != address)
     ++pair_;
-  Require(pair_ < static_cast<int>(Pairs.size()), "a record write not at a pair's address", frame);
+  Require(pair_ < static_cast<int>(RecordPairs.size()),
+          pair_ == 0 ? "a record write not at a pair's address" : "record pairs out of order",
+          frame);
+  const int k = RecordPairs[static_cast<std::size_t>(pair_)];
+  Require(k < FirstToneByte || k >= ToneBytesEnd ||
+              rewrites_[static_cast<std::size_t>(channel_)] == Rewrite::Whole,
+          "a write stores the tone codes of a record not written whole", frame);
   ++pair_;
-  step_ = pair_ == static_cast<int>(Pairs.size()) ? Step::SettingWrite : Step::RecordPairs;
+}
+
+void FrameCheckingRadio::FilledRead(int address, const FrameText& frame) {
+  // After the record, for a slot never filled: the filled map pair, read as the used map pair
+  // is (normal mode: one byte lower, then at it; fast mode: once, at it).
+  const int at = FilledPairAddressOf(channel_);
+  Require(!restore_ || pair_ == static_cast<int>(RecordPairs.size()),
+          "a read inside a row's writes", frame);
+  Require(filledReads_ < (fast_ ? 1 : 2) && address == (fast_ || filledReads_ == 1 ? at : at - 1),
+          "a read inside a row's writes that is not of its filled map pair", frame);
+  filledPair_ = MemoryPair(at);
+  // Only a slot whose filled bit is clear is marked filled.
+  Require(filledReads_ > 0 || (filledPair_ & PairBitOf(channel_)) == 0,
+          "the filled map pair is read for a slot filled already", frame);
+  ++filledReads_;
+  step_ = Step::FilledReads;
+}
+
+void FrameCheckingRadio::FilledWrite(int address, int pairWritten, const FrameText& frame) {
+  Require(filledReads_ == (fast_ ? 1 : 2) && address == FilledPairAddressOf(channel_),
+          "the filled map write does not follow the reads of its pair", frame);
+  Require(pairWritten == (filledPair_ | PairBitOf(channel_)),
+          "the filled map write changes more than the channel's bit", frame);
+  step_ = Step::SettingWrite;
+}
+
+void FrameCheckingRadio::SettingWrite(int address, int pairWritten, const FrameText& frame) {
+  Require(address == pairAddress_, "the setting map write is missing", frame);
+  Require(pairWritten == ((x1_ | x2_ << 8) | PairBitOf(channel_)),
+          "the setting write changes more than the channel's bit", frame);
+  Require((MemoryPair(FilledPairAddressOf(channel_)) & PairBitOf(channel_)) != 0,
+          "a record written into a slot never filled is shown without marking it filled", frame);
+  ++rowsWritten;
+  step_ = Step::BetweenRows;
+  lastRead_ = readBefore_ = -1;
 }
 
 void FrameCheckingRadio::Check(int address, int d1, int d2, int opcode) {
   const FrameText frame{address, d1, d2, opcode};
   Require(opcode == ReadOpcode || opcode == WriteOpcode, "an opcode that is neither read nor write",
           frame);
-  if (opcode == ReadOpcode) Require(d1 == 0 && d2 == 0, "a read with data bytes", frame);
-  if (opcode == WriteOpcode) {
-    Require(restore_ ? MayRestore(address) && MayRestore(address + 1)
-                     : MayStore(address) && MayStore(address + 1),
-            "a write stores outside channel memory", frame);
-    // Channel 1's bit: map byte 0, bit 0. These radios are known to fail with no memory in use.
-    const bool storesChannelOneBit = address == FirstMapByte || address + 1 == FirstMapByte;
-    const int stored = address == FirstMapByte ? d1 : d2;
-    Require(!storesChannelOneBit || (stored & 1) != 0 || (memory[FirstMapByte] & 1) == 0,
-            "channel 1 was marked empty", frame);
-  }
-
-  if (opcode == WriteOpcode && step_ == Step::BetweenRows) StartRow(address, frame);
-  const int pairBefore = x1_ | x2_ << 8;
-  const int pairWritten = d1 | d2 << 8;
   if (opcode == ReadOpcode) {
-    // Reads of the map and of the records, only between rows (after a clearing write the row
-    // is done): a write that follows must be the next row's.
-    Require(step_ == Step::BetweenRows || step_ == Step::AfterClear, "a read inside a row's writes",
-            frame);
-    Require(address >= FirstMapByte - 1 && address < FirstRecordByte + 28 * Channels,
-            "a read outside the map and the records", frame);
-    readBefore_ = lastRead_;
-    lastRead_ = address;
-    step_ = Step::BetweenRows;
+    Require(d1 == 0 && d2 == 0, "a read with data bytes", frame);
+    Require(address >= FirstMapByte - 1 && address < RecordsEnd,
+            "a read outside the maps and the records", frame);
+    switch (step_) {
+      case Step::BetweenRows:
+      case Step::AfterClear:
+        // Reads of the maps and of the records between rows (after a clearing write the row
+        // is done): a write that follows must be the next row's.
+        readBefore_ = lastRead_;
+        lastRead_ = address;
+        step_ = Step::BetweenRows;
+        return;
+      case Step::RecordPairs:
+      case Step::FilledReads:
+        FilledRead(address, frame);
+        return;
+      case Step::AfterReads:
+      case Step::SettingWrite:
+        Require(false, "a read inside a row's writes", frame);
+    }
     return;
   }
+  Require(restore_ ? MayRestore(address) && MayRestore(address + 1)
+                   : MayStore(address) && MayStore(address + 1),
+          "a write stores outside channel memory", frame);
+  // Channel 1's bit: used map byte 0, bit 0. These radios are known to fail with no memory in
+  // use.
+  const bool storesChannelOneBit = address == FirstMapByte || address + 1 == FirstMapByte;
+  const int stored = address == FirstMapByte ? d1 : d2;
+  Require(!storesChannelOneBit || (stored & 1) != 0 || (memory[FirstMapByte] & 1) == 0,
+          "channel 1 was marked empty", frame);
+
+  if (step_ == Step::BetweenRows) StartRow(address, frame);
+  const int pairBefore = x1_ | x2_ << 8;
+  const int pairWritten = d1 | d2 << 8;
   switch (step_) {
     case Step::BetweenRows:  // a write here has started its row above
     case Step::AfterReads: {
-      Require(opcode == WriteOpcode, "map reads without a write", frame);
       if (address != pairAddress_) {
         // Only channel 1 goes without the clearing write.
         candidates_ = PairBitOf(1);
@@ -340,35 +450,19 @@ void FrameCheckingRadio::Check(int address, int d1, int d2, int opcode) {
       FirstRecordWrite(address, frame);
       return;
     case Step::RecordPairs:
-      if (restore_) {
-        // Every pair in order; after the last, the setting map write.
-        Require(pair_ < static_cast<int>(RestorePairs.size()) &&
-                    address ==
-                        RecordWriteAddress(channel_, RestorePairs[static_cast<std::size_t>(pair_)]),
-                "a restore skipped a record pair or wrote it out of order", frame);
-        if (++pair_ == static_cast<int>(RestorePairs.size())) step_ = Step::SettingWrite;
-        return;
-      }
       if (address == pairAddress_) {
-        step_ = Step::SettingWrite;
-        Check(address, d1, d2, opcode);
+        Require(!restore_ || pair_ == static_cast<int>(RecordPairs.size()),
+                "a restore skipped a record pair or wrote it out of order", frame);
+        SettingWrite(address, pairWritten, frame);
         return;
       }
-      // Only the pairs that change: later pairs of the same channel, in order.
-      while (pair_ < static_cast<int>(Pairs.size()) &&
-             RecordWriteAddress(channel_, Pairs[static_cast<std::size_t>(pair_)]) != address)
-        ++pair_;
-      Require(pair_ < static_cast<int>(Pairs.size()), "record pairs out of order", frame);
-      if (++pair_ == static_cast<int>(Pairs.size())) step_ = Step::SettingWrite;
+      RecordPair(address, frame);
+      return;
+    case Step::FilledReads:
+      FilledWrite(address, pairWritten, frame);
       return;
     case Step::SettingWrite:
-      Require(opcode == WriteOpcode && address == pairAddress_, "the setting map write is missing",
-              frame);
-      Require(pairWritten == (pairBefore | PairBitOf(channel_)),
-              "the setting write changes more than the channel's bit", frame);
-      ++rowsWritten;
-      step_ = Step::BetweenRows;
-      lastRead_ = readBefore_ = -1;
+      SettingWrite(address, pairWritten, frame);
       return;
   }
 }

@@ -69,6 +69,9 @@ std::unique_ptr<fuzz::FrameCheckingRadio> Restore(const ChannelMemoryImage& file
   return radio;
 }
 
+// The filled map (0x052A) lies this far after the used map (0x050F).
+constexpr std::size_t FilledMapOffset = 0x052A - 0x050F;
+
 // Written apart from the restore: what the radio must hold afterwards.
 void CheckRestored(const ChannelMemoryImage& file, const Image& start, const Image& after) {
   for (int n = 1; n <= ChannelCount; ++n) {
@@ -79,6 +82,12 @@ void CheckRestored(const ChannelMemoryImage& file, const Image& start, const Ima
     const bool is = (after[mapAt] & bit) != 0;
     // Channel 1 is never marked empty.
     fuzz::Require(is == (inFile || (n == 1 && was)), "a map bit is not the file's",
+                  "channel " + std::to_string(n));
+    // A channel restored is marked filled, as a radio holds every channel it shows; the filled
+    // bits of the others stay.
+    const std::size_t filledAt = mapAt + FilledMapOffset;
+    fuzz::Require(((after[filledAt] & bit) != 0) == (inFile || (start[filledAt] & bit) != 0),
+                  "a filled map bit is not what the restore leaves",
                   "channel " + std::to_string(n));
     for (int k = 0; k < RecordLength; ++k) {
       const std::size_t at = RecordByteAt(n, k).Value();
@@ -92,8 +101,10 @@ void CheckRestored(const ChannelMemoryImage& file, const Image& start, const Ima
     }
   }
   const std::size_t last = UsedMapByteAt(UsedMapLength - 1).Value();
-  fuzz::Require((after[last] & 0xFC) == (start[last] & 0xFC),
-                "the map bits past channel 210 changed");
+  fuzz::Require(
+      (after[last] & 0xFC) == (start[last] & 0xFC) &&
+          (after[last + FilledMapOffset] & 0xFC) == (start[last + FilledMapOffset] & 0xFC),
+      "the map bits past channel 210 changed");
   for (int a = 0; a < 65536; ++a) {
     if (!fuzz::MayRestore(a))
       fuzz::Require(after[static_cast<std::size_t>(a)] == start[static_cast<std::size_t>(a)],
@@ -128,7 +139,7 @@ void RestoreWithBitError(const ChannelMemoryImage& file, const Image& start,
   const TransferOutcome outcome = RestoreAllChannels(link, file, view);
   fuzz::CheckFaultedImage(
       start, faultFree.frames, radio->memory, outcome.end == TransferEnd::Done,
-      std::string(inFast ? "fast" : "normal") + " mode" + fuzz::DescribeBitError(error), true);
+      std::string(inFast ? "fast" : "normal") + " mode" + fuzz::DescribeBitError(error));
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ using Image = std::array<std::uint8_t, 65536>;
 
 // A radio full of other data, the same for every input so that findings reproduce. Channels 1
 // to 30 hold 145.001 to 145.030 MHz (record bytes 12 to 15, stored from 1361 on), so that rows
-// can keep a frequency the radio holds.
+// can keep a frequency the radio holds. The used and the filled map (1295 and 1322) are as
+// random: channel 4 and 14 are in use and filled (14 with a tone flag set), 2 and 3 neither,
+// 5 filled but not in use, 7 in use but not filled.
 const Image& StartImage() {
   static const Image image = [] {
     Image bytes{};
@@ -49,6 +51,9 @@ const Image& StartImage() {
         bytes[static_cast<std::size_t>(1361 + 28 * (n - 1) + i)] =
             static_cast<std::uint8_t>(f >> (24 - 8 * i));
     }
+    // Channels 209 and 210 in slots never filled: marking them filled writes the filled map's
+    // last byte, as the second of a pair (filled map byte 26 at 1348, channel 1's record after).
+    bytes[1348] &= 0xFC;
     return bytes;
   }();
   return image;
@@ -106,6 +111,7 @@ std::unique_ptr<fuzz::FrameCheckingRadio> Upload(bool fast,
   auto radio = std::make_unique<fuzz::FrameCheckingRadio>(clock);
   radio->memory = StartImage();
   radio->StartRun(fast);
+  radio->ExpectRows(rows);
   const Ending ending = RunUpload(*radio, clock, fast);
   fuzz::Require(!ending.noAnswer, "a radio that always answers timed out");
   radio->FinishRun();

@@ -26,6 +26,8 @@ for corpus in "$root"/fuzz/corpus/*/; do
   [[ $target == readout ]] && flags=(-max_len=6144)
   # CHIRP images: either length and a trailer.
   [[ $target == chirp_image ]] && flags=(-max_len=8192)
+  # An image restore's: the channel memory, 5934 bytes, and the radio's maps.
+  [[ $target == image_restore ]] && flags=(-max_len=6144)
   code=0
   # -timeout catches a hang in one input; the whole run is bounded by -max_total_time. The paths
   # are absolute: the targets work in a folder of their own.

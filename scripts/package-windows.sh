@@ -2,7 +2,9 @@
 # Makes the Windows packages from a cross build (scripts/build-windows.sh):
 #   kanalkit-VERSION-windows-x64.zip   portable: a folder with both programs, the Qt and MinGW
 #                                      DLLs they load, the windows platform plugin, the vista
-#                                      style, Qt's German texts and LIESMICH.txt
+#                                      style, Qt's German texts, LIESMICH.txt, LICENSE.txt (the
+#                                      GPL-3) and THIRD-PARTY-NOTICES.txt (the libraries' licences
+#                                      and where their sources are)
 #   kanalkit-VERSION-setup.exe         the NSIS installer of the same files
 #   scripts/package-windows.sh [BUILD_DIR [OUT_DIR]]    (defaults: build-windows, BUILD_DIR/dist)
 # Installs nsis and zip when missing. Prints the two package paths.
@@ -11,7 +13,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build-windows}" && pwd)
 out=${2:-$build/dist}
 
-"$root/scripts/install-packages.sh" nsis zip binutils-mingw-w64-x86-64
+# The last four: the Debian copyright files of the sources the shipped DLLs were built from.
+"$root/scripts/install-packages.sh" nsis zip binutils-mingw-w64-x86-64 \
+  libqt6core6 qt6-translations-l10n gcc-mingw-w64-base mingw-w64-x86-64-dev
 
 cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 version=$(cache_value CMAKE_PROJECT_VERSION)
@@ -35,6 +39,23 @@ done
 # Windows-1252 and CR LF, which every Windows editor shows right.
 sed 's/$/\r/' "$root/packaging/LIESMICH.txt" | iconv -f UTF-8 -t WINDOWS-1252 \
   >"$stage/LIESMICH.txt"
+sed 's/$/\r/' "$root/LICENSE" >"$stage/LICENSE.txt"
+# The licences of Qt and the MinGW runtime, as those licences ask: what is shipped, where its
+# source is, and the texts, among them Debian's copyright files of exactly the sources the DLLs
+# were built from (their authors' notices for every bundled library). UTF-8 with a byte-order
+# mark, which Notepad reads as UTF-8: the names in those files go beyond Windows-1252.
+notices=(/usr/share/common-licenses/LGPL-3 /usr/share/doc/libqt6core6/copyright
+  /usr/share/doc/qt6-translations-l10n/copyright /usr/share/doc/gcc-mingw-w64-base/copyright
+  /usr/share/doc/mingw-w64-x86-64-dev/copyright)
+{
+  printf '\xEF\xBB\xBF'
+  sed "s/@VERSION@/$version/" "$root/packaging/windows/THIRD-PARTY-NOTICES.txt"
+  for text in "${notices[@]}"; do
+    [[ -f $text ]] || { echo "$text is missing" >&2; exit 1; }
+    printf '\n\n%s\n%s\n\n' "==== $text" "$(sed 's/./=/g' <<<"==== $text")"
+    cat "$text"
+  done
+} | sed 's/$/\r/' >"$stage/THIRD-PARTY-NOTICES.txt"
 
 # The same files in a zip (fixed times, so that two packagings of one build are alike).
 find "$stage" -exec touch -h -d "@$(stat -c %Y "$build/kanalkit.exe")" {} +
@@ -74,9 +95,12 @@ setup=$out/kanalkit-$version-setup.exe
 icon=$build/icons/kanalkit.ico
 icon_flag=()
 [[ -f $icon ]] && icon_flag=(-DICON="$icon")
-website=$(cache_value KANALKIT_WEBSITE)
+# The Apps entry names a web address only where the project has one.
+website=$(cache_value KANALKIT_WEB_ADDRESS)
+website_flag=()
+[[ -n $website ]] && website_flag=(-DWEBSITE="$website")
 makensis -V2 -DVERSION="$version" -DSOURCE="$stage" -DFILES="$files" -DOUTFILE="$setup" \
-  -DWEBSITE="${website:-https://example.org/kanalkit}" \
+  -DLICENSE="$stage/LICENSE.txt" "${website_flag[@]}" \
   "${icon_flag[@]}" "$root/packaging/windows/kanalkit.nsi" >&2
 echo "$out/$name.zip"
 echo "$setup"

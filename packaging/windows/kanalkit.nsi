@@ -8,7 +8,8 @@
 ;   FILES     an include file with the install and uninstall lines of every file in SOURCE
 ;   OUTFILE   the setup.exe to write
 ;   ICON      the program's icon (kanalkit.ico), for the installer and the uninstaller
-;   WEBSITE   the project's web address, for the Apps entry
+;   LICENSE   the GPL-3 text (LICENSE.txt, CR LF), for the licence page
+;   WEBSITE   the project's web address, for the Apps entry (left out where there is none)
 ; 64-bit like the programs, so that it runs where they run (and under a 64-bit Wine).
 Target amd64-unicode
 SetCompressor /SOLID lzma
@@ -38,6 +39,12 @@ BrandingText "KANALKIT ${VERSION}"
 !define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\LIESMICH.txt"
 !define MUI_FINISHPAGE_SHOWREADME_TEXT "LIESMICH.txt anzeigen"
 !insertmacro MUI_PAGE_WELCOME
+; The GPL asks nobody to accept it in order to use the program: the page shows it and goes on
+; with "Weiter", no check box to tick.
+!define MUI_LICENSEPAGE_TEXT_TOP "KANALKIT ist freie Software unter der GNU General Public License, Version 3 oder später:"
+!define MUI_LICENSEPAGE_TEXT_BOTTOM "Sie dürfen KANALKIT benutzen, weitergeben und ändern, wie diese Lizenz es erlaubt; sie gilt auch für Ihre Weitergabe. Die Lizenzen der mitgelieferten Bibliotheken (Qt, MinGW) stehen in THIRD-PARTY-NOTICES.txt im Programmordner."
+!define MUI_LICENSEPAGE_BUTTON "$(^NextBtn)"
+!insertmacro MUI_PAGE_LICENSE "${LICENSE}"
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_INSTFILES
@@ -100,7 +107,9 @@ Section "KANALKIT" SectionProgram
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "$INSTDIR\LIESMICH.txt"
-  WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${WEBSITE}"
+  !ifdef WEBSITE
+    WriteRegStr HKCU "${UNINSTALL_KEY}" "URLInfoAbout" "${WEBSITE}"
+  !endif
   ; The size Apps shows, in KB: the program folder as installed.
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKCU "${UNINSTALL_KEY}" "EstimatedSize" $0

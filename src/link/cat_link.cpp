@@ -36,7 +36,7 @@ LinkStatus CatLink::SelectPort(const PortSettings& settings) {
   // The port name is shown nowhere, but the driver is given time to let go of an old handle.
   port_ = settings.port;
   speed_ = settings.speed;
-  return Wait(CatTimings.selectPortWait);
+  return Wait(CatTimings.SelectPortWait);
 }
 
 OpenResult CatLink::Open(const PortSettings& settings) {
@@ -60,13 +60,13 @@ OpenResult CatLink::OpenPort() {
 }
 
 LinkStatus CatLink::Close() {
-  const LinkStatus first = Wait(CatTimings.closePortWait);
+  const LinkStatus first = Wait(CatTimings.ClosePortWait);
   // Only a port this link opened is closed; another program's port is none of ours. A signal
   // does not keep an open port from being closed.
   if (portOpen_) serial_.Close();
   portOpen_ = false;
   if (first != LinkStatus::Ok) return first;
-  return Wait(CatTimings.closePortWait);
+  return Wait(CatTimings.ClosePortWait);
 }
 
 ReadResult CatLink::ReadEeprom(std::uint16_t address) {

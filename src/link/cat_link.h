@@ -85,9 +85,9 @@ class CatLink {
   // watched as long as LinePace::ConfirmUntil says; true when it stayed quiet (fast mode:
   // always, its cross-checks catch such a run).
   bool ConfirmAnswers();
-  // After a failed exchange: drops what is on the line, waits quiet (CatTimings.cleanLineWait)
+  // After a failed exchange: drops what is on the line, waits quiet (CatTimings.CleanLineWait)
   // and drops again, so that the exchange can be sent once more.
-  LinkStatus CleanLine(milliseconds quiet = CatTimings.cleanLineWait);
+  LinkStatus CleanLine(milliseconds quiet = CatTimings.CleanLineWait);
   // The same after a run found suspect, with the line quiet as long as an answer may take
   // after the pause, and the guard: a radio slower than the line was watched may still owe
   // answers to the run's commands.

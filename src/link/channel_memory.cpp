@@ -22,23 +22,6 @@ constexpr int RecordPairCount = RecordLength / 2;
 constexpr int MostPairs = std::max(RecordPairCount, MapPairs);
 constexpr int MostRunBytes = std::max(RecordLength, UsedMapLength);
 
-MemoryStatus FromLink(LinkStatus status) {
-  switch (status) {
-    case LinkStatus::Ok:
-      return MemoryStatus::Ok;
-    case LinkStatus::NoAnswer:
-      return MemoryStatus::NoAnswer;
-    case LinkStatus::Interrupted:
-      return MemoryStatus::Interrupted;
-    case LinkStatus::NotOpen:
-      return MemoryStatus::Refused;
-    case LinkStatus::ExtraBytes:
-    case LinkStatus::StrayBefore:
-      break;
-  }
-  return MemoryStatus::Garbled;
-}
-
 bool Suspect(LinkStatus status) {
   return status == LinkStatus::ExtraBytes || status == LinkStatus::StrayBefore;
 }
@@ -96,7 +79,7 @@ MemoryStatus ChannelMemory::ReadRun(EepromAddress first, int count, std::span<st
         suspect = true;
         break;
       }
-      if (result.status != LinkStatus::Ok) return FromLink(result.status);
+      if (result.status != LinkStatus::Ok) return MemoryStatusOf(result.status);
       answers[static_cast<std::size_t>(step)] = result.bytes;
       unconfirmed_ = true;
       suspect = (step > 0 && answers[static_cast<std::size_t>(step - 1)][1] != result.bytes[0]) ||
@@ -140,7 +123,7 @@ MemoryStatus ChannelMemory::ReadPairs(int pairs, const PairAt& pairAt, std::span
       const ReadResult result = link_.ReadEeprom(pairAt(pair).Value());
       if (Suspect(result.status)) return Try::Suspect;
       if (result.status != LinkStatus::Ok) {
-        ended = FromLink(result.status);
+        ended = MemoryStatusOf(result.status);
         return Try::Ended;
       }
       if (step < pairs) {
@@ -499,7 +482,7 @@ MemoryStatus ChannelMemory::Run(const WritePlan& plan) {
     if (status == LinkStatus::ExtraBytes) failed = index;
     // Nothing was sent: the exchange before this one is the suspect.
     if (status == LinkStatus::StrayBefore) failed = std::max(0, index - 1);
-    if (status != LinkStatus::Ok && failed < 0) return FromLink(status);
+    if (status != LinkStatus::Ok && failed < 0) return MemoryStatusOf(status);
     // A map pair is read again whole: its reads are checked together.
     if (failed >= 0 && isRead(failed)) failed = firstRead(failed);
     if (failed >= 0) {

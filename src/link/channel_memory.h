@@ -34,6 +34,25 @@ enum class MemoryStatus {
   Refused,
 };
 
+// How an exchange ends the read or write of channel memory it belongs to, when it is not sent
+// again: a suspect answer (a byte too many, a byte before the command) is an untrusted line.
+constexpr MemoryStatus MemoryStatusOf(LinkStatus status) {
+  switch (status) {
+    case LinkStatus::Ok:
+      return MemoryStatus::Ok;
+    case LinkStatus::NoAnswer:
+      return MemoryStatus::NoAnswer;
+    case LinkStatus::Interrupted:
+      return MemoryStatus::Interrupted;
+    case LinkStatus::NotOpen:
+      return MemoryStatus::Refused;
+    case LinkStatus::ExtraBytes:
+    case LinkStatus::StrayBefore:
+      break;
+  }
+  return MemoryStatus::Garbled;
+}
+
 // The two maps with a bit for each channel: used (shown on the radio) and filled (the slot holds
 // a valid record). Both are stored alike, 27 bytes each, the filled map right after the used.
 enum class MapKind { Used, Filled };

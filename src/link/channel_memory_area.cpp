@@ -28,23 +28,6 @@ int PartOf(int address) {
   return 2 + (offset - AreaRecords) / RecordLength;
 }
 
-MemoryStatus FromLink(LinkStatus status) {
-  switch (status) {
-    case LinkStatus::Ok:
-      return MemoryStatus::Ok;
-    case LinkStatus::NoAnswer:
-      return MemoryStatus::NoAnswer;
-    case LinkStatus::Interrupted:
-      return MemoryStatus::Interrupted;
-    case LinkStatus::NotOpen:
-      return MemoryStatus::Refused;
-    case LinkStatus::ExtraBytes:
-    case LinkStatus::StrayBefore:
-      break;
-  }
-  return MemoryStatus::Garbled;
-}
-
 }  // namespace
 
 bool IsChannelAreaWrite(int address) {
@@ -172,7 +155,7 @@ MemoryStatus ChannelMemory::WriteChannelAs(int n, ChannelArea& radio, const Chan
       failed = static_cast<int>(index);
     if (*sent != LinkStatus::Ok && failed < 0) {
       map_.reset();
-      return FromLink(*sent);
+      return MemoryStatusOf(*sent);
     }
     if (failed >= 0) {
       if (++failures[static_cast<std::size_t>(failed)] > 1) {

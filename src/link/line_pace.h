@@ -14,31 +14,31 @@
 
 namespace kanalkit {
 
-// Every figure the link keeps time by.
+// Every figure the link keeps time by. The figures are constants, named as such.
 struct LineTimings {
   // After every command (normal mode): the radio needs this long before it answers.
-  Ticks pauseAfterCommand;
+  Ticks PauseAfterCommand;
   // How long an answer may take after the pause.
-  std::chrono::milliseconds replyTimeout;
+  std::chrono::milliseconds ReplyTimeout;
   // Fast mode: the gap between a whole answer and the next command, at least; at slow speeds
-  // the guard is guardCharacters character times, so that a stray byte can still show.
-  std::chrono::milliseconds fastGuardGap;
-  int guardCharacters;
+  // the guard is GuardCharacters character times, so that a stray byte can still show.
+  std::chrono::milliseconds FastGuardGap;
+  int GuardCharacters;
   // A failed exchange is sent again only after the line was quiet this long: a late byte of
   // the failed answer is no part of the new one.
-  Ticks cleanLineWait;
+  Ticks CleanLineWait;
   // Around opening and closing the port: the port name shows, and the driver settles.
-  Ticks selectPortWait;
-  Ticks closePortWait;
+  Ticks SelectPortWait;
+  Ticks ClosePortWait;
 };
 inline constexpr LineTimings CatTimings{
-    .pauseAfterCommand = Ticks{1},
-    .replyTimeout = std::chrono::milliseconds{1500},
-    .fastGuardGap = std::chrono::milliseconds{5},
-    .guardCharacters = 3,
-    .cleanLineWait = Ticks{2},
-    .selectPortWait = Ticks{36},
-    .closePortWait = Ticks{5},
+    .PauseAfterCommand = Ticks{1},
+    .ReplyTimeout = std::chrono::milliseconds{1500},
+    .FastGuardGap = std::chrono::milliseconds{5},
+    .GuardCharacters = 3,
+    .CleanLineWait = Ticks{2},
+    .SelectPortWait = Ticks{36},
+    .ClosePortWait = Ticks{5},
 };
 
 // One exchange on the link's clock.
@@ -70,18 +70,18 @@ struct PaceRules {
 };
 
 // The guard at a line speed: at least the fast mode's gap, and long enough for
-// guardCharacters characters (a start bit, 8 data bits and 2 stop bits each).
+// GuardCharacters characters (a start bit, 8 data bits and 2 stop bits each).
 constexpr std::chrono::milliseconds GuardAt(CatSpeed speed,
                                             const LineTimings& timings = CatTimings) {
   const long long characterUs = 11LL * 1000000 / BaudRate(speed);
-  const std::chrono::milliseconds characters((timings.guardCharacters * characterUs + 999) / 1000);
-  return std::max(timings.fastGuardGap, characters);
+  const std::chrono::milliseconds characters((timings.GuardCharacters * characterUs + 999) / 1000);
+  return std::max(timings.FastGuardGap, characters);
 }
 // The rules of a mode at a line speed.
 constexpr PaceRules RulesFor(bool fast, CatSpeed speed, bool watchFirstAnswer,
                              const LineTimings& timings = CatTimings) {
-  return {fast, fast ? std::chrono::milliseconds(0) : timings.pauseAfterCommand,
-          GuardAt(speed, timings), timings.replyTimeout, watchFirstAnswer};
+  return {fast, fast ? std::chrono::milliseconds(0) : timings.PauseAfterCommand,
+          GuardAt(speed, timings), timings.ReplyTimeout, watchFirstAnswer};
 }
 
 class LinePace {

@@ -10,18 +10,18 @@ namespace kanalkit {
 
 enum class ConsoleStream { Output, Error };
 
-// Writes UTF-8 text to the stream: where that is a console, in the console's code page; a file
-// or pipe it was redirected to gets the bytes of that code page as well (UTF-8 on POSIX).
+// Writes UTF-8 text (a report, the usage, a message; lines end in "\n") to standard output or
+// error. On POSIX the bytes as they are. On Windows a console window gets it through the
+// console's wide text calls, so that every letter shows right whatever its code page; a pipe
+// (more, find) gets it in the console's output code page, which the program on the other side
+// reads; a file gets UTF-8. Pipes and files get CR LF line ends there. 0, or the error number
+// of a write that failed.
+int WriteReport(ConsoleStream stream, std::string_view utf8);
+// The same, for a program that has nothing to do about a failed write.
 void PrintToConsole(ConsoleStream stream, std::string_view utf8);
 
-// Writes a tool's report (UTF-8) to standard output or error. A console window gets it through
-// the console's wide text calls, so that every letter shows right whatever its code page; a
-// file or pipe it was redirected to gets the UTF-8 bytes, as a POSIX terminal does. 0, or the
-// error number of a write that failed.
-int WriteReport(ConsoleStream stream, std::string_view utf8);
-
-// Standard output and error as plain byte streams: "\n" goes out as it is, never as CR LF, so
-// that a tool's report (kanalkit-table's) is the same bytes on every system.
+// Standard output and error as plain byte streams: the C runtime turns no "\n" into CR LF
+// behind WriteReport's back.
 void UseBinaryStandardStreams();
 
 // The program's arguments after its name, in the form the file functions take a path: as given

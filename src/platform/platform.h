@@ -22,6 +22,13 @@ enum class MessageIcon { Warning, Stop, Information };
 inline constexpr int KeyEscape = 27;
 inline constexpr int KeyOther = 0x110000;  // beyond every character
 
+// One entry of a file dialog's type list: what it is called and the patterns it lists, separated
+// by blanks. Patterns match names in any case, on every system.
+struct FileFilter {
+  std::string description;
+  std::string patterns;
+};
+
 struct MenuItemSpec {
   std::string text;  // with its "&" access mark
   int slot;          // slot in MenuTexts, handed back on choice
@@ -92,8 +99,9 @@ class Window {
   using MenuHandler = std::function<void(int slot)>;
   virtual void RunEventLoop(const MenuHandler& handler) = 0;
 
-  // File-open dialog owned by the window: the full path on OK, empty on cancel.
-  virtual std::string SelectFile(std::string_view title, std::string_view filter,
+  // File-open dialog owned by the window: the full path on OK, empty on cancel. The first filter
+  // is the one chosen when it opens.
+  virtual std::string SelectFile(std::string_view title, const std::vector<FileFilter>& filters,
                                  std::string_view initialDir) = 0;
 };
 

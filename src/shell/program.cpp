@@ -6,6 +6,7 @@
 
 #include "codec/channel.h"
 #include "platform/files.h"
+#include "platform/port_texts.h"
 #include "shell/about.h"
 #include "shell/menus.h"
 #include "shell/prepare_link.h"
@@ -25,7 +26,13 @@ namespace kanalkit {
 namespace {
 
 inline constexpr const char* TableDialogTitle = "Fileselect";
-inline constexpr const char* TableDialogFilter = "FT_*.CSV";
+// The readout's own names first, as the dialog has always opened; then every table, whatever it
+// was saved as (KANALKIT.CSV itself, "Mein.csv"), and every file.
+const std::vector<FileFilter>& TableDialogFilters() {
+  static const std::vector<FileFilter> filters = {
+      {"FT_*.CSV", "FT_*.CSV"}, {"Alle Tabellen", "*.CSV"}, {"Alle Dateien", "*"}};
+  return filters;
+}
 
 // What the backup wrote beside the table, and how to choose the model it could not tell.
 std::string ImageNote(const ImageBackup& backup) {
@@ -197,7 +204,7 @@ ProgramEnd Program::Read() {
 
 ProgramEnd Program::Send() {
   const std::string path =
-      window_.SelectFile(TableDialogTitle, TableDialogFilter, CurrentDirectory());
+      window_.SelectFile(TableDialogTitle, TableDialogFilters(), CurrentDirectory());
   // Cancelled: nothing is sent, but the port and speed chosen are kept for the next start, as
   // after a transfer, so that it does not ask for them (or the disclaimer) again.
   if (path.empty()) return {{}, ExitDone, true};
@@ -315,6 +322,8 @@ ProgramEnd Program::EndTransfer(TransferKind kind, TransferOutcome outcome) {
     facts.movedNote = table_.MovedNote();
   }
   if (kind == TransferKind::Backup) facts.imageNote = imageNote_;
+  if (!facts.device.empty() && facts.device != settings_.port.Label())
+    facts.deviceNote = NoAnswerDeviceNote(settings_.port.Number(), facts.device);
   return EndOfTransfer(outcome, facts);
 }
 

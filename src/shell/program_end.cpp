@@ -1,6 +1,9 @@
 #include "shell/program_end.h"
 
+#include <algorithm>
+
 #include "platform/port_texts.h"
+#include "table/row_plan.h"
 #include "table/table_format.h"
 
 namespace kanalkit {
@@ -39,8 +42,16 @@ std::string RestoredText(const std::string& path, const TransferOutcome& outcome
   std::string text =
       "Fertig: " + Channels(outcome.channelsWritten) + " aus " + path + " wiederhergestellt";
   if (outcome.channelsCleared > 0)
-    text += ", " + std::to_string(outcome.channelsCleared) + " geleert";
+    text += ", " + std::to_string(outcome.channelsCleared) + " gelöscht";
   return text;
+}
+
+// What a readout that stopped early left in the table: the rows of the first channels.
+std::string RowsKeptText(int rows) {
+  const std::string table = TableFileName;
+  if (rows == 0) return "In " + table + " steht noch kein Kanal.";
+  if (rows == 1) return "In " + table + " steht der erste Kanal.";
+  return "In " + table + " stehen die ersten " + std::to_string(rows) + " Kanäle.";
 }
 
 // Where the earlier tables are, after a readout.
@@ -103,12 +114,13 @@ ProgramEnd EndOfTransfer(const TransferOutcome& outcome, const TransferFacts& fa
       break;
     case TransferEnd::StoppedByUser:
     case TransferEnd::KeyDuringRecord: {
-      std::string text = what + " wurde abgebrochen";
+      std::string text = what + " wurde ";
       if (backup) {
-        text += ".\n" + nothingWritten;
+        text += "abgebrochen.\n" + nothingWritten;
       } else {
-        text += outcome.channel > 0 ? " nach Kanal " + std::to_string(outcome.channel) + "."
-                                    : ", bevor ein Kanal fertig war.";
+        text += outcome.channel > 0
+                    ? "nach Kanal " + std::to_string(outcome.channel) + " abgebrochen."
+                    : "abgebrochen, bevor ein Kanal fertig war.";
       }
       if (readout && !backup) text += BackupNote(facts);
       box(text, MessageIcon::Warning);
@@ -123,6 +135,7 @@ ProgramEnd EndOfTransfer(const TransferOutcome& outcome, const TransferFacts& fa
       if (!facts.device.empty() && facts.device != port) port += " = " + facts.device;
       const std::string line = "798 Kein Empfang an " + port;
       std::string text = line + "\n";
+      if (port != outcome.portLabel && !facts.deviceNote.empty()) text += facts.deviceNote + "\n";
       // Answers that came but did not agree are told apart from a radio that fell silent: the
       // cable or the line speed is the likelier cause.
       const bool garbled = outcome.end == TransferEnd::Garbled;
@@ -134,8 +147,7 @@ ProgramEnd EndOfTransfer(const TransferOutcome& outcome, const TransferFacts& fa
       if (backup) {
         text += nothingWritten;
       } else if (readout) {
-        text += std::string(TableFileName) + " enthält " + Channels(outcome.channelsDone) + "." +
-                BackupNote(facts);
+        text += RowsKeptText(outcome.channelsDone) + BackupNote(facts);
       } else if (imageRestore && outcome.channel == 0) {
         // The image restore reads the radio before it writes anything.
         text += std::string(garbled ? "Das geschah beim Lesen vor dem ersten Schreiben; "
@@ -170,6 +182,18 @@ ProgramEnd EndOfTransfer(const TransferOutcome& outcome, const TransferFacts& fa
           MessageIcon::Stop);
       end.exitCode = ExitIncomplete;
       return end;
+  }
+  // A table saved with commas: every row refused alike, said once rather than row by row.
+  const auto commaRow = [](const RefusedRow& row) { return row.reason == CommaSeparatedRow; };
+  if (!outcome.refused.empty() && outcome.end == TransferEnd::Done && outcome.channelsDone == 0 &&
+      outcome.overriddenRows == 0 &&
+      std::all_of(outcome.refused.begin(), outcome.refused.end(), commaRow)) {
+    box("Nichts gesendet: die Tabelle trennt ihre Felder mit Kommas, KANALKIT braucht "
+        "Semikolons (;).\nSo hat keine ihrer Zeilen neun Felder. Die Tabelle in LibreOffice Calc "
+        "oder Excel mit Semikolon als Trennzeichen speichern und noch einmal senden.",
+        MessageIcon::Warning);
+    end.exitCode = ExitIncomplete;
+    return end;
   }
   if (!outcome.refused.empty()) box(RefusedText(outcome.refused), MessageIcon::Warning);
   end.exitCode = outcome.refused.empty() ? ExitDone : ExitIncomplete;

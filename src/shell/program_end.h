@@ -48,6 +48,8 @@ struct TransferFacts {
   std::string restorePath{};  // Restore, ImageRestore: the file written back
   // The device the port led to (/dev/ttyUSB0), named beside the port where it is another name.
   std::string device{};
+  // How the port led to that device (the link com1, or none: the built-in port), a sentence.
+  std::string deviceNote{};
   int signal = 0;  // the termination signal that arrived, 0: none
   // Readout: KANALKIT.BAK holds the table before, and where older tables went (each sentence
   // on a line of its own; empty when none went to a new name).

@@ -4,9 +4,9 @@
 #include <optional>
 #include <string>
 
-#include "table/cp1252.h"
 #include "platform/files.h"
 #include "table/bounded_line_reader.h"
+#include "table/cp1252.h"
 #include "table/text_rules.h"
 
 namespace kanalkit {

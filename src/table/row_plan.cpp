@@ -22,6 +22,8 @@ bool StartsWithNoCase(std::string_view text, std::string_view word) {
 constexpr std::int64_t NoInt32Value = std::int64_t{1} << 31;
 
 constexpr const char* FewFields = "weniger als neun Felder";
+// Eight separators' worth of commas: a spreadsheet saved the table with the wrong separator.
+constexpr std::size_t CommasOfARow = 8;
 constexpr const char* BadChannel = "Kanalnummer ist keine ganze Zahl von 1 bis 210";
 constexpr const char* BadFrequency = "Frequenz außerhalb 10000 bis 47000000";
 constexpr const char* BadDuplex = "Duplex-Zahl zu groß";
@@ -128,7 +130,10 @@ RowPlan PlanRow(std::string_view line, char& fieldSeparator, bool lineTooLong) {
   if (TrimBlanks(line).empty()) return plan;
 
   const RowFields& row = plan.fields;
-  if (row.separators < 8) return refuse(FewFields);
+  if (row.separators < 8) {
+    const auto commas = static_cast<std::size_t>(std::count(line.begin(), line.end(), ','));
+    return refuse(commas >= CommasOfARow ? CommaSeparatedRow : std::string_view(FewFields));
+  }
   const std::optional<int> channel = ChannelNumberOf(row[Column::Number]);
   if (!channel) return refuse(BadChannel);
   plan.channel = *channel;

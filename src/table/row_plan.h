@@ -23,6 +23,9 @@ struct RowPlan {
   ChannelRecord image{};  // Write: the record as it goes out, name bytes blanked
 };
 
+// The reason of a row refused for too few fields that holds a row's worth of commas instead.
+inline constexpr std::string_view CommaSeparatedRow = "weniger als neun Felder (Kommas statt ;?)";
+
 // Splits and judges one line after the table's first. lineTooLong: the reader cut the line.
 RowPlan PlanRow(std::string_view line, char& fieldSeparator, bool lineTooLong = false);
 

@@ -27,12 +27,13 @@ inline constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 std::string DecodeTableLine(std::string_view line);
 
 // The name bytes the radio is sent for a Name field (UTF-8): one Windows-1252 byte a character
-// (NoCp1252Character for one the code page lacks), German umlauts and ß spelled out (ä ae,
-// Ä AE, ß ss), and a name that held one upper-cased, as the radio shows names: "Köln" goes out
-// as KOELN, never as "K LN". ASCII names pass unchanged; the encoder cuts to eight and sends
-// blanks for what the radio cannot show.
+// (NoCp1252Character for one the code page lacks), German umlauts and ß spelled out in the
+// letter's own case (ä ae, Ä Ae, ß ss), in an all-capital name in capitals (Ä AE, ß SS), so that
+// "Köln" goes out as Koeln and "KÖLN" as KOELN, never as "K LN". Every other letter keeps its
+// case, as the radio stores and shows names; ASCII names pass unchanged. The encoder cuts to
+// eight and sends blanks for what the radio cannot show.
 std::string RadioNameOf(std::string_view field);
-// The field holds a letter that RadioNameOf spells out (and so upper-cases the name).
+// The field holds a letter that RadioNameOf spells out.
 bool SpellsOutLetters(std::string_view field);
 
 }  // namespace kanalkit

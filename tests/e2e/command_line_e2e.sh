@@ -31,5 +31,5 @@ run --version
 run --fsat
 [[ $CODE -eq 2 ]] || fail "an unknown option ended with $CODE"
 [[ -z $OUT ]] || fail "an unknown option printed to stdout: $OUT"
-grep -qF "unbekannte Option „--fsat“" <<<"$ERR" || fail "stderr was: $ERR"
+grep -qF 'unbekannte Option "--fsat"' <<<"$ERR" || fail "stderr was: $ERR"
 echo "command line: help, version and an unknown option as expected"

@@ -34,7 +34,7 @@ for fault in "--silent-from 70" "--hangup-at 75"; do
   no_answer_box "$fault"
   # The box names the device the com1 link led to.
   grep -qx "798 Kein Empfang an COM1 = $device" <<<"$BOX" || fail "$fault: box: $BOX"
-  grep -q "KANALKIT.CSV enthält 8 Kanäle." <<<"$BOX" || fail "$fault: box: $BOX"
+  grep -q "In KANALKIT.CSV stehen die ersten 8 Kanäle." <<<"$BOX" || fail "$fault: box: $BOX"
   stop_sim
   cmp "$WORK/KANALKIT.CSV" "$WORK/expected.csv" ||
     fail "$fault: the table is not the rows completed before: $(od -c "$WORK/KANALKIT.CSV" | tail -5)"

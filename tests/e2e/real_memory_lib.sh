@@ -138,7 +138,7 @@ round_trip() {
   SECONDS_AT=$SECONDS
   text=$(restore "$WORK/$name-changed.img" "$WORK/$name-restored.img" "$mode")
   echo "$name restore: $text ($((SECONDS - SECONDS_AT)) s)"
-  [[ $text == "Fertig: "*" aus KANALKIT.MEM wiederhergestellt, 1 geleert" ]] ||
+  [[ $text == "Fertig: "*" aus KANALKIT.MEM wiederhergestellt, 1 gelöscht" ]] ||
     fail "$name: restore box: $text"
   channel_memory_alike "$image" "$WORK/$name-restored.img" ||
     fail "$name: the restore did not give back the channel memory as it was read"

@@ -42,7 +42,7 @@ wait_exit 30
 start_kanalkit --fast --restore KANALKIT.MEM
 keys alt+d z
 text=$(finished 60)
-[[ $text == "Fertig: 6 Kanäle aus KANALKIT.MEM wiederhergestellt, 1 geleert" ]] ||
+[[ $text == "Fertig: 6 Kanäle aus KANALKIT.MEM wiederhergestellt, 1 gelöscht" ]] ||
   fail "restore box: $text"
 wait_exit 30
 stop_sim

@@ -13,7 +13,7 @@ start_kanalkit
 keys alt+d v
 text=$(message_text 30)
 grep -q "798 Kein Empfang an COM1" <<<"$text" || fail "box: $text"
-grep -q "KANALKIT.CSV enthält 0 Kanäle." <<<"$text" || fail "box: $text"
+grep -q "In KANALKIT.CSV steht noch kein Kanal." <<<"$text" || fail "box: $text"
 grep -q "Die vorige Tabelle ist in KANALKIT.BAK." <<<"$text" || fail "box: $text"
 answer_message
 wait_exit 30 1

@@ -95,10 +95,10 @@ void FakeWindow::RunEventLoop(const MenuHandler& handler) {
   Note("eventloop");
   for (int slot : menuScript) handler(slot);
 }
-std::string FakeWindow::SelectFile(std::string_view title, std::string_view filter,
+std::string FakeWindow::SelectFile(std::string_view title, const std::vector<FileFilter>& filters,
                                    std::string_view initialDir) {
   dialogTitle = title;
-  dialogFilter = filter;
+  dialogFilters = filters;
   dialogDir = initialDir;
   Note("selectfile");
   return fileToSelect;

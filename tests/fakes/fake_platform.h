@@ -104,7 +104,7 @@ class FakeWindow : public Window {
   void Close() override;
   // Hands each slot of menuScript to the handler, then returns.
   void RunEventLoop(const MenuHandler& handler) override;
-  std::string SelectFile(std::string_view title, std::string_view filter,
+  std::string SelectFile(std::string_view title, const std::vector<FileFilter>& filters,
                          std::string_view initialDir) override;
 
   // A key press while the window has the focus: the 48-key buffer drops its oldest when full.
@@ -123,7 +123,8 @@ class FakeWindow : public Window {
   std::deque<std::string> answers;  // what ReadLine returns, in order
   std::vector<int> menuScript;      // slots the event loop hands on
   std::string fileToSelect;         // what SelectFile returns
-  std::string dialogTitle, dialogFilter, dialogDir;
+  std::string dialogTitle, dialogDir;
+  std::vector<FileFilter> dialogFilters;
   int takeKeyCalls = 0;
   int clears = 0;
   bool closed = false;

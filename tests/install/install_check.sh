@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs a build into a fresh temporary prefix and checks that every file a desktop needs is
-# where it belongs: the three programs, the menu entry, the icon in each theme size, the man pages.
+# where it belongs: the three programs, the menu entry, the icon in each theme size, the man pages
+# (each naming every option its program's --help names).
 #   install_check.sh BUILD_DIR [CMAKE]
 set -euo pipefail
 build=$1
@@ -75,5 +76,10 @@ for page in kanalkit kanalkit-radio-sim kanalkit-table; do
   man=$prefix/share/man/man1/$page.1.gz
   [[ -f "$man" ]] || fail "share/man/man1/$page.1.gz missing"
   zcat "$man" | grep -q '^\.TH ' || fail "$page.1.gz has no .TH line"
+  # Options as the page writes them: every "-" escaped.
+  options=$(zcat "$man" | grep -o -- '\\-\\-[a-z][a-z\\-]*' | sed 's/\\-/-/g' | sort -u)
+  for option in $(env -u DISPLAY "$prefix/bin/$page" --help | grep -o -- '--[a-z][a-z-]*' | sort -u); do
+    grep -qx -- "$option" <<<"$options" || fail "$page.1 does not describe $option"
+  done
 done
 echo "install: programs, menu entry and its actions, 6 icon sizes and 3 man pages in place"

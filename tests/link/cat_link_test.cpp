@@ -12,9 +12,9 @@ using fakes::RadioFault;
 using fakes::Waited;
 using std::chrono::milliseconds;
 
-constexpr std::int64_t Pause = milliseconds(CatTimings.pauseAfterCommand).count();
+constexpr std::int64_t Pause = milliseconds(CatTimings.PauseAfterCommand).count();
 // The deadline of an answer, counted from the write: the pause, then the reply time-out.
-constexpr std::int64_t Deadline = Pause + CatTimings.replyTimeout.count();
+constexpr std::int64_t Deadline = Pause + CatTimings.ReplyTimeout.count();
 
 static_assert(BuildFrame(WriteEeprom, 0x050F, 0x7F, 0xFF) ==
               CommandFrame{0x05, 0x0F, 0x7F, 0xFF, 0xBC});
@@ -111,7 +111,7 @@ TEST_F(CatLinkTest, WriteStoresTwoBytesAndTakesItsSingleAnswerByte) {
   EXPECT_EQ(radio.memory[0x050F], 0x7F);
   EXPECT_EQ(radio.memory[0x0510], 0xFF);
   EXPECT_EQ(Elapsed(), Pause);
-  EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(CatTimings.pauseAfterCommand)});
+  EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(CatTimings.PauseAfterCommand)});
 
   radio.fault = RadioFault::Silent;
   EXPECT_EQ(cat.WriteEeprom(0x050F, 0, 0), LinkStatus::NoAnswer);
@@ -172,14 +172,14 @@ TEST_F(CatLinkTest, CommandIsOneFrameThenThePauseCountedFromTheWrite) {
   EXPECT_EQ(cat.ReadEeprom(1294).status, LinkStatus::Ok);
   ASSERT_EQ(radio.frames.size(), 1u);
   EXPECT_EQ(radio.frames[0], (CommandFrame{0x05, 0x0E, 0x00, 0x00, 0xBB}));
-  EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(CatTimings.pauseAfterCommand)});
+  EXPECT_EQ(Transcript(), std::vector<std::string>{Waited(CatTimings.PauseAfterCommand)});
 
   // A write that takes 20 ms leaves 35 ms of the pause: the next command goes out on time.
   Transcript().clear();
   radio.writeTakesMs = 20;
   EXPECT_EQ(cat.ReadEeprom(1294).status, LinkStatus::Ok);
   EXPECT_EQ(Transcript(),
-            std::vector<std::string>{Waited(CatTimings.pauseAfterCommand - milliseconds(20))});
+            std::vector<std::string>{Waited(CatTimings.PauseAfterCommand - milliseconds(20))});
   EXPECT_EQ(radio.frameTimes, (std::vector<std::int64_t>{linkOpenedAt, linkOpenedAt + Pause + 20}));
 }
 
@@ -219,12 +219,12 @@ TEST_F(CatLinkTest, FastModeSendsAfterTheAnswerAndTheGuardGap) {
   // Answers come 5 ms after a command; the next one follows after the guard gap. The first
   // answer of a session is watched as long as any answer may take: stray bytes ahead of a slow
   // radio's answer would show then.
-  const std::int64_t step = radio.latencyMs + CatTimings.fastGuardGap.count();
-  const std::int64_t first = CatTimings.replyTimeout.count() + CatTimings.fastGuardGap.count();
+  const std::int64_t step = radio.latencyMs + CatTimings.FastGuardGap.count();
+  const std::int64_t first = CatTimings.ReplyTimeout.count() + CatTimings.FastGuardGap.count();
   EXPECT_EQ(radio.frameTimes, (std::vector<std::int64_t>{linkOpenedAt, linkOpenedAt + first,
                                                          linkOpenedAt + first + step}));
   EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(milliseconds(first - radio.latencyMs)),
-                                                    Waited(CatTimings.fastGuardGap)}));
+                                                    Waited(CatTimings.FastGuardGap)}));
 
   // Time the caller spends counts toward the gap; the deadline and its time-out stay.
   Transcript().clear();
@@ -235,7 +235,7 @@ TEST_F(CatLinkTest, FastModeSendsAfterTheAnswerAndTheGuardGap) {
   const std::int64_t before = clock.now;
   EXPECT_EQ(cat.ReadEeprom(0x0100).status, LinkStatus::NoAnswer);
   EXPECT_EQ(clock.now - before,
-            CatTimings.fastGuardGap.count() + CatTimings.replyTimeout.count() + 1);
+            CatTimings.FastGuardGap.count() + CatTimings.ReplyTimeout.count() + 1);
 }
 
 // On a line like a real one the next command goes as soon as the pace lets it: normal mode
@@ -251,7 +251,7 @@ TEST_F(CatLinkTest, PaceUnderEachStandardHabit) {
       const std::int64_t latency = habits.latencyMs, late = habits.sleepLateMs;
       const std::int64_t least = fast ? latency : std::max(Pause, latency);
       const std::int64_t most =
-          fast ? latency + CatTimings.fastGuardGap.count() + late : std::max(Pause + late, latency);
+          fast ? latency + CatTimings.FastGuardGap.count() + late : std::max(Pause + late, latency);
       // The first answer of a fast session is watched longer.
       for (std::size_t i = 2; i < radio.frameTimes.size(); ++i) {
         SCOPED_TRACE(i);
@@ -276,15 +276,15 @@ TEST_F(CatLinkTest, OpenNamesClosesOpensAndConfiguresThePort) {
   EXPECT_EQ(radio.applied[0].stopBits, 2);
   // The window is the shell's business: the link only waits.
   EXPECT_EQ(Transcript(), (std::vector<std::string>{
-                              Waited(CatTimings.selectPortWait), Waited(CatTimings.closePortWait),
-                              Waited(CatTimings.closePortWait), "openport COM5"}));
+                              Waited(CatTimings.SelectPortWait), Waited(CatTimings.ClosePortWait),
+                              Waited(CatTimings.ClosePortWait), "openport COM5"}));
 
   // Opened again: the port this link opened is closed first.
   Transcript().clear();
   EXPECT_EQ(cat.Open({ComPort(2), CatSpeed::Baud4800}).status, OpenStatus::Ok);
   EXPECT_EQ(Transcript(), (std::vector<std::string>{
-                              Waited(CatTimings.selectPortWait), Waited(CatTimings.closePortWait),
-                              "closeport", Waited(CatTimings.closePortWait), "openport COM2"}));
+                              Waited(CatTimings.SelectPortWait), Waited(CatTimings.ClosePortWait),
+                              "closeport", Waited(CatTimings.ClosePortWait), "openport COM2"}));
 }
 
 TEST_F(CatLinkTest, PortThatWillNotOpenReportsTheDeviceAndWhy) {
@@ -313,8 +313,8 @@ TEST_F(CatLinkTest, RefusedSettingsLeaveNoPortOpen) {
 TEST_F(CatLinkTest, CloseWithNoPortOnlyWaits) {
   CatLink cat(radio, clock, nullptr);
   EXPECT_EQ(cat.Close(), LinkStatus::Ok);
-  EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(CatTimings.closePortWait),
-                                                    Waited(CatTimings.closePortWait)}));
+  EXPECT_EQ(Transcript(), (std::vector<std::string>{Waited(CatTimings.ClosePortWait),
+                                                    Waited(CatTimings.ClosePortWait)}));
   EXPECT_EQ(radio.closes, 0);
 }
 
@@ -322,7 +322,7 @@ TEST_F(CatLinkTest, ATerminationSignalEndsWaitsAndExchanges) {
   // A signal that came during a wait ends what follows it.
   CatLink& cat = OpenLink({.withTermination = true});
   EXPECT_EQ(clock.now,
-            milliseconds(CatTimings.selectPortWait + 2 * CatTimings.closePortWait).count());
+            milliseconds(CatTimings.SelectPortWait + 2 * CatTimings.ClosePortWait).count());
   fakes.termination.pending = 15;
   EXPECT_TRUE(cat.Interrupted());
   EXPECT_EQ(cat.ReadEeprom(0x100).status, LinkStatus::Interrupted);

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/text_columns.h"
+
 namespace kanalkit {
 namespace {
 
@@ -141,11 +143,17 @@ TEST(CommandLineTest, TextsForTheTerminal) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(usage.back(), '\n');
+  // An 80-column console wraps a longer line in the middle of a word.
+  for (std::size_t at = 0, end; at < usage.size(); at = end + 1) {
+    end = usage.find('\n', at);
+    const std::string line = usage.substr(at, end - at);
+    EXPECT_LE(ColumnsOf(line), 79u) << line;
+  }
   EXPECT_EQ(VersionText("1.0"), "kanalkit 1.0\n");
   EXPECT_EQ(UnknownArgumentText("--bogus"),
-            "kanalkit: unbekannte Option „--bogus“\nkanalkit --help zeigt die Optionen.\n");
+            "kanalkit: unbekannte Option \"--bogus\"\nkanalkit --help zeigt die Optionen.\n");
   EXPECT_EQ(UnknownArgumentText("x"),
-            "kanalkit: unerwartetes Argument „x“\nkanalkit --help zeigt die Optionen.\n");
+            "kanalkit: unerwartetes Argument \"x\"\nkanalkit --help zeigt die Optionen.\n");
 }
 
 }  // namespace

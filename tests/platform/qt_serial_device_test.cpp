@@ -16,6 +16,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/port_texts.h"
 #include "platform/qt/termination.h"
 
 namespace kanalkit {
@@ -107,6 +108,18 @@ TEST_F(PtyPort, ResolvesTheLinkInTheWorkingDirectoryElseTheBuiltInPort) {
   EXPECT_EQ(ResolvePortDevice(ComPort(3)), fs::canonical(slave_).string());
   EXPECT_EQ(ResolvePortDevice(ComPort(1)), "/dev/ttyS0");
   EXPECT_EQ(ResolvePortDevice(ComPort(5)), "/dev/ttyS4");
+}
+
+// The box of a radio that does not answer says whether COM3 was the link com3 or, without one,
+// the built-in port (where a USB cable never is).
+TEST_F(PtyPort, TheNoAnswerNoteNamesTheLinkOrItsAbsence) {
+  const std::string linked = fs::canonical(slave_).string();
+  EXPECT_EQ(NoAnswerDeviceNote(3, linked),
+            "COM3 ist der Link com3 im Ordner; er zeigt auf " + linked + ". Ist das das Kabel?");
+  EXPECT_EQ(NoAnswerDeviceNote(1, "/dev/ttyS0"),
+            "Im Ordner gibt es keinen Link com1, also ist COM1 die eingebaute Schnittstelle "
+            "/dev/ttyS0. Für ein USB-Kabel den Link anlegen:\nln -s /dev/ttyUSB0 com1 (oder das "
+            "Gerät, das beim Einstecken erscheint)");
 }
 
 TEST_F(PtyPort, MissingDeviceFailsToOpen) {

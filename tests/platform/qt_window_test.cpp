@@ -12,7 +12,9 @@
 #include <QCloseEvent>
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTranslator>
 #include <QTreeView>
@@ -554,7 +557,53 @@ TEST_F(QtWindowTest, QtTextsAreGermanAndTheFileDialogShowsItsColumns) {
     EXPECT_LE(widths, view->viewport()->width()) << "the columns do not fit side by side";
     dialog->reject();
   });
-  EXPECT_EQ(window_.SelectFile("Fileselect", "FT_*.CSV", "/tmp"), "");
+  EXPECT_EQ(window_.SelectFile("Fileselect", {{"FT_*.CSV", "FT_*.CSV"}}, "/tmp"), "");
+  EXPECT_TRUE(seen);
+}
+
+// The dialog opens on the first filter, and every filter lists its names in any case: a table
+// saved as "Mein.csv" is a table on Linux too.
+TEST_F(QtWindowTest, TheFileDialogsFiltersListTheirNamesInAnyCase) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const char* name : {"FT_EINS.CSV", "ft_zwei.csv", "KANALKIT.CSV", "Mein.csv", "notiz.txt"})
+    QFile(dir.filePath(name)).open(QIODevice::WriteOnly);
+  const std::vector<FileFilter> filters = {
+      {"FT_*.CSV", "FT_*.CSV"}, {"Alle Tabellen", "*.CSV"}, {"Alle Dateien", "*"}};
+  const std::vector<QStringList> listed = {
+      {"FT_EINS.CSV", "ft_zwei.csv"},
+      {"FT_EINS.CSV", "KANALKIT.CSV", "Mein.csv", "ft_zwei.csv"},
+      {"FT_EINS.CSV", "KANALKIT.CSV", "Mein.csv", "ft_zwei.csv", "notiz.txt"}};
+  bool seen = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    seen = true;
+    EXPECT_EQ(dialog->nameFilters(),
+              QStringList({"FT_*.CSV (FT_*.CSV)", "Alle Tabellen (*.CSV)", "Alle Dateien (*)"}));
+    EXPECT_EQ(dialog->selectedNameFilter(), "FT_*.CSV (FT_*.CSV)");
+    auto* model = dialog->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    // The names the view lists now; the model fills in the background.
+    auto names = [&] {
+      QStringList shown;
+      const QModelIndex root = model->index(dir.path());
+      for (int row = 0; row < model->rowCount(root); ++row)
+        shown.append(model->index(row, 0, root).data().toString());
+      shown.sort(Qt::CaseSensitive);
+      return shown;
+    };
+    for (std::size_t i = 0; i < filters.size(); ++i) {
+      SCOPED_TRACE(i);
+      dialog->selectNameFilter(dialog->nameFilters()[static_cast<int>(i)]);
+      QElapsedTimer waited;
+      waited.start();
+      while (names() != listed[i] && waited.elapsed() < 5000) QApplication::processEvents();
+      EXPECT_EQ(names(), listed[i]);
+    }
+    dialog->reject();
+  });
+  EXPECT_EQ(window_.SelectFile("Fileselect", filters, dir.path().toStdString()), "");
   EXPECT_TRUE(seen);
 }
 

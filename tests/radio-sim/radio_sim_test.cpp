@@ -229,7 +229,7 @@ TEST(RadioSim, FaultModes) {
     SimProcess sim;
     WriteImage(sim.Dir() / "image", image);
     std::vector<std::string> args = c.args;
-    args.insert(args.end(), {"--image", (sim.Dir() / "image").string()});
+    args.insert(args.end(), {"--image", (sim.Dir() / "image").string(), "--write-back"});
     sim.Start(args);
     const int fd = OpenPort(sim.Link(), B4800, true);
     ASSERT_GE(fd, 0);
@@ -435,7 +435,7 @@ TEST(RadioSim, StrayAndLateBytes) {
     SimProcess sim;
     WriteImage(sim.Dir() / "image", image);
     std::vector<std::string> args = k.args;
-    args.insert(args.end(), {"--image", (sim.Dir() / "image").string()});
+    args.insert(args.end(), {"--image", (sim.Dir() / "image").string(), "--write-back"});
     sim.Start(args);
     const int fd = OpenPort(sim.Link(), B38400, true);
     ASSERT_GE(fd, 0);
@@ -477,7 +477,8 @@ TEST(RadioSim, StrayAndLateBytes) {
   // A lost write is not carried out: the noise byte looks like its answer.
   SimProcess lost;
   WriteImage(lost.Dir() / "image", image);
-  lost.Start({"--image", (lost.Dir() / "image").string(), "--lose-frame", "1:0:00"});
+  lost.Start(
+      {"--image", (lost.Dir() / "image").string(), "--write-back", "--lose-frame", "1:0:00"});
   const int lostFd = OpenPort(lost.Link(), B38400, true);
   ASSERT_GE(lostFd, 0);
   EXPECT_EQ(Hex(Exchange(lostFd, writeFrame)), "00");
@@ -519,6 +520,41 @@ TEST(RadioSim, RefusesFaultOptionsThatDoNotFit) {
     std::string error;
     EXPECT_FALSE(ParseSimOptions(static_cast<int>(argv.size()), argv.data(), options, error))
         << args[1];
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+// The loaded image is written back only when asked: a test or an owner pointing --image at a
+// file they keep must not find it changed.
+TEST(RadioSim, TheImageIsWrittenBackOnlyWhenAsked) {
+  const MemoryImage image = TestImage();
+  for (const bool writeBack : {false, true}) {
+    SCOPED_TRACE(writeBack ? "--write-back" : "--image alone");
+    SimProcess sim;
+    WriteImage(sim.Dir() / "image", image);
+    std::vector<std::string> args = {"--image", (sim.Dir() / "image").string()};
+    if (writeBack) args.push_back("--write-back");
+    sim.Start(args);
+    const int fd = OpenPort(sim.Link(), B9600, true);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(Exchange(fd, {0x06, 0x00, 0x5A, 0xA5, WriteEeprom}).size(), 1u);
+    close(fd);
+    ASSERT_EQ(sim.Stop(), 0);
+    const std::string after = ReadFile(sim.Dir() / "image");
+    ASSERT_EQ(after.size(), ImageSize);
+    EXPECT_EQ(static_cast<std::uint8_t>(after[0x0600]), writeBack ? 0x5A : image[0x0600]);
+    EXPECT_EQ(static_cast<std::uint8_t>(after[0x0601]), writeBack ? 0xA5 : image[0x0601]);
+  }
+
+  for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
+           {"--write-back"}, {"--image", "i.bin", "--write-back", "--save", "s.bin"}}) {
+    args.insert(args.begin(), "kanalkit-radio-sim");
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    SimOptions options;
+    std::string error;
+    EXPECT_FALSE(ParseSimOptions(static_cast<int>(argv.size()), argv.data(), options, error))
+        << args.size();
     EXPECT_FALSE(error.empty());
   }
 }

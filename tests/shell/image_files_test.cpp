@@ -18,10 +18,11 @@ const std::string Data = std::string(KANALKIT_TEST_DATA) + "/real-memory/";
 
 class ImageFilesTest : public fakes::FakesTest {
  protected:
-  void Choose(MenuAction action, int expectedCode, bool image, const std::string& restore = "") {
+  void Choose(MenuAction action, int expectedCode, bool image, const std::string& restore = "",
+              bool withTermination = false) {
     ProgramOptions options{false, false, restore};
     options.image = image;
-    Program& p = program.emplace(fakes.Get(false), options);
+    Program& p = program.emplace(fakes.Get(withTermination), options);
     p.settings().portChosen = p.settings().speedChosen = true;
     fakes::WriteFile(SettingsFileName, "KANALKIT.INI\r\nCOM:1\r\nCAT:9600\r\n");
     EXPECT_TRUE(fakes::ChoiceEnds(p, MenuSlotOf(action, 0), expectedCode));
@@ -61,14 +62,33 @@ TEST_F(ImageFilesTest, ABackupLeavesTheImageTheTableAndTheRecordFileOfOneRead) {
   EXPECT_EQ(fakes::ReadFile("KANALKIT.BAK.img"), "the older image");
 }
 
+// A region word of neither sample: the image in the standard layout, and the box says how to
+// choose the model.
+TEST_F(ImageFilesTest, AnUnknownModelIsSaidWithTheWayToChooseIt) {
+  LoadUsRadio();
+  radio.memory[0x0004] = 0x12;
+  Choose(MenuAction::Read, ExitDone, true);
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0],
+            "Fertig: 189 Kanäle gelesen, gespeichert in KANALKIT.CSV\n"
+            "Das ganze Abbild für CHIRP ist in KANALKIT.img (FT-857/897).\n"
+            "Das Modell wurde nicht erkannt (Jumper-Wort 12 06): das Abbild ist als FT-857/897 "
+            "geschrieben. Ist es ein US-Gerät (60-m-Kanäle), lesen Sie mit kanalkit --image=us "
+            "noch einmal; kanalkit --image=non-us wählt das andere Modell, ohne zu fragen.");
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.img").substr(0, 2), "\x12\x06");
+  EXPECT_EQ(fakes::ReadFile("KANALKIT.img").substr(7341, 2), std::string("\x00\xff", 2));
+}
+
 TEST_F(ImageFilesTest, AnInterruptedBackupWritesNoFileAndMovesNone) {
   struct Case {
     const char* what;
     int silentFromFrame;
     int key;
+    bool signal;
   } const cases[] = {
-      {"silent half way", 3000, 0},
-      {"Escape after a few runs", -1, KeyEscape},
+      {"silent half way", 3000, 0, false},
+      {"Escape after a few runs", -1, KeyEscape, false},
+      {"a termination signal", -1, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -77,16 +97,24 @@ TEST_F(ImageFilesTest, AnInterruptedBackupWritesNoFileAndMovesNone) {
     fakes::WriteFile("KANALKIT.img", "the older image");
     LoadUsRadio();
     if (c.silentFromFrame > 0) radio.silentFromFrame = c.silentFromFrame;
-    if (c.key != 0)
-      window.onTakeKey = [&](int call) {
-        if (call == 5) window.PressKey(c.key);
-      };
-    Choose(MenuAction::Read, c.key == KeyEscape ? ExitDone : ExitIncomplete, true);
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_NE(
-        window.messages[0].find("Keine Datei wurde geschrieben; die vorigen sind unverändert."),
-        std::string::npos)
-        << window.messages[0];
+    window.onTakeKey = [&](int call) {
+      if (call != 5) return;
+      if (c.key != 0) window.PressKey(c.key);
+      if (c.signal) fakes.termination.pending = 15;
+    };
+    const int code = c.signal             ? ExitSignalBase + 15
+                     : c.key == KeyEscape ? ExitDone
+                                          : ExitIncomplete;
+    Choose(MenuAction::Read, code, true, "", c.signal);
+    if (c.signal) {
+      EXPECT_TRUE(window.messages.empty());
+    } else {
+      ASSERT_EQ(window.messages.size(), 1u);
+      EXPECT_NE(
+          window.messages[0].find("Keine Datei wurde geschrieben; die vorigen sind unverändert."),
+          std::string::npos)
+          << window.messages[0];
+    }
     // It stopped well inside the read.
     EXPECT_GT(radio.frames.size(), 100u);
     EXPECT_LT(radio.frames.size(), 4000u);
@@ -95,6 +123,18 @@ TEST_F(ImageFilesTest, AnInterruptedBackupWritesNoFileAndMovesNone) {
     EXPECT_FALSE(std::filesystem::exists("KANALKIT.BAK"));
     EXPECT_FALSE(std::filesystem::exists("KANALKIT.MEM"));
   }
+}
+
+TEST_F(ImageFilesTest, TheImageIsNeverWrittenThroughALink) {
+  if (!fakes::SymlinksWork()) GTEST_SKIP() << fakes::MissingOnThisSystem();
+  fakes::WriteFile("user.bin", "the user's own file");
+  ASSERT_TRUE(fakes::MakeSymlink("user.bin", "KANALKIT.img"));
+  LoadUsRadio();
+  Choose(MenuAction::Read, ExitDone, true);
+  EXPECT_EQ(fakes::ReadFile("user.bin"), "the user's own file");
+  EXPECT_FALSE(std::filesystem::is_symlink("KANALKIT.img"));
+  std::string problem;
+  EXPECT_TRUE(DecodeChirpImage(fakes::ReadFile("KANALKIT.img"), problem)) << problem;
 }
 
 TEST_F(ImageFilesTest, ARefusedImageSendsNothing) {

@@ -21,9 +21,9 @@ TEST_F(PrepareLinkTest, ShowsPortAndSpeedSavesThenOpens) {
   // The menu closes and the window is drawn before the first wait.
   EXPECT_EQ(Transcript(),
             (std::vector<std::string>{"repaint", "line COM5:38400", Waited(ShowPortWait), "save",
-                                      "clear", "clear", Waited(CatTimings.selectPortWait), "clear",
-                                      Waited(CatTimings.closePortWait),
-                                      Waited(CatTimings.closePortWait), "openport COM5"}));
+                                      "clear", "clear", Waited(CatTimings.SelectPortWait), "clear",
+                                      Waited(CatTimings.ClosePortWait),
+                                      Waited(CatTimings.ClosePortWait), "openport COM5"}));
 }
 
 TEST_F(PrepareLinkTest, ASignalDuringTheWaitOpensNothing) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "table/row_plan.h"
+
 namespace kanalkit {
 namespace {
 
@@ -34,6 +36,12 @@ TEST(ProgramEndTest, EachOutcomeGivesItsBoxesAndStatus) {
   imageSent.channelsCleared = 1;
   TransferOutcome readUntouched = Outcome(NoAnswer, 7);
   readUntouched.channelUntouched = true;
+  TransferOutcome readEight = Outcome(NoAnswer, 8);
+  readEight.channelsDone = 8;
+  TransferOutcome commas = Outcome(Done, 0);
+  commas.refused = {{2, std::string(CommaSeparatedRow)}, {3, std::string(CommaSeparatedRow)}};
+  TransferOutcome commasAndMore = commas;
+  commasAndMore.refused.push_back({4, "Mod unbekannt: usbx"});
   struct Case {
     const char* what;
     TransferOutcome outcome;
@@ -51,7 +59,7 @@ TEST(ProgramEndTest, EachOutcomeGivesItsBoxesAndStatus) {
       {"stopped after refused rows: both boxes, and not all was done",
        stoppedWithRefused,
        {.kind = Send},
-       {{{"", "Das Senden wurde abgebrochen nach Kanal 4.", MessageIcon::Warning},
+       {{{"", "Das Senden wurde nach Kanal 4 abgebrochen.", MessageIcon::Warning},
          {"", "1 Zeile der Tabelle nicht gesendet:\nZeile 3: Mod unbekannt: usbx",
           MessageIcon::Warning}},
         ExitIncomplete}},
@@ -67,8 +75,34 @@ TEST(ProgramEndTest, EachOutcomeGivesItsBoxesAndStatus) {
       {"the device under the port's own name is not named twice",
        Outcome(NoAnswer),
        {.kind = Readout, .device = "COM2"},
-       {{{"798 Kein Empfang an COM2", "798 Kein Empfang an COM2\nKANALKIT.CSV enthält 0 Kanäle.",
+       {{{"798 Kein Empfang an COM2",
+          "798 Kein Empfang an COM2\nIn KANALKIT.CSV steht noch kein Kanal.", MessageIcon::Stop}},
+        ExitIncomplete}},
+      {"no answer: the rows kept, how COM2 led to its device",
+       readEight,
+       {.kind = Readout, .device = "/dev/ttyS1", .deviceNote = "Kein Link com2."},
+       {{{"798 Kein Empfang an COM2 = /dev/ttyS1",
+          "798 Kein Empfang an COM2 = /dev/ttyS1\nKein Link com2.\n"
+          "In KANALKIT.CSV stehen die ersten 8 Kanäle.",
           MessageIcon::Stop}},
+        ExitIncomplete}},
+      {"a table saved with commas: one box for all its rows",
+       commas,
+       {.kind = Send},
+       {{{"",
+          "Nichts gesendet: die Tabelle trennt ihre Felder mit Kommas, KANALKIT braucht "
+          "Semikolons (;).\nSo hat keine ihrer Zeilen neun Felder. Die Tabelle in LibreOffice "
+          "Calc oder Excel mit Semikolon als Trennzeichen speichern und noch einmal senden.",
+          MessageIcon::Warning}},
+        ExitIncomplete}},
+      {"rows refused for other reasons as well: the list",
+       commasAndMore,
+       {.kind = Send},
+       {{{"",
+          "3 Zeilen der Tabelle nicht gesendet:\nZeile 2: weniger als neun Felder (Kommas statt "
+          ";?)\nZeile 3: weniger als neun Felder (Kommas statt ;?)\nZeile 4: Mod unbekannt: usbx",
+          MessageIcon::Warning},
+         {"", "Fertig: kein Kanal geschrieben, 3 Zeilen abgewiesen", MessageIcon::Information}},
         ExitIncomplete}},
       {"a file error",
        fileError,
@@ -138,7 +172,7 @@ TEST(ProgramEndTest, EachOutcomeGivesItsBoxesAndStatus) {
       {"a restore that ran to its end",
        restored,
        {.kind = Restore, .restorePath = "alt/KANALKIT.MEM"},
-       {{{"", "Fertig: 3 Kanäle aus alt/KANALKIT.MEM wiederhergestellt, 2 geleert",
+       {{{"", "Fertig: 3 Kanäle aus alt/KANALKIT.MEM wiederhergestellt, 2 gelöscht",
           MessageIcon::Information}},
         ExitDone}},
   };

@@ -8,6 +8,7 @@
 #include "fakes/fake_fixture.h"
 #include "fakes/program_runs.h"
 #include "platform/files.h"
+#include "platform/port_texts.h"
 #include "shell/about.h"
 #include "shell/menus.h"
 #include "shell/prepare_link.h"
@@ -164,8 +165,8 @@ TEST_F(ProgramTest, EndProgramRunsItsStepsInOrder) {
   Transcript().clear();
   EXPECT_TRUE(EndsProgram([&] { p.EndProgram({{}, ExitDone}); }, ExitDone));
   EXPECT_EQ(Transcript(),
-            (std::vector<std::string>{"clear", Waited(EndWait), Waited(CatTimings.closePortWait),
-                                      "closeport", Waited(CatTimings.closePortWait),
+            (std::vector<std::string>{"clear", Waited(EndWait), Waited(CatTimings.ClosePortWait),
+                                      "closeport", Waited(CatTimings.ClosePortWait),
                                       "removemenubar", "closewindow", "exit 0"}));
   EXPECT_FALSE(p.link().IsOpen());
 }
@@ -268,13 +269,13 @@ TEST_F(ProgramTest, ATransferWaitsForThePortAndTheEnd) {
   for (const std::string& e : Transcript()) {
     if (e.rfind("wait ", 0) == 0) waits.push_back(e);
   }
-  std::vector<std::string> expected = {Waited(ShowPortWait), Waited(CatTimings.selectPortWait),
-                                       Waited(CatTimings.closePortWait),
-                                       Waited(CatTimings.closePortWait)};
+  std::vector<std::string> expected = {Waited(ShowPortWait), Waited(CatTimings.SelectPortWait),
+                                       Waited(CatTimings.ClosePortWait),
+                                       Waited(CatTimings.ClosePortWait)};
   // The map and channel 2's record, each run with one read more than it has bytes.
-  for (int i = 0; i < 28 + 29; ++i) expected.push_back(Waited(CatTimings.pauseAfterCommand));
+  for (int i = 0; i < 28 + 29; ++i) expected.push_back(Waited(CatTimings.PauseAfterCommand));
   for (const auto& w :
-       {Waited(EndWait), Waited(CatTimings.closePortWait), Waited(CatTimings.closePortWait)})
+       {Waited(EndWait), Waited(CatTimings.ClosePortWait), Waited(CatTimings.ClosePortWait)})
     expected.push_back(w);
   EXPECT_EQ(waits, expected);
 }
@@ -307,7 +308,7 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
   EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1");
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0],
-            "798 Kein Empfang an COM1\nKANALKIT.CSV enthält 0 Kanäle.\n"
+            "798 Kein Empfang an COM1\nIn KANALKIT.CSV steht noch kein Kanal.\n"
             "Die vorige Tabelle ist in KANALKIT.BAK.");
   EXPECT_EQ(window.messageIcons[0], MessageIcon::Stop);
   ExpectStatusEmptiedBeforeTheEnd();
@@ -349,7 +350,12 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   EXPECT_EQ(window.lines.back(), "798 Kein Empfang an COM1 = /dev/ttyUSB0");
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].rfind("798 Kein Empfang an COM1 = /dev/ttyUSB0\n", 0), 0u);
+  const std::string note = NoAnswerDeviceNote(1, "/dev/ttyUSB0");
+  EXPECT_EQ(window.messages[0].rfind("798 Kein Empfang an COM1 = /dev/ttyUSB0\n" +
+                                         (note.empty() ? "" : note + "\n") + "In KANALKIT.CSV",
+                                     0),
+            0u)
+      << window.messages[0];
 
   // An answer that stays short is no answer either.
   Fresh();
@@ -357,7 +363,8 @@ TEST_F(ProgramTest, SilentRadioShowsThe798BoxAndEndsWithOne) {
   radio.fault = RadioFault::OneByte;
   EXPECT_TRUE(Choose(MenuAction::Read, ExitIncomplete));
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0].rfind("798 Kein Empfang an COM1\nKANALKIT.CSV enthält 0 Kanäle.", 0),
+  EXPECT_EQ(window.messages[0].rfind(
+                "798 Kein Empfang an COM1\nIn KANALKIT.CSV steht noch kein Kanal.", 0),
             0u);
 }
 
@@ -370,7 +377,7 @@ TEST_F(ProgramTest, EscapeShowsWhereTheTransferStoppedAndEndsWithZero) {
   EXPECT_TRUE(Choose(MenuAction::Read, ExitDone));
   ASSERT_EQ(window.messages.size(), 1u);
   EXPECT_EQ(window.messages[0],
-            "Das Lesen wurde abgebrochen nach Kanal 8.\nDie vorige Tabelle ist in KANALKIT.BAK.");
+            "Das Lesen wurde nach Kanal 8 abgebrochen.\nDie vorige Tabelle ist in KANALKIT.BAK.");
   EXPECT_EQ(window.messageIcons[0], MessageIcon::Warning);
   ExpectStatusEmptiedBeforeTheEnd();
 
@@ -380,7 +387,7 @@ TEST_F(ProgramTest, EscapeShowsWhereTheTransferStoppedAndEndsWithZero) {
   Select(std::string(Header) + "M; ;002;;;;;;\r\nM; ;003;;;;;;\r\n");
   EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
   ASSERT_EQ(window.messages.size(), 1u);
-  EXPECT_EQ(window.messages[0], "Das Senden wurde abgebrochen nach Kanal 2.");
+  EXPECT_EQ(window.messages[0], "Das Senden wurde nach Kanal 2 abgebrochen.");
   EXPECT_EQ(radio.frames.size(), 28u);  // the map; channel 2 is empty already
 }
 
@@ -397,6 +404,19 @@ TEST_F(ProgramTest, RefusedRowsAreListedWithTheirReasonsAndEndWithOne) {
   EXPECT_EQ(window.messages[1], "Fertig: 1 Kanal geschrieben, 2 Zeilen abgewiesen");
   EXPECT_EQ(radio.frames.size(), 28u + 28u + 21u);  // the maps, the row of channel 2
   ExpectStatusEmptiedBeforeTheEnd();
+
+  // A table saved with commas: one box that says so, not one line per row.
+  Fresh();
+  ReadyProgram();
+  Select(std::string(Header) + "M, ,002,FM ,14550000,,,,\r\nM, ,003,USB,1420000,,,,\r\n");
+  const auto before = radio.memory;
+  EXPECT_TRUE(Choose(MenuAction::Send, ExitIncomplete));
+  ASSERT_EQ(window.messages.size(), 1u);
+  EXPECT_EQ(window.messages[0],
+            "Nichts gesendet: die Tabelle trennt ihre Felder mit Kommas, KANALKIT braucht "
+            "Semikolons (;).\nSo hat keine ihrer Zeilen neun Felder. Die Tabelle in LibreOffice "
+            "Calc oder Excel mit Semikolon als Trennzeichen speichern und noch einmal senden.");
+  EXPECT_EQ(radio.memory, before) << "nothing written";
 
   // The first 20, then how many more.
   Fresh();
@@ -512,7 +532,11 @@ TEST_F(ProgramTest, DialogCancelOrEmptyTablesSendNothing) {
   window.fileToSelect = "";
   EXPECT_TRUE(Choose(MenuAction::Send, ExitDone));
   EXPECT_EQ(window.dialogTitle, "Fileselect");
-  EXPECT_EQ(window.dialogFilter, "FT_*.CSV");
+  ASSERT_EQ(window.dialogFilters.size(), 3u);
+  EXPECT_EQ(window.dialogFilters[0].description, "FT_*.CSV") << "the readout's names first";
+  EXPECT_EQ(window.dialogFilters[0].patterns, "FT_*.CSV");
+  EXPECT_EQ(window.dialogFilters[1].patterns, "*.CSV");
+  EXPECT_EQ(window.dialogFilters[2].patterns, "*");
   EXPECT_EQ(window.dialogDir, workDir.string());
   EXPECT_TRUE(window.lines.empty());  // not even the port line
 

@@ -124,8 +124,9 @@ TEST_F(ReadoutRecordsTest, ARestoreGivesBackTheChannelMemoryAsItWasRead) {
   window.messages.clear();
 
   Choose(MenuAction::Send, ExitDone, "KANALKIT.MEM");
-  EXPECT_EQ(window.messages, std::vector<std::string>{
-                                 "Fertig: 3 Kanäle aus KANALKIT.MEM wiederhergestellt, 1 geleert"});
+  EXPECT_EQ(
+      window.messages,
+      std::vector<std::string>{"Fertig: 3 Kanäle aus KANALKIT.MEM wiederhergestellt, 1 gelöscht"});
   for (int q = 0; q < UsedMapLength; ++q)
     EXPECT_EQ(radio.memory[UsedMapByteAt(q).Value()], read[UsedMapByteAt(q).Value()]) << q;
   for (int n : {2, 3, 210}) {

@@ -25,10 +25,10 @@ TEST(ChirpDialects, EachFileGivesItsTable) {
       {"chirp21_bom_crlf.csv", std::nullopt,
        "M; ;001;FM ;14550000;        ;   ;Anruf 2m;*\r\n"
        "M; ;002;FM ;14562500;      -R;   ;DB0ABC  ;*\r\n"
-       "M;*;003;FMN;43905000;      -R;   ;KOELN   ;*\r\n"
-       "M; ;004;FM ;43865000;      -R;   ;UFER, SU;*\r\n"
+       "M;*;003;FMN;43905000;      -R;   ;Koeln   ;*\r\n"
+       "M; ;004;FM ;43865000;      -R;   ;Ufer, Su;*\r\n"
        "M; ;005;USB; 1420000; 1423000;USB;        ; \r\n",
-       5, 0, 0, "Ton oder DCS bei 2, Leistung bei 3, Schrittweite bei 5, Kommentar bei 1"},
+       5, 0, 0, "Ton oder DCS bei 2, Leistung bei 3, Schritt bei 5, Kommentar bei 1"},
       {"chirp18_comments_lf.csv", 1,
        "M; ;001;FM ;14550000;        ;   ;Simplex ;*\r\n"
        "M; ;002;FM ;14577500;      -R;   ;Q  X    ;*\r\n"

@@ -81,11 +81,11 @@ TEST(ChirpName, UmlautsSpelledOutAndTheRestBlanked) {
   };
   const Case cases[] = {
       {"DB0ABC", "DB0ABC", false},
-      {"Köln", "KOELN", false},
-      {"Mu\xCC\x88ller", "MUELLER", false},  // decomposed, as macOS writes it
-      {"ÄÖÜ äöü", "AEOEUE A", true},         // cut to 8
-      {"Straße", "STRASSE", false},
-      {"Süßwald", "SUESSWAL", true},
+      {"Köln", "Koeln", false},
+      {"Mu\xCC\x88ller", "Mueller", false},  // decomposed, as macOS writes it
+      {"ÄÖÜ äöü", "AeOeUe a", true},         // cut to 8
+      {"Straße", "Strasse", false},
+      {"Süßwald", "Suesswal", true},
       {"Koeln", "Koeln", false},
       {"GROẞ", "GROSS", false},
       {"Łódź", "d", true},
@@ -166,8 +166,8 @@ TEST(FromChirp, EachFieldValue) {
       {"1,,145.375000,,0,,", "", false},
       // Skip and names; a name brings the name-display mark.
       {"1,,145.300000,,0,FM,S", "M;*;001;FM ;14530000;        ;   ;        ; ", false},
-      {"1,Köln,145.300000,,0,FM,", "M; ;001;FM ;14530000;        ;   ;KOELN   ;*", false},
-      {"1,\"Ufer, Süd\",145.3,,0,FM,", "M; ;001;FM ;14530000;        ;   ;UFER, SU;*", true},
+      {"1,Köln,145.300000,,0,FM,", "M; ;001;FM ;14530000;        ;   ;Koeln   ;*", false},
+      {"1,\"Ufer, Süd\",145.3,,0,FM,", "M; ;001;FM ;14530000;        ;   ;Ufer, Su;*", true},
       {"1,\"Q \"\"X\"\"\",145.3,,0,FM,", "M; ;001;FM ;14530000;        ;   ;Q  X    ;*", true},
       // Locations: 201 to 210 are the P channels.
       {"201,,145.300000,,0,FM,", "P; ;201;FM ;14530000;        ;   ;        ; ", false},
@@ -245,7 +245,7 @@ TEST(FromChirp, EveryChannelIsNamedWithWhatTheTableCannotCarry) {
   EXPECT_EQ(conversion.written, 3);
   const std::string report = conversion.report;
   EXPECT_NE(report.find("t.csv:2: Warnung: nicht übernommen, die Tabelle hat keine Spalte dafür: "
-                        "Ton 67.0 Hz, Leistung 5W, Schrittweite 12.50 kHz, Kommentar\n"),
+                        "Ton 67.0 Hz, Leistung 5W, Schritt 12.50 kHz, Kommentar\n"),
             std::string::npos)
       << report;
   EXPECT_NE(report.find("t.csv:3: Warnung: nicht übernommen, die Tabelle hat keine Spalte dafür: "
@@ -253,7 +253,7 @@ TEST(FromChirp, EveryChannelIsNamedWithWhatTheTableCannotCarry) {
             std::string::npos)
       << report;
   EXPECT_EQ(report.find("t.csv:4:"), std::string::npos) << report;
-  EXPECT_NE(report.find("Ton oder DCS bei 2, Leistung bei 1, Schrittweite bei 1, Kommentar bei 1"),
+  EXPECT_NE(report.find("Ton oder DCS bei 2, Leistung bei 1, Schritt bei 1, Kommentar bei 1"),
             std::string::npos)
       << report;
 }
@@ -270,7 +270,7 @@ TEST(FromChirp, ARepeatedWarningIsSaidOnceWithItsCountAndChannels) {
   const std::string& report = conversion.report;
   EXPECT_EQ(conversion.warnings, 13) << report;  // twelve steps, one channel twice
   EXPECT_NE(report.find("t.csv:2: Warnung: nicht übernommen, die Tabelle hat keine Spalte dafür: "
-                        "Schrittweite 12.50 kHz\n"),
+                        "Schritt 12.50 kHz\n"),
             std::string::npos)
       << report;
   EXPECT_EQ(report.find("t.csv:3: Warnung"), std::string::npos) << report;
@@ -283,8 +283,7 @@ TEST(FromChirp, ARepeatedWarningIsSaidOnceWithItsCountAndChannels) {
       std::string::npos)
       << report;
   // The summary counts the channels written, not the lines read.
-  EXPECT_NE(report.find("Schrittweite bei 11 der geschriebenen Kanäle"), std::string::npos)
-      << report;
+  EXPECT_NE(report.find("Schritt bei 11 der geschriebenen Kanäle"), std::string::npos) << report;
 }
 
 // RFC 4180: a quoted field may hold line ends; row-like text inside it is no channel.

@@ -28,11 +28,15 @@ expect_rc() {
 run --help
 expect_rc 0 --help
 cp out help
+# No help line is wider than an 80-column console, which would wrap it in the middle of a word.
+fits() { (($(LC_ALL=C.UTF-8 wc -L <out) <= 79)); }
+fits --help || fail "--help has lines over 79 columns"
 for command in check from-chirp to-chirp diff; do
   grep -q "^  $command" help || fail "--help does not name $command"
   run "$command" --help
   expect_rc 0 "$command --help"
   grep -q "^Aufruf: kanalkit-table $command" out || fail "$command --help has no usage line"
+  fits "$command --help" || fail "$command --help has lines over 79 columns"
 done
 run frobnicate
 expect_rc 2 frobnicate

@@ -49,15 +49,16 @@ TEST(MemoryDiffTest, SaysWhatARestoreOfAnImageChangesEveryFieldIncluded) {
   b.area.SetRecord(100, unnamedBit);
   b.area.SetFilled(30, true);  // an empty channel's stored bytes
   const Diffed d = Diff(a, b);
-  EXPECT_EQ(d.report,
-            "Kanal 1: bleibt belegt (EDITED.img hat ihn leer; Kanal 1 wird nie geleert)\n"
-            "Kanal 5: neu: FM 442.300 MHz, Ablage nach oben (+R) 5 MHz, Name \"K4TAP Sa\" "
-            "(Frequenz angezeigt), Ton Tone 82.5 Hz\n"
-            "Kanal 20: wird geleert (war FM 7.100 MHz, Ablage nach unten (-R) 1.6 MHz, kein Name)\n"
-            "Kanal 88: Ton Tone 82.5 Hz → Tone 103.5 Hz, FM-Schritt 25 kHz → 12.5 kHz\n"
-            "Kanal 100: weitere gespeicherte Bits ohne sichtbare Wirkung (Byte 0)\n"
-            "EDITED.img gegen KANALKIT.img: ein Wiederherstellen ändert 4 Kanäle; es schreibt "
-            "die gespeicherten Bytes von 1 leerem Kanal (30), die leer bleiben\n");
+  EXPECT_EQ(
+      d.report,
+      "Kanal 1: bleibt belegt (EDITED.img hat ihn leer; Kanal 1 wird nie gelöscht)\n"
+      "Kanal 5: neu: FM 442.300 MHz, Ablage nach oben (+R) 5 MHz, Name \"K4TAP Sa\" "
+      "(Frequenz angezeigt), Ton Tone 82.5 Hz\n"
+      "Kanal 20: wird gelöscht (war FM 7.100 MHz, Ablage nach unten (-R) 1.6 MHz, kein Name)\n"
+      "Kanal 88: Ton Tone 82.5 Hz → Tone 103.5 Hz, FM-Schritt 25 kHz → 12.5 kHz\n"
+      "Kanal 100: weitere gespeicherte Bits ohne sichtbare Wirkung (Byte 0)\n"
+      "EDITED.img gegen KANALKIT.img: ein Wiederherstellen ändert 4 Kanäle; es schreibt "
+      "die gespeicherten Bytes von 1 leerem Kanal (30), die leer bleiben\n");
   EXPECT_EQ(d.summary.changed, 4);
   EXPECT_EQ(d.summary.emptyRewritten, 1);
 
@@ -79,14 +80,14 @@ TEST(MemoryDiffTest, ARecordFileOnEitherSide) {
   const Diffed memToImage = Diff(mem, image);
   EXPECT_EQ(memToImage.summary.changed, 2);
   EXPECT_EQ(memToImage.summary.emptyRewritten, 0);
-  EXPECT_NE(memToImage.report.find("Kanal 20: wird geleert"), std::string::npos);
+  EXPECT_NE(memToImage.report.find("Kanal 20: wird gelöscht"), std::string::npos);
   EXPECT_NE(memToImage.report.find("Kanal 88: neu: FM 442.300 MHz"), std::string::npos);
   EXPECT_NE(memToImage.report.find("KANALKIT.img hält nur die belegten Kanäle"), std::string::npos);
 
   const Diffed imageToMem = Diff(image, mem);
   EXPECT_EQ(imageToMem.summary.changed, 2);
   EXPECT_NE(imageToMem.report.find("Kanal 20: neu: FM 7.100 MHz"), std::string::npos);
-  EXPECT_NE(imageToMem.report.find("Kanal 88: wird geleert"), std::string::npos);
+  EXPECT_NE(imageToMem.report.find("Kanal 88: wird gelöscht"), std::string::npos);
 
   // The readout's table of a memory file is the one the readout wrote.
   EXPECT_EQ(ReadoutTableOf(mem), r.table);

@@ -216,12 +216,11 @@ TEST(TableCheck, WarnsOfEveryDifferenceTheRadioMakes) {
       {"M; ;012;FM ;14530000;        ;   ;LANGERNAME;*",
        "Name \"LANGERNAME\" erscheint als \"LANGERNA\" (auf 8 Zeichen gekürzt)"},
       {"M; ;012;FM ;14530000;        ;   ;K\xD6ln;*",
-       "Name \"K\xC3\x96ln\" erscheint als \"KOELN\" (Umlaute ausgeschrieben, in Großbuchstaben)"},
+       "Name \"K\xC3\x96ln\" erscheint als \"KOeln\" (Umlaute ausgeschrieben)"},
       {"M; ;012;FM ;14530000;        ;   ;K\xC3\xB6ln;*",
-       "Name \"K\xC3\xB6ln\" erscheint als \"KOELN\" (Umlaute ausgeschrieben, in Großbuchstaben)"},
+       "Name \"K\xC3\xB6ln\" erscheint als \"Koeln\" (Umlaute ausgeschrieben)"},
       {"M; ;012;FM ;14530000;        ;   ;Mu\xCC\x88ller;*",
-       "Name \"M\xC3\xBCller\" erscheint als \"MUELLER\" (Umlaute ausgeschrieben, in "
-       "Großbuchstaben)"},
+       "Name \"M\xC3\xBCller\" erscheint als \"Mueller\" (Umlaute ausgeschrieben)"},
       {"M; ;012;FM ;14530000;        ;   ;Caf\xC3\xA9 \xC5\x82;*",
        "Name \"Caf\xC3\xA9 \xEF\xBF\xBD\" erscheint als \"Caf\" (als Leerzeichen gesendet, das "
        "Funkgerät kann sie nicht zeigen: '\xC3\xA9', ein Zeichen, das Windows-1252 nicht hat)"},

@@ -29,17 +29,18 @@ TEST(TableDiffTest, SaysPerChannelWhatASendChangesAndWhatANewFrequencyResets) {
   b = WithRow(b, 88, "M; ;088;FM ;44235000;      +R;   ;K4TAP Sa; ");
 
   const Diffed withMemory = Diff(r.table, b, &r.memory);
-  EXPECT_EQ(withMemory.report,
-            "Kanal 1: Name \"Canton2m\" → \"CANTON\"\n"
-            "Kanal 5: neu: USB 14.200 MHz, Simplex, Name \"DX\" (Frequenz angezeigt), im Suchlauf "
-            "übersprungen\n"
-            "Kanal 20: wird geleert (war FM 7.100 MHz, Ablage nach unten (-R) 1.6 MHz, kein Name)\n"
-            "Kanal 88: Frequenz 442.300 MHz → 442.350 MHz\n"
-            "  die neue Frequenz setzt zurück: SSB/CW-Schritt 2.5 kHz → 1 kHz, AM-Schritt 5 kHz → "
-            "9 kHz, FM-Schritt 25 kHz → 12.5 kHz, Ton Tone 82.5 Hz → aus, Ablage 5 MHz → "
-            "7.6 MHz\n"
-            "FT_NEU.CSV gegen KANALKIT.CSV: ein Senden ändert 4 Kanäle (3 Kanäle geschrieben, 206 "
-            "unverändert, 1 gelöscht)\n");
+  EXPECT_EQ(
+      withMemory.report,
+      "Kanal 1: Name \"Canton2m\" → \"CANTON\"\n"
+      "Kanal 5: neu: USB 14.200 MHz, Simplex, Name \"DX\" (Frequenz angezeigt), im Suchlauf "
+      "übersprungen\n"
+      "Kanal 20: wird gelöscht (war FM 7.100 MHz, Ablage nach unten (-R) 1.6 MHz, kein Name)\n"
+      "Kanal 88: Frequenz 442.300 MHz → 442.350 MHz\n"
+      "  die neue Frequenz setzt zurück: SSB/CW-Schritt 2.5 kHz → 1 kHz, AM-Schritt 5 kHz → "
+      "9 kHz, FM-Schritt 25 kHz → 12.5 kHz, Ton Tone 82.5 Hz → aus, Ablage 5 MHz → "
+      "7.6 MHz\n"
+      "FT_NEU.CSV gegen KANALKIT.CSV: ein Senden ändert 4 Kanäle (3 Kanäle geschrieben, 206 "
+      "unverändert, 1 gelöscht)\n");
   EXPECT_EQ(withMemory.summary.changed, 4);
 
   // Without the record file the same channels, and the note what is not known.

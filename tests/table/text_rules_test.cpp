@@ -46,15 +46,26 @@ TEST(DecodeTableLine, Utf8WhenTheWholeLineIsValidUtf8BeyondAscii) {
   for (const Case& c : cases) EXPECT_EQ(DecodeTableLine(c.line), c.text) << c.what;
 }
 
-TEST(RadioNameOf, UmlautsSpelledOutAndSuchANameUpperCased) {
+// Umlauts spelled out in the letter's own case, in capitals within an all-capital name; every
+// other letter as it was.
+TEST(RadioNameOf, UmlautsSpelledOutInTheirCaseAndTheNameKeepsItsCase) {
   struct Case {
     std::string field;
     std::string name;  // the radio's bytes
     bool spelled;
   } const cases[] = {
-      {"Köln", "KOELN", true},
-      {"ÄÖÜäöüß", "AEOEUEAEOEUESS", true},
-      {"Straße 1", "STRASSE 1", true},
+      {"Köln Süd", "Koeln Sued", true},
+      {"Koeln Sued", "Koeln Sued", false},
+      {"KÖLN SÜD", "KOELN SUED", true},
+      {"Öl", "Oel", true},
+      {"ÖL 2M", "OEL 2M", true},
+      {"Ö", "OE", true},
+      {"Ö 1", "OE 1", true},
+      {"ÄÖÜäöüß", "AeOeUeaeoeuess", true},
+      {"Straße 1", "Strasse 1", true},
+      {"STRAßE", "STRASSE", true},
+      {"Müller-ÄRA", "Mueller-AeRA", true},
+      {"CAFÉ Ü", "CAF\xC9 UE", true},
       {"Anruf 2m", "Anruf 2m", false},
       {"Café", "Caf\xE9", false},
       {"\u0141x", "\x81x", false},  // one byte for a character the code page lacks

@@ -331,10 +331,10 @@ TEST_F(UploadTest, UmlautsReachTheRadioSpelledOutFromEitherEncoding) {
     const char* shown;  // the line in the window
     const char* sent;   // the name bytes in the radio
   } const cases[] = {
-      {"UTF-8", "M; ;002;FM ;14550000;        ;   ;K\xC3\xB6ln;*", "Köln;*", "KOELN   "},
-      {"Windows-1252", "M; ;002;FM ;14550000;        ;   ;K\xF6ln;*", "Köln;*", "KOELN   "},
+      {"UTF-8", "M; ;002;FM ;14550000;        ;   ;K\xC3\xB6ln;*", "Köln;*", "Koeln   "},
+      {"Windows-1252", "M; ;002;FM ;14550000;        ;   ;K\xF6ln;*", "Köln;*", "Koeln   "},
       {"UTF-8 with sharp s and a letter the code page lacks",
-       "M; ;002;FM ;14550000;        ;   ;Ma\xC3\x9F \xC5\x82;*", "Maß \uFFFD;*", "MASS    "},
+       "M; ;002;FM ;14550000;        ;   ;Ma\xC3\x9F \xC5\x82;*", "Maß \uFFFD;*", "Mass    "},
       {"bytes that are no UTF-8 are Windows-1252", "M; ;002;FM ;14550000;        ;   ;\xC4\xC3;*",
        "ÄÃ;*", "AE      "},
   };

@@ -3,11 +3,12 @@
 # program folder, the Start menu entries KANALKIT, KANALKIT schnell, KANALKIT Demo and
 # KANALKIT-Tabellenwerkzeug (a command prompt that finds kanalkit-table) and the desktop
 # shortcut (chosen by default) there, each starting in the working folder Documents\KANALKIT
-# (the demo in its Demo folder), and the Apps entry with size, help link and web address; the
-# installer, the uninstaller and both programs carry German version information 1.0. Started
-# from its entry, the program works in that folder; the silent uninstall removes the programs,
-# the entries and the shortcut and leaves every table. Then the same through the installer's
-# pages: the desktop shortcut offered, "KANALKIT starten" on the last page starting the program
+# (the demo in its Demo folder), the licence texts beside the programs, and the Apps entry with
+# size and help link (no web address: the project has none); the installer, the uninstaller and
+# both programs carry German version information 1.0. Started from its entry, the program works
+# in that folder; the silent uninstall removes the programs, the entries and the shortcut and
+# leaves every table. Then the same through the installer's pages: the GPL on a German licence
+# page, the desktop shortcut offered, "KANALKIT starten" on the last page starting the program
 # in the working folder, and the uninstaller's page saying that Documents\KANALKIT stays.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_lib.sh"
@@ -88,7 +89,15 @@ folder_kb=$(du -sk --apparent-size "$programs" | cut -f1)
 [[ -n $size ]] && (($((16#$size)) * 10 >= folder_kb * 9 && $((16#$size)) * 10 <= folder_kb * 11)) ||
   fail "the Apps entry's size is ${size:-missing} for $folder_kb KB: $apps"
 grep -qE '^ *HelpLink +REG_SZ +.*\\LIESMICH\.txt$' <<<"$apps" || fail "no help link: $apps"
-grep -qE '^ *URLInfoAbout +REG_SZ +https://' <<<"$apps" || fail "no web address: $apps"
+! grep -q 'URLInfoAbout' <<<"$apps" || fail "a web address the project does not have: $apps"
+
+# The licences beside the programs: the GPL, and what Qt's and the MinGW runtime's licences ask.
+grep -q 'GNU GENERAL PUBLIC LICENSE' "$programs/LICENSE.txt" || fail "LICENSE.txt is not the GPL"
+for text in 'GNU LESSER GENERAL PUBLIC LICENSE' 'GCC RUNTIME LIBRARY EXCEPTION' \
+  'apt-get source qt6-base=' 'apt-get source gcc-mingw-w64=' 'apt-get source mingw-w64=' \
+  'qtserialport-6.4.2-src.tar.xz' 'Permission is hereby granted'; do
+  grep -q "$text" "$programs/THIRD-PARTY-NOTICES.txt" || fail "THIRD-PARTY-NOTICES.txt lacks \"$text\""
+done
 
 # Version information, German, 1.0, in each program, the installer and the uninstaller.
 version_info() {  # version_info EXE: NAME=VALUE lines of its version resource
@@ -196,6 +205,9 @@ setup=$!
 PIDS+=("$setup")
 wait_for 30 xdotool search --onlyvisible --name '^Installation von KANALKIT' || fail "no installer window"
 next_page '^Installation von KANALKIT'  # welcome
+wait_for 20 page_says licence '^Installation von KANALKIT' 'Lizenz.*GNU GENERAL PUBLIC LICENSE' ||
+  fail "no German licence page with the GPL: $(cat "$WORK/licence.txt")"
+next_page '^Installation von KANALKIT'  # licence: Weiter
 next_page '^Installation von KANALKIT'  # folder
 wait_for 20 page_says components '^Installation von KANALKIT' 'Verknüpfung auf dem Desktop' ||
   fail "the installer offers no desktop shortcut: $(cat "$WORK/components.txt")"
@@ -229,4 +241,4 @@ next_page '^Deinstallation von KANALKIT'  # close
 [[ -f $folder/FT_MEIN.CSV ]] || fail "the uninstaller's pages removed a table"
 # Whatever the last page opened besides (the LIESMICH in the editor) ends with this prefix.
 wineserver -k 2>/dev/null || true
-echo "installer: files, entries, shortcut, Apps entry, version information and working folder; the entries start there; uninstall keeps the tables; the pages offer the shortcut, start KANALKIT there and say the tables stay"
+echo "installer: files, licences, entries, shortcut, Apps entry, version information and working folder; the entries start there; uninstall keeps the tables; the pages show the GPL, offer the shortcut, start KANALKIT there and say the tables stay"

@@ -13,7 +13,9 @@ use_windows
 start_kanalkit
 keys alt+d v
 frames_at_least() { (($(wc -l <"$WORK/frames.log" 2>/dev/null || echo 0) >= $1)); }
-wait_for 60 frames_at_least 40 || fail "the readout did not start"
+# Into the records, past the used map (each of its bytes confirmed by a second answer): rows
+# are kept by then.
+wait_for 60 frames_at_least 100 || fail "the readout did not start"
 timeout 30 wine wineboot --end-session >"$WORK/wineboot.out" 2>&1 &
 wineboot=$!
 code=0

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # kanalkit-table.exe under Wine against the Linux build on the same files: check, from-chirp and
 # to-chirp on the fixtures give the same standard output, error output, exit status and written
-# files, byte for byte (CR LF written once, the same texts, the same refusals; redirected output
-# is UTF-8 on both); in a console window the umlauts are right.
+# files, byte for byte (CR LF written once, the same texts, the same refusals), except that
+# output redirected into a file has CR LF line ends on Windows (UTF-8 on both). Output into a
+# pipe is in the console's code page (850 on a German Windows), with CR LF; kanalkit.exe --help
+# the same way. In a console window the umlauts are right.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_lib.sh"
 
@@ -54,6 +56,16 @@ diff "$WORK/linux.files" "$WORK/windows.files" || fail "the two builds wrote dif
 differ=0
 mapfile -t files <"$WORK/linux.files"
 for f in "${files[@]}"; do
+  # Redirected output: the Linux bytes with every line end CR LF, nothing else.
+  if [[ $f =~ ^\./(out|err)[0-9]+$ ]] && [[ -s $WORK/linux/$f ]]; then
+    sed 's/$/\r/' "$WORK/linux/$f" >"$WORK/crlf"
+    cmp -s "$WORK/crlf" "$WORK/windows/$f" || {
+      differ=1
+      echo "differs (not the Linux output with CR LF): $f" >&2
+      echo "  windows: $(head -c 400 "$WORK/windows/$f" | cat -v)" >&2
+    }
+    continue
+  fi
   if ! cmp -s "$WORK/linux/$f" "$WORK/windows/$f"; then
     differ=1
     echo "differs: $f" >&2
@@ -88,4 +100,24 @@ grep -qE 'unbekannte Option .{1,6} für check' "$WORK/console.txt" ||
 focus "$(xdotool search --onlyvisible --name 'cmd.exe' | head -n 1)"
 keys Return
 wait_for 30 sh -c "! kill -0 $console 2>/dev/null" || fail "the console did not close"
-echo "kanalkit-table.exe: ${#cases[@]} cases, $(wc -l <"$WORK/linux.files") files alike; umlauts right in a console"
+# Into a pipe: the console's code page, CR LF. The umlauts of a report and of kanalkit --help
+# as code page 850 has them (ü 0x81, ä 0x84), never as UTF-8; into a file kanalkit --help is
+# UTF-8 with CR LF, as kanalkit-table's reports are.
+cp850() { iconv -f UTF-8 -t CP850 | sed 's/$/\r/'; }
+(cd "$WORK/windows" && wine "$WIN_DIR/kanalkit-table.exe" from-chirp chirp21_bom_crlf.csv \
+  -o FT_PIPE.CSV 2>/dev/null | cat >"$WORK/pipe.txt") || true
+(cd "$WORK/linux" && "$LINUX_DIR/tools/kanalkit-table/kanalkit-table" from-chirp \
+  chirp21_bom_crlf.csv -o FT_PIPE.CSV 2>/dev/null | cp850 >"$WORK/pipe-expected.txt") || true
+LC_ALL=C grep -q $'gek\x81rzt' "$WORK/pipe-expected.txt" || fail "the report has no umlaut to look at"
+cmp -s "$WORK/pipe.txt" "$WORK/pipe-expected.txt" ||
+  fail "a report into a pipe is not in code page 850 with CR LF: $(head -c 300 "$WORK/pipe.txt" | cat -v)"
+# kanalkit.exe's own usage names the Windows ports, so it is held against itself: UTF-8 with CR LF
+# into a file, the same text in code page 850 into a pipe.
+wine "$WIN_DIR/kanalkit.exe" --help >"$WORK/help-file.txt" 2>/dev/null
+wine "$WIN_DIR/kanalkit.exe" --help 2>/dev/null | cat >"$WORK/help-pipe.txt"
+grep -q 'Speicherkanäle' "$WORK/help-file.txt" && ! grep -qv $'\r$' "$WORK/help-file.txt" ||
+  fail "kanalkit --help into a file is not UTF-8 with CR LF: $(head -c 300 "$WORK/help-file.txt" | cat -v)"
+iconv -f UTF-8 -t CP850 "$WORK/help-file.txt" | cmp -s - "$WORK/help-pipe.txt" ||
+  fail "kanalkit --help into a pipe is not code page 850: $(head -c 300 "$WORK/help-pipe.txt" | cat -v)"
+
+echo "kanalkit-table.exe: ${#cases[@]} cases, $(wc -l <"$WORK/linux.files") files alike; umlauts right in a console; pipes in code page 850"

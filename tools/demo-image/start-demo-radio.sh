@@ -4,7 +4,7 @@
 #   start-demo-radio.sh BUILD_DIR DEMO_DIR
 # The image DEMO_DIR/radio.img is made from demo_channels.csv on the first run and kept after
 # that, so channels sent to the simulated radio are still there the next time. Stop the
-# simulator with: kill PID (it saves the image and removes the link).
+# simulator with: kill PID (it writes the image back and removes the link).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$1
@@ -14,7 +14,7 @@ if [[ ! -f "$demo/radio.img" ]]; then
   "$build/tools/demo-image/kanalkit-make-image" "$here/demo_channels.csv" "$demo/radio.img"
 fi
 rm -f "$demo/radio-sim.ready"
-"$build/tools/radio-sim/kanalkit-radio-sim" --image "$demo/radio.img" --link-dir "$demo" \
+"$build/tools/radio-sim/kanalkit-radio-sim" --image "$demo/radio.img" --write-back --link-dir "$demo" \
   --link-name com1 --ready-file "$demo/radio-sim.ready" --log "$demo/radio-sim.log" \
   >"$demo/radio-sim.out" 2>&1 </dev/null &
 pid=$!

@@ -98,9 +98,9 @@ constexpr std::array<LostColumn, 6> LostColumns{{
      [](const ChirpFields& get) {
        return get("Power").empty() ? std::string() : "Leistung " + get("Power");
      }},
-    {"Schrittweite",
+    {"Schritt",
      [](const ChirpFields& get) {
-       return get("TStep").empty() ? std::string() : "Schrittweite " + get("TStep") + " kHz";
+       return get("TStep").empty() ? std::string() : "Schritt " + get("TStep") + " kHz";
      }},
     {"Kommentar",
      [](const ChirpFields& get) {

@@ -17,6 +17,7 @@
 #include "memory_diff.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/text_columns.h"
 #include "report.h"
 #include "table/cp1252.h"
 #include "table_check.h"
@@ -93,7 +94,7 @@ constexpr const char* DiffHelp =
     "Aufruf: kanalkit-table diff A B [--mem A.MEM]\n"
     "Was ein Senden der Tabelle B gegenüber der letzten Auslesung A (KANALKIT.CSV oder\n"
     "KANALKIT.BAK) ändert, Kanal für Kanal: Frequenz, Mod, Duplex (Ablage oder Split), Name,\n"
-    "n- und s-Marke; neue Kanäle und Kanäle, die geleert werden. Beide Tabellen werden gelesen,\n"
+    "n- und s-Marke; neue Kanäle und Kanäle, die gelöscht werden. Beide Tabellen werden gelesen,\n"
     "wie das Senden sie liest. Kanäle ohne Zeile in B lässt ein Senden, wie sie sind; sie\n"
     "werden nur gezählt.\n"
     "Liegt neben A die Speicherdatei seiner Auslesung (KANALKIT.MEM neben KANALKIT.CSV,\n"
@@ -106,7 +107,7 @@ constexpr const char* DiffHelp =
     "A oder B darf auch ein CHIRP-Abbild (DATEI.img, etwa KANALKIT.img von kanalkit --image)\n"
     "oder eine Speicherdatei (KANALKIT.MEM) sein. Ist B eines, nennt diff, was\n"
     "kanalkit --restore B ändert: jedes Feld jedes Kanals, Töne, DCS-Codes, Ablagen,\n"
-    "Schritte und Filter eingeschlossen, neue und geleerte Kanäle; A ist dann ein Abbild,\n"
+    "Schritte und Filter eingeschlossen, neue und gelöschte Kanäle; A ist dann ein Abbild,\n"
     "eine Speicherdatei oder eine Tabelle mit der Speicherdatei ihrer Auslesung.\n"
     "\n"
     "  --mem DATEI die Speicherdatei der Auslesung A, auch wenn sie nicht zu A gehört\n"
@@ -368,7 +369,9 @@ int RunConversion(const Arguments& args) {
     const std::string base = BaseName(target);
     if (base.substr(0, 3) != "FT_" ||
         AsciiUpper(base.substr(base.size() >= 4 ? base.size() - 4 : 0)) != ".CSV") {
-      out.Write("Hinweis: das Senden von kanalkit zeigt nur Dateien namens FT_*.CSV.\n");
+      out.Write(
+          "Hinweis: der Dateidialog des Sendens zeigt zuerst nur Dateien namens FT_*.CSV;\n"
+          "die anderen Tabellen unter \"Alle Tabellen\".\n");
     }
   }
   return ReportWritten(out, conversion.leftOut > 0 ? ExitSomeRows : ExitOk);
@@ -380,7 +383,7 @@ int Run(int argc, char** argv) {
   args.command = argv[1];
   ReportSink out(ConsoleStream::Output);
   if (args.command == "--help" || args.command == "-h") {
-    out.Write(ToolHelp);
+    out.Write(FitColumns(ToolHelp));
     return ReportWritten(out, ExitOk);
   }
   if (args.command == "--version") {
@@ -423,7 +426,7 @@ int Run(int argc, char** argv) {
     }
   }
   if (args.help) {
-    out.Write(help);
+    out.Write(FitColumns(help));
     return ReportWritten(out, ExitOk);
   }
   if (args.command == "diff") return RunDiff(args);

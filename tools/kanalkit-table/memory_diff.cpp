@@ -261,14 +261,14 @@ MemoryDiffSummary DiffMemories(const MemorySide& a, const std::string& aName, co
     const ChannelRecord now = !keptOne && (b.whole || b.area.Used(n)) ? b.area.Record(n) : was;
     if (keptOne)
       sink.Write(channel + "bleibt belegt (" + bName +
-                 " hat ihn leer; Kanal 1 wird nie geleert)\n");
+                 " hat ihn leer; Kanal 1 wird nie gelöscht)\n");
     if (!wasUsed && used) {
       ++summary.changed;
       sink.Write(channel + "neu: " + DescribeHeldChannel(DecodeChannelRecord(now)) + ", Ton " +
                  ToneText(now) + "\n");
     } else if (wasUsed && !used) {
       ++summary.changed;
-      sink.Write(channel + "wird geleert (war " + DescribeHeldChannel(DecodeChannelRecord(was)) +
+      sink.Write(channel + "wird gelöscht (war " + DescribeHeldChannel(DecodeChannelRecord(was)) +
                  ")\n");
     } else if (wasUsed && used) {
       std::vector<std::string> differences = RecordDifferences(was, now);

@@ -189,7 +189,7 @@ std::vector<std::string> ReviewRow(const RowPlan& plan, const Channel& held) {
     }
     std::string why;
     auto add = [&](const std::string& part) { why += (why.empty() ? "" : ", ") + part; };
-    if (SpellsOutLetters(name)) add("Umlaute ausgeschrieben, in Großbuchstaben");
+    if (SpellsOutLetters(name)) add("Umlaute ausgeschrieben");
     if (sent.size() > shown.size()) add("auf 8 Zeichen gekürzt");
     if (!blanked.empty()) {
       add("als Leerzeichen gesendet, das Funkgerät kann sie nicht zeigen: " + blanked);

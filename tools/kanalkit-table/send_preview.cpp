@@ -261,7 +261,7 @@ std::vector<std::string> DescribeChange(const ChannelPreview& p, bool recordsKno
     case ChannelFate::Unchanged:
       return lines;
     case ChannelFate::Cleared:
-      lines.push_back("wird geleert (war " + DescribeHeldChannel(was) + ")");
+      lines.push_back("wird gelöscht (war " + DescribeHeldChannel(was) + ")");
       return lines;
     case ChannelFate::Written:
       break;
@@ -283,7 +283,7 @@ std::vector<std::string> DescribeChange(const ChannelPreview& p, bool recordsKno
   if (columns.empty()) {
     // Only a record written whole, or bytes no column shows (a label of bytes the radio shows
     // as blanks), can change then.
-    lines.push_back(whole ? "wird ganz neu geschrieben (eine frühere Zeile leert ihn)"
+    lines.push_back(whole ? "wird ganz neu geschrieben (eine frühere Zeile löscht ihn)"
                           : "ändert, was keine Spalte zeigt");
   } else {
     lines.push_back(Joined(columns));

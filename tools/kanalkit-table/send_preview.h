@@ -68,7 +68,7 @@ struct SendCounts {
 std::string CountsText(const SendCounts& counts);
 
 // One line for a channel a send changes, without the "Kanal N: " in front: "neu: …", "wird
-// geleert (war …)", "Frequenz 145.5 MHz → 145.525 MHz", …; and, where the record is known, a
+// gelöscht (war …)", "Frequenz 145.5 MHz → 145.525 MHz", …; and, where the record is known, a
 // second line (starting with two blanks) with what a record written whole resets, or what
 // changes that no column shows. Empty for a channel that does not change.
 std::vector<std::string> DescribeChange(const ChannelPreview& p, bool recordsKnown);

@@ -1,6 +1,6 @@
 // Serves the simulated radio on a pseudo-terminal until SIGINT or SIGTERM: loads the image,
-// answers frames, reports line settings, and on the way out saves the image and removes the
-// link. POSIX only.
+// answers frames, reports line settings, and on the way out saves the image where asked and removes
+// the link. POSIX only.
 #pragma once
 
 #include "sim_options.h"

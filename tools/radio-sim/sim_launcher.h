@@ -55,7 +55,8 @@ class SimLauncher {
   bool Ready() const { return std::filesystem::exists(dir_ / "ready"); }
   const std::filesystem::path& Dir() const { return dir_; }
 
-  // Ends the simulator as SIGTERM does (it saves its image) and returns what it printed.
+  // Ends the simulator as SIGTERM does (it saves its image where asked) and returns what it
+  // printed.
   std::string Stop() {
     if (pid_ > 0) {
       kill(pid_, SIGTERM);

@@ -103,9 +103,13 @@ constexpr const char* MsRange = "needs a number of 0 to 60000";
 constexpr const char* FrameNumber = "needs a frame number of 1 or more";
 
 constexpr auto Options = std::to_array<OptionSpec>({
-    {"image", "FILE", "memory image of 65536 bytes to load (missing: all zero); saved on exit",
+    {"image", "FILE",
+     "memory image of 65536 bytes to load (missing: all zero); left as\nit is unless "
+     "--write-back",
      Text<&SimOptions::imagePath>},
-    {"save", "FILE", "save the image here on exit instead", Text<&SimOptions::savePath>},
+    {"write-back", "", "save the image back into the --image file on exit",
+     [](const char*, SimOptions& options, Given&) { return options.writeBack = true; }},
+    {"save", "FILE", "save the image into FILE on exit", Text<&SimOptions::savePath>},
     {"latency-ms", "N",
      "wait N ms before each answer; frames that arrive meanwhile are\nanswered in turn",
      Number<&SimOptions::latencyMs, 0, 60000>, MsRange},
@@ -207,6 +211,14 @@ constexpr auto Rules = std::to_array<Rule>({
        return given.linkName && options.linkDir.empty();
      },
      "--link-name needs --link-dir"},
+    {[](const SimOptions& options, const Given&) {
+       return options.writeBack && options.imagePath.empty();
+     },
+     "--write-back needs --image"},
+    {[](const SimOptions& options, const Given&) {
+       return options.writeBack && !options.savePath.empty();
+     },
+     "--write-back and --save exclude each other"},
 });
 
 // getopt's code for the option at index i of Options.
@@ -232,7 +244,7 @@ std::string SimUsage() {
   }
   return usage +
          "Line settings are printed whenever they change, e.g. \"line: 9600 8N2 flow=none\".\n"
-         "SIGINT and SIGTERM end it: image saved, link removed.\n";
+         "SIGINT and SIGTERM end it: image saved as asked, link removed.\n";
 }
 
 bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& error) {
@@ -271,7 +283,7 @@ bool ParseSimOptions(int argc, char** argv, SimOptions& options, std::string& er
       return false;
     }
   }
-  if (options.savePath.empty()) options.savePath = options.imagePath;
+  if (options.writeBack) options.savePath = options.imagePath;
   return true;
 }
 

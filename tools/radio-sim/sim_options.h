@@ -8,10 +8,11 @@
 namespace kanalkit::sim {
 
 struct SimOptions {
-  std::string imagePath;  // loaded at start; empty: all zero
-  std::string savePath;   // written on exit; empty: imagePath (nothing saved when both are empty)
-  int latencyMs = 0;      // delay before each answer
-  long latencyFrom = 0;   // frames from this one on (counted from 1) wait laterLatencyMs; 0: never
+  std::string imagePath;   // loaded at start; empty: all zero; never written unless writeBack
+  std::string savePath;    // written on exit; empty: nothing saved
+  bool writeBack = false;  // save into imagePath on exit (savePath becomes imagePath)
+  int latencyMs = 0;       // delay before each answer
+  long latencyFrom = 0;    // frames from this one on (counted from 1) wait laterLatencyMs; 0: never
   int laterLatencyMs = 0;
   int splitMs = 0;        // the second byte of a read answer follows the first this much later
   bool baudPace = false;  // bytes of the answers spaced one character time at the line speed

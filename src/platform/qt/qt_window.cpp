@@ -696,7 +696,7 @@ void QtWindow::RunEventLoop(const MenuHandler& handler) {
   handler_ = nullptr;
 }
 
-std::string QtWindow::SelectFile(std::string_view title, std::string_view filter,
+std::string QtWindow::SelectFile(std::string_view title, const std::vector<FileFilter>& filters,
                                  std::string_view initialDir) {
   ShowPending();
   // Qt's dialog keeps its history, folder and column widths in ~/.config/QtProject.conf. This
@@ -714,8 +714,12 @@ std::string QtWindow::SelectFile(std::string_view title, std::string_view filter
   dialog.setOption(QFileDialog::DontUseNativeDialog, !systemDialog);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
-  const QString pattern = ToQString(filter);
-  dialog.setNameFilter(pattern + QStringLiteral(" (") + pattern + QStringLiteral(")"));
+  QStringList names;
+  for (const FileFilter& filter : filters) {
+    names.append(ToQString(filter.description) + QStringLiteral(" (") + ToQString(filter.patterns) +
+                 QStringLiteral(")"));
+  }
+  dialog.setNameFilters(names);
   if (!systemDialog) {
     // Qt's own size and column widths cut names, types and the German titles short: room for
     // size, type and date as wide as they are, within the screen, and the rest for the name.

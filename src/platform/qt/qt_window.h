@@ -36,6 +36,10 @@ namespace kanalkit {
 // own, with the places, history and look its owners know (Windows), or Qt's (Linux, where each
 // desktop has another one).
 bool UseSystemFileDialog();
+// The system's side too: puts what the window has painted on the screen and lets the system see
+// the program answer, without handling any event; for the system's waits (Windows), which call
+// it while they last. Nothing on Linux, where a paint is on the display when it returns.
+void PresentWindow();
 
 class QtWindow final : public Window {
  public:
@@ -66,7 +70,7 @@ class QtWindow final : public Window {
   void RemoveMenuBar() override;
   void Close() override;
   void RunEventLoop(const MenuHandler& handler) override;
-  std::string SelectFile(std::string_view title, std::string_view filter,
+  std::string SelectFile(std::string_view title, const std::vector<FileFilter>& filters,
                          std::string_view initialDir) override;
 
   // Puts what was written and not yet drawn on the screen now, the status line too.

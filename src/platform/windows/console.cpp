@@ -1,8 +1,8 @@
 // The console of a GUI program on Windows: it has none of its own, so it attaches to the
 // console of the program it was started from (cmd, PowerShell) when there is one. Text to a
-// console goes through WriteConsoleW (right in any code page); text to a redirected file or
-// pipe in the console's output code page, or the ANSI code page without a console, except a
-// tool's report, which is UTF-8 there as on every system.
+// console goes through WriteConsoleW (right in any code page); text to a pipe (more, find) in
+// the console's output code page, which the program on the other side reads; text to a file in
+// UTF-8. Pipes and files get CR LF line ends, as Windows text has.
 #include "platform/console.h"
 
 #include <fcntl.h>
@@ -28,35 +28,62 @@ bool AttachedToParent() {
   return attached;
 }
 
-}  // namespace
-
-void PrintToConsole(ConsoleStream stream, std::string_view utf8) {
-  const bool console = AttachedToParent();
-  HANDLE handle =
-      GetStdHandle(stream == ConsoleStream::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-  const std::wstring wide = Wide(utf8);
-  DWORD mode = 0;
-  DWORD written = 0;
-  if (GetConsoleMode(handle, &mode)) {
-    WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-    return;
-  }
-  const std::string bytes = InCodePage(wide, console ? GetConsoleOutputCP() : GetACP());
-  WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+// What a console of this system shows: the console's own output code page (850 on a German
+// Windows), without one the OEM code page a new console would have.
+UINT ConsoleCodePage() {
+  const UINT page = AttachedToParent() ? GetConsoleOutputCP() : 0;
+  return page != 0 ? page : GetOEMCP();
 }
 
+// Every line end as CR LF; a CR LF already there stays one.
+std::string WithCrLf(std::string_view text) {
+  std::string lines;
+  lines.reserve(text.size() + text.size() / 32);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) lines += '\r';
+    lines += text[i];
+  }
+  return lines;
+}
+
+int ErrorNumberOf(DWORD error) {
+  switch (error) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+      return ENOSPC;
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+      return EPIPE;
+    default:
+      return EIO;
+  }
+}
+
+}  // namespace
+
+void PrintToConsole(ConsoleStream stream, std::string_view utf8) { WriteReport(stream, utf8); }
+
 int WriteReport(ConsoleStream stream, std::string_view utf8) {
+  AttachedToParent();  // a GUI program writes to the console of the prompt it came from
   std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;
+  std::fflush(file);  // what the C runtime still holds goes out first
   HANDLE handle =
       GetStdHandle(stream == ConsoleStream::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;  // nowhere to write
   DWORD mode = 0;
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode)) {
-    errno = 0;
-    if (std::fwrite(utf8.data(), 1, utf8.size(), file) != utf8.size()) return errno ? errno : EIO;
+  if (!GetConsoleMode(handle, &mode)) {
+    const std::string bytes =
+        WithCrLf(GetFileType(handle) == FILE_TYPE_PIPE ? InCodePage(Wide(utf8), ConsoleCodePage())
+                                                       : std::string(utf8));
+    for (std::size_t at = 0; at < bytes.size();) {
+      DWORD written = 0;
+      const DWORD count = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
+      if (!WriteFile(handle, bytes.data() + at, count, &written, nullptr) || written == 0)
+        return ErrorNumberOf(GetLastError());
+      at += written;
+    }
     return 0;
   }
-  std::fflush(file);  // what the C runtime still holds goes out first
   const std::wstring wide = Wide(utf8);
   // In pieces: a console takes only so much at once; a pair of surrogates stays together.
   constexpr std::size_t Piece = 8192;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/qt/qt_serial_device.h"
+#include "platform/qt/qt_window.h"
 #include "platform/qt/termination.h"
 
 namespace kanalkit {
@@ -19,6 +20,10 @@ namespace {
 
 // Between two looks at the port while waiting: short against the 55 ms pause.
 constexpr std::chrono::milliseconds PollStep{1};
+// A radio slower than this to answer (or silent) lets the window show what it painted, and
+// again after each PresentEvery; a usual answer does not wait for the display.
+constexpr std::chrono::milliseconds PresentAfter{20};
+constexpr std::chrono::milliseconds PresentEvery{100};
 
 }  // namespace
 
@@ -69,8 +74,14 @@ void QtSerialDevice::Pull() {
 
 bool QtSerialDevice::WaitForPortOrSignal(std::chrono::milliseconds left) {
   using Steady = std::chrono::steady_clock;
-  const auto end = Steady::now() + left;
+  const auto start = Steady::now();
+  const auto end = start + left;
+  auto present = start + PresentAfter;
   for (;;) {
+    if (Steady::now() >= present) {
+      PresentWindow();
+      present = Steady::now() + PresentEvery;
+    }
     Pull();
     if (port_.bytesAvailable() > 0 || Failed()) return true;
     if (termination_ != nullptr && termination_->Pending() != 0) return true;

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <thread>
 
+#include "platform/qt/qt_window.h"
 #include "platform/qt/termination.h"
 
 namespace kanalkit {
@@ -27,6 +28,10 @@ constexpr DWORD OrderlyEndMs = 20000;
 // The last stretch of a sleep is spent yielding: the system's timer wakes a wait only to the
 // millisecond, too coarse for the pause between commands.
 constexpr auto SpinStretch = std::chrono::milliseconds(2);
+// A sleep at least this long shows what the window painted before it, and again after each
+// PresentEvery: a pause between commands, the waits before a port opens and at the end.
+constexpr auto PresentFor = std::chrono::milliseconds(20);
+constexpr auto PresentEvery = std::chrono::milliseconds(100);
 
 std::atomic<int> pendingSignal{0};
 std::atomic<bool> owned{false};
@@ -121,12 +126,20 @@ std::intptr_t SignalTermination::WakeHandle() const {
 
 bool SignalTermination::SleepUntil(std::chrono::steady_clock::time_point end) const {
   using Steady = std::chrono::steady_clock;
+  Steady::time_point presented{};
   for (;;) {
     if (installed_ && pendingSignal.load() != 0) return true;
-    const auto left = end - Steady::now();
+    const auto now = Steady::now();
+    const auto left = end - now;
     if (left <= Steady::duration::zero()) return false;
+    if (left >= PresentFor && now - presented >= PresentEvery) {
+      PresentWindow();
+      presented = now;
+    }
     if (left > SpinStretch) {
-      const auto ms = std::chrono::floor<std::chrono::milliseconds>(left - SpinStretch).count();
+      const auto ms = std::chrono::floor<std::chrono::milliseconds>(
+                          std::min<Steady::duration>(left - SpinStretch, PresentEvery))
+                          .count();
       if (installed_) {
         WaitForSingleObject(wakeEvent, static_cast<DWORD>(ms));
       } else {
