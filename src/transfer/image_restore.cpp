@@ -14,6 +14,9 @@ constexpr int RecordsAt = ChannelAreaFirst + AreaRecords;
 
 int RecordAddress(int n) { return RecordsAt + RecordLength * (n - 1); }
 
+// How many records cost the writes foreseen for them before the first was read.
+constexpr int PriorRecords = 4;
+
 }  // namespace
 
 TransferOutcome RestoreImage(CatLink& link, const ChirpImage& image, TransferView& view) {
@@ -36,13 +39,15 @@ TransferOutcome RestoreImage(CatLink& link, const ChirpImage& image, TransferVie
   std::vector<std::uint8_t> maps;
   const double recordsAtMost = memory.ReadRangeCost(RecordsAt, RecordLength * ChannelCount);
   TransferEnd how = ReadRanges(link, memory, view, progress, {{ChannelAreaFirst, AreaRecords}},
-                               maps, reading, recordsAtMost);
+                               maps, reading, [&](std::size_t) { return recordsAtMost; });
   if (how != TransferEnd::Done) return fail(how, 0);
   for (int i = 0; i < AreaRecords; ++i)
     radio.bytes[static_cast<std::size_t>(i)] = maps[static_cast<std::size_t>(i)];
   std::vector<ByteRange> ranges;
+  std::vector<int> held;  // the channels whose records are read, in the order read
   for (int n = 1; n <= ChannelCount; ++n) {
     if (!RecordMatters(radio, n)) continue;
+    held.push_back(n);
     // Neighbouring records are one range: one read beyond it confirms its last byte.
     if (!ranges.empty() && ranges.back().first + ranges.back().count == RecordAddress(n)) {
       ranges.back().count += RecordLength;
@@ -50,16 +55,38 @@ TransferOutcome RestoreImage(CatLink& link, const ChirpImage& image, TransferVie
       ranges.push_back({RecordAddress(n), RecordLength});
     }
   }
-  auto writesFrom = [&](int first) {
+  auto writesFrom = [&](const ChannelArea& on, int first) {
     double left = 0;
-    for (int n = first; n <= ChannelCount; ++n) left += memory.WriteChannelAsCost(n, radio, wanted);
+    for (int n = first; n <= ChannelCount; ++n) left += memory.WriteChannelAsCost(n, on, wanted);
     return left;
   };
+  // While the records are read, the writes are foreseen as if each slot that holds a record
+  // held the image's (a radio unchanged since its backup), plus what the records read so far
+  // cost beyond that, and as much again for each record still to come.
+  ChannelArea unchanged = radio;
+  for (const int n : held) unchanged.SetRecord(n, wanted.Record(n));
+  const double writesIfUnchanged = writesFrom(unchanged, 1);
   std::vector<std::uint8_t> records;
-  // The writes are guessed from the radio's maps alone until the records are in.
+  std::size_t recordsSeen = 0;
+  double beyond = 0;
+  ChannelArea seen = radio;
+  auto later = [&](std::size_t read) {
+    for (; recordsSeen < held.size() && (recordsSeen + 1) * RecordLength <= read; ++recordsSeen) {
+      const int n = held[recordsSeen];
+      ChannelRecord record{};
+      for (std::size_t k = 0; k < record.size(); ++k)
+        record[k] = records[recordsSeen * RecordLength + k];
+      seen.SetRecord(n, record);
+      beyond += memory.WriteChannelAsCost(n, seen, wanted) -
+                memory.WriteChannelAsCost(n, unchanged, wanted);
+    }
+    // A few records at what was foreseen weigh against the first ones read.
+    const double perRecord = beyond / double(recordsSeen + PriorRecords);
+    return writesIfUnchanged + beyond + perRecord * double(held.size() - recordsSeen);
+  };
   how = ReadRanges(
       link, memory, view, progress, ranges, records,
-      [&](int done) { return reading(AreaRecords + done); }, writesFrom(1));
+      [&](int done) { return reading(AreaRecords + done); }, later);
   if (how != TransferEnd::Done) return fail(how, 0);
   std::size_t at = 0;
   for (const ByteRange& range : ranges) {
@@ -92,7 +119,7 @@ TransferOutcome RestoreImage(CatLink& link, const ChirpImage& image, TransferVie
       ++outcome.channelsCleared;
     }
     progress.Show("Kanal " + std::to_string(n) + " von " + std::to_string(ChannelCount),
-                  {writesFrom(n + 1)});
+                  {writesFrom(radio, n + 1)});
     if (link.Interrupted()) return fail(TransferEnd::Interrupted, n);
     if (n < ChannelCount && view.TakeKey() == KeyEscape) {
       outcome.end = TransferEnd::StoppedByUser;
