@@ -1,5 +1,7 @@
 #include "transfer/image_restore.h"
 
+#include <algorithm>
+
 #include "codec/channel.h"
 #include "link/channel_memory.h"
 #include "table/table_format.h"
@@ -37,9 +39,20 @@ TransferOutcome RestoreImage(CatLink& link, const ChirpImage& image, TransferVie
   // neither holds no record; the image's record goes there whole, or nothing when it has none.
   ChannelArea radio;
   std::vector<std::uint8_t> maps;
-  const double recordsAtMost = memory.ReadRangeCost(RecordsAt, RecordLength * ChannelCount);
+  // Until the maps are in, the records to read are foreseen as all of them, and once the used
+  // map is in as those the radio uses or the image holds.
+  auto recordsToRead = [&](std::size_t read) {
+    int records = ChannelCount;
+    if (read >= UsedMapLength) {
+      ChannelArea known;
+      std::copy_n(maps.begin(), UsedMapLength, known.bytes.begin());
+      records = 0;
+      for (int n = 1; n <= ChannelCount; ++n) records += RecordMatters(wanted, n) || known.Used(n);
+    }
+    return memory.ReadRangeCost(RecordsAt, RecordLength * records);
+  };
   TransferEnd how = ReadRanges(link, memory, view, progress, {{ChannelAreaFirst, AreaRecords}},
-                               maps, reading, [&](std::size_t) { return recordsAtMost; });
+                               maps, reading, recordsToRead);
   if (how != TransferEnd::Done) return fail(how, 0);
   for (int i = 0; i < AreaRecords; ++i)
     radio.bytes[static_cast<std::size_t>(i)] = maps[static_cast<std::size_t>(i)];

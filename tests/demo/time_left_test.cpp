@@ -1,8 +1,8 @@
 // The time left in the status line and the bar beside it, against the time the whole transfer
 // really took on the demo radio (virtual time): the demo's channels, a radio with every channel
 // in use and the two real memories, both modes; a readout without and with an earlier readout's
-// table, a send of that table unchanged and changed, the record file's restore, the image
-// backup and its restore.
+// table, a send of that table unchanged, changed and of another radio's table, the record file's
+// restore, the image backup and its restore.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -91,8 +91,8 @@ Said SaidIn(const std::string& text) {
   return said;
 }
 
-// The whole demo radio in use: every channel, M and P, with a name.
-void MakeFullRadio() {
+// A table of every channel, M and P, with a name.
+std::string FullTable() {
   std::string table = "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\n";
   for (int n = 1; n <= ChannelCount; ++n) {
     char row[80];
@@ -100,7 +100,12 @@ void MakeFullRadio() {
                   n <= 200 ? 'M' : 'P', n, 14400000 + 2500 * n, n);
     table += row;
   }
-  StringSource source{table};
+  return table;
+}
+
+// The whole demo radio in use: the full table.
+void MakeFullRadio() {
+  StringSource source{FullTable()};
   auto image = std::make_unique<sim::MemoryImage>();
   std::string error;
   ASSERT_TRUE(MakeDemoImage(source, "full", *image, error)) << error;
@@ -267,6 +272,12 @@ TEST_F(TimeLeftTest, ASendIsHonestFromTheStart) {
       {
         SCOPED_TRACE("the record file of the readout");
         Run(MenuAction::Send, {.fast = fast, .restore = RecordFileName});
+      }
+      {
+        // Every channel in use at another frequency: written whole, not edited in place.
+        SCOPED_TRACE("another radio's table");
+        fakes::WriteFile(TableFileName, FullTable());
+        Run(MenuAction::Send, {.fast = fast});
       }
     }
   }
