@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "chirp_records.h"
@@ -22,6 +26,7 @@
 #include "table/deciding_rows.h"
 #include "table/row_plan.h"
 #include "table/table_format.h"
+#include "table/text_rules.h"
 #include "table_check.h"
 #include "table_diff.h"
 #include "transfer/readout.h"
@@ -121,8 +126,38 @@ class TableMaker {
   bool Chance(int percent) { return static_cast<int>(random_() % 100) < percent; }
   int Pick(int n) { return static_cast<int>(random_() % static_cast<unsigned>(n)); }
 
-  static std::string Row(int n, const std::optional<Channel>& c) {
-    return ComposeChannelRow(n, c ? &*c : nullptr) + "\r\n";
+  // The row a readout writes, or now and then one written by hand: fields not padded, the mode
+  // in small letters, a name too long or with umlauts (Windows-1252), both shift marks.
+  std::string Row(int n, const std::optional<Channel>& c) {
+    std::string row = ComposeChannelRow(n, c ? &*c : nullptr);
+    if (!c || !Chance(10)) return row + "\r\n";
+    std::vector<std::string> f;
+    for (std::size_t at = 0;;) {
+      const std::size_t end = row.find(';', at);
+      f.push_back(row.substr(at, end == std::string::npos ? std::string::npos : end - at));
+      if (end == std::string::npos) break;
+      at = end + 1;
+    }
+    switch (Pick(5)) {
+      case 0:
+        for (std::string& field : f) field = std::string(TrimBlanks(field));
+        break;
+      case 1:
+        for (char& ch : f[3]) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        break;
+      case 2:
+        f[7] = "Langer Name " + std::to_string(n);
+        break;
+      case 3:
+        f[7] = "K\xF6ln \xC4\xDF";
+        break;
+      default:
+        if (c->Shifted()) f[5] = "-R+R";
+        break;
+    }
+    row.clear();
+    for (const std::string& field : f) row += (row.empty() ? "" : ";") + field;
+    return row + "\r\n";
   }
 
   std::uint32_t Frequency(std::uint32_t now) {
