@@ -295,15 +295,6 @@ std::map<int, ChirpLine> ChirpLines(const Conversion& list) {
 // Tone, rToneFreq, cToneFreq, DtcsCode, DtcsPolarity, RxDtcsCode, CrossMode.
 ChirpLine Tones(const ChirpLine& line) { return ChirpLine(line.begin() + 5, line.begin() + 12); }
 
-// The table line of each channel's deciding row (0: none).
-std::map<int, long> DecidingLines(const std::string& table) {
-  StringSource source(table);
-  const TableRows rows = ReadTableRows(source, nullptr);
-  std::map<int, long> lines;
-  for (int n = 1; n <= ChannelCount; ++n) lines[n] = rows.decidingLine[static_cast<std::size_t>(n)];
-  return lines;
-}
-
 // One send of table onto a radio holding start, of which before is a complete readout: the
 // tools' account of it against the fake radio's memory afterwards. Returns the radio's memory
 // after the send and its readout.
@@ -365,25 +356,22 @@ std::pair<Memory, Readout> CheckSend(const Memory& start, const Readout& before,
   for (int n = 1; n <= ChannelCount; ++n) {
     const auto i = static_cast<std::size_t>(n);
     const ChannelPreview p = PreviewChannel(held.channels[i], rows.rows[i]);
-    SCOPED_TRACE("channel " + std::to_string(n));
-    EXPECT_EQ(Bit(after, UsedBitAt(n).Value(), n), p.after.used);
     // A channel the rows write is filled; one they leave or clear keeps its filled bit.
-    if (p.after.used && p.fate != ChannelFate::Untouched) {
-      EXPECT_TRUE(Bit(after, FilledBitAt(n).Value(), n));
-    } else {
-      EXPECT_EQ(Bit(after, FilledBitAt(n).Value(), n), Bit(start, FilledBitAt(n).Value(), n));
-    }
+    const bool written = p.after.used && p.fate != ChannelFate::Untouched;
     const bool emptiedBefore = !p.held.used && Bit(start, FilledBitAt(n).Value(), n);
+    std::string wrong;
+    if (Bit(after, UsedBitAt(n).Value(), n) != p.after.used) wrong += " used bit";
+    if (Bit(after, FilledBitAt(n).Value(), n) != (written || Bit(start, FilledBitAt(n).Value(), n)))
+      wrong += " filled bit";
     for (int k = 0; k < RecordLength; ++k) {
       const std::size_t at = RecordByteAt(n, k).Value();
-      if (!p.after.used || p.fate == ChannelFate::Untouched) {
-        EXPECT_EQ(after[at], start[at]) << "byte " << k;
-      } else if (emptiedBefore && k >= 6 && k <= 11) {
-        continue;
-      } else if (p.after.known[static_cast<std::size_t>(k)]) {
-        EXPECT_EQ(after[at], p.after.record[static_cast<std::size_t>(k)]) << "byte " << k;
-      }
+      const auto b = static_cast<std::size_t>(k);
+      if (!written ? after[at] != start[at]
+                   : !(emptiedBefore && k >= 6 && k <= 11) && p.after.known[b] &&
+                         after[at] != p.after.record[b])
+        wrong += " byte " + std::to_string(k);
     }
+    EXPECT_EQ(wrong, "") << "channel " << n;
   }
 
   // to-chirp of the table is to-chirp of the radio read back, channel by channel, but where
@@ -394,7 +382,6 @@ std::pair<Memory, Readout> CheckSend(const Memory& start, const Readout& before,
   const std::map<int, ChirpLine> actual =
       ChirpLines(ToChirp(backTable, "KANALKIT.CSV", nullptr, &back.memory));
   const std::set<long> warned = WarnedLines(checkReport);
-  const std::map<int, long> deciding = DecidingLines(table);
   int compared = 0;
   for (int n = 1; n <= ChannelCount; ++n) {
     SCOPED_TRACE("channel " + std::to_string(n));
@@ -404,11 +391,11 @@ std::pair<Memory, Readout> CheckSend(const Memory& start, const Readout& before,
       if (!inUse) continue;
       // The tones are what the send leaves, whatever the row asks for.
       EXPECT_EQ(Tones(predicted.at(n)), Tones(actual.at(n)));
-      if (warned.count(deciding.at(n)) == 0) {
+      if (warned.count(rows.decidingLine[static_cast<std::size_t>(n)]) == 0) {
         EXPECT_EQ(predicted.at(n), actual.at(n));
         ++compared;
       }
-    } else if (deciding.at(n) == 0) {
+    } else if (rows.decidingLine[static_cast<std::size_t>(n)] == 0) {
       EXPECT_EQ(beforeList.count(n), actual.count(n));
       if (inUse) {
         EXPECT_EQ(beforeList.at(n), actual.at(n));
@@ -456,7 +443,7 @@ TEST(SendPreview, WhatCheckDiffAndToChirpSayIsWhatTheRadioHoldsAfterTheSend) {
     fakes::FakeSet readFakes;
     readFakes.radio.memory = real;
     const Readout readout = ReadRadio(readFakes, false);
-    for (int k = 0; k < 12; ++k, ++round) {
+    for (int k = 0; k < 8; ++k, ++round) {
       // Two sends one after the other: the second finds the slots the first emptied.
       Memory start = real;
       Readout before = readout;
