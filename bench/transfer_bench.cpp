@@ -10,7 +10,7 @@
 
 #include "bench_support.h"
 #include "shell/prepare_link.h"
-#include "table/bounded_line_reader.h"
+#include "text/bounded_line_reader.h"
 #include "table/row_plan.h"
 #include "transfer/readout.h"
 #include "transfer/table_files.h"

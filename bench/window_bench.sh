@@ -6,14 +6,18 @@
 # as the simulator received them, against the floor of the mode, and the CPU time and peak
 # memory of the kanalkit process. Prints figures; asserts nothing.
 #
-#   bench/window_bench.sh [--build DIR] [--channels N | --quick] [--latency-ms N]
-#                         [--no-baud-pace] [--speed 4800|9600|38400] [--guard-ms N]
-#                         [--split-ms N] [--transfers "readout upload image"]
-#                         [--modes "normal fast"]
+#   bench/window_bench.sh [--build DIR] [--channels N | --quick] [--radio FILE] [--table FILE]
+#                         [--write-all] [--latency-ms N] [--no-baud-pace]
+#                         [--speed 4800|9600|38400] [--guard-ms N] [--split-ms N]
+#                         [--transfers "readout upload image"] [--modes "normal fast"]
 #
 # Defaults: 210 channels in use, 2 ms latency, answers at the line speed (--baud-pace) of 38400
 # bit/s, the program's fast-mode guard (5 ms, 7 at 4800 bit/s), both transfers, both modes. The
 # full normal-mode readout takes about six minutes. KEEP_E2E=1 keeps the work folder.
+# --radio: the radio holds this memory image (as kanalkit-radio-sim --image loads it) instead of
+# one made from the table of --channels; --table: the table the upload sends and the readout is
+# compared with (with --radio and no --table, the upload sends the KANALKIT.CSV of the readout
+# run just before it in the same mode); --write-all: the upload runs as kanalkit --write-all.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
@@ -21,8 +25,9 @@ root=$(dirname "$here")
 build=$root/build
 kanalkit="" sim="" make_image=""
 channels=210 latency=2 pace=1 speed=38400 guard="" split=0
+radio="" table="" write_all=0
 transfers="readout upload" modes="normal fast"
-usage() { sed -n '9,16p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+usage() { sed -n '9,20p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 while (($#)); do
   case $1 in
     --build) build=$2; shift ;;
@@ -31,6 +36,9 @@ while (($#)); do
     --make-image) make_image=$2; shift ;;
     --channels) channels=$2; shift ;;
     --quick) channels=4 ;;
+    --radio) radio=$(realpath "$2"); shift ;;
+    --table) table=$(realpath "$2"); shift ;;
+    --write-all) write_all=1 ;;
     --latency-ms) latency=$2; shift ;;
     --no-baud-pace) pace=0 ;;
     --speed) speed=$2; shift ;;
@@ -51,6 +59,9 @@ sim=${sim:-$build/tools/radio-sim/kanalkit-radio-sim}
 make_image=${make_image:-$build/tools/demo-image/kanalkit-make-image}
 for tool in "$kanalkit" "$sim" "$make_image"; do
   [[ -x $tool ]] || { echo "not built: $tool" >&2; exit 1; }
+done
+for file in "$radio" "$table"; do
+  [[ -z $file || -f $file ]] || { echo "no such file: $file" >&2; exit 1; }
 done
 
 # The display, the simulator, keys and the settings file: the end-to-end tests' own steps.
@@ -128,6 +139,9 @@ wait_run() {
   [[ $code -eq 0 ]] || fail "kanalkit ended with exit code $code: $(cat "$WORK/kanalkit.out")"
 }
 
+# changed_bytes: how many bytes of the radio image the upload changed.
+changed_bytes() { cmp -l "$WORK/after.img" "$WORK/radio.img" | wc -l || true; }
+
 wire_ms=$(awk -v s="$speed" -v p="$pace" 'BEGIN { printf "%.3f", p ? 7 * 11 * 1000 / s : 0 }')
 # A whole answer is in after the latency, the split and the wire time.
 answer_ms=$(awk -v l="$latency" -v s="$split" -v w="$wire_ms" 'BEGIN { printf "%.3f", l + s + w }')
@@ -137,12 +151,31 @@ sim_options=(--latency-ms "$latency")
 ((pace)) && sim_options+=(--baud-pace)
 ((split)) && sim_options+=(--split-ms "$split")
 
-make_table >"$WORK/FT_BENCH.CSV"
-"$MAKE_IMAGE" "$WORK/FT_BENCH.CSV" "$WORK/radio.img"
+# FT_BENCH.CSV: the table the upload sends; the readout's table is compared with it. With
+# --radio and no --table it is the readout's own, taken after each readout.
+if [[ -n $table ]]; then
+  cp "$table" "$WORK/FT_BENCH.CSV"
+elif [[ -z $radio ]]; then
+  make_table >"$WORK/FT_BENCH.CSV"
+fi
+if [[ -n $radio ]]; then
+  cp "$radio" "$WORK/radio.img"
+else
+  "$MAKE_IMAGE" "$WORK/FT_BENCH.CSV" "$WORK/radio.img"
+fi
+upload_args=()
+((write_all)) && upload_args=(--write-all)
 start_display
 settings 1 "$speed"
 echo "kanalkit $KANALKIT"
-echo "radio: $channels of 210 channels in use, latency $latency ms," \
+if [[ -n $radio ]]; then
+  echo -n "radio: the image $radio, the upload sends"
+  echo -n " $( [[ -n $table ]] && echo "$table" || echo "the readout's table"), "
+  channels=210  # for the time allowed
+else
+  echo -n "radio: $channels of 210 channels in use, "
+fi
+echo "$( ((write_all)) && echo "the upload as kanalkit --write-all, ")latency $latency ms," \
   "$( ((pace)) && echo "answers at the line speed" || echo "answers at once")," \
   "$( ((split)) && echo "second byte $split ms after the first, ")$speed bit/s 8N2"
 echo "floor per frame: normal $normal_floor ms (the 55 ms pause, or the answer time if longer);" \
@@ -161,6 +194,11 @@ for mode in $modes; do
     if [[ $mode == fast ]]; then floor=$fast_floor args=(--fast); fi
     rm -f "$WORK/KANALKIT.CSV" "$WORK/KANALKIT.img" "$WORK/after.img"
     [[ $transfer == image ]] && args+=(--image)
+    [[ $transfer == upload ]] && args+=("${upload_args[@]}")
+    if [[ $transfer == upload && ! -e $WORK/FT_BENCH.CSV ]]; then
+      echo "upload, $mode mode: no table to send (--radio without --table needs a readout first)"
+      continue
+    fi
     start_sim --image "$WORK/radio.img" --save "$WORK/after.img" --frame-times "$times" \
       "${sim_options[@]}"
     echo "running: $transfer, $mode mode ..."
@@ -195,14 +233,30 @@ image, radio = (open(p, "rb").read() for p in sys.argv[1:3])
 sys.exit(0 if image[:7341] == radio[4:6] + radio[0x68:0x68 + 7339] else 1)
 PY
         check="IMAGE DIFFERS"
-      cmp -s "$WORK/KANALKIT.CSV" "$WORK/FT_BENCH.CSV" || check="$check, TABLE DIFFERS"
+      if [[ -e $WORK/FT_BENCH.CSV ]]; then
+        cmp -s "$WORK/KANALKIT.CSV" "$WORK/FT_BENCH.CSV" || check="$check, TABLE DIFFERS"
+      fi
+    elif [[ $transfer == readout && -z $table && -n $radio ]]; then
+      # The next upload sends this table back; a second readout must read the same.
+      if [[ -e $WORK/FT_BENCH.CSV ]]; then
+        cmp -s "$WORK/KANALKIT.CSV" "$WORK/FT_BENCH.CSV" && check="table as read before" ||
+          check="TABLE DIFFERS from the one read before"
+      else
+        check="table of $(($(grep -c . "$WORK/KANALKIT.CSV") - 1)) rows"
+      fi
+      cp "$WORK/KANALKIT.CSV" "$WORK/FT_BENCH.CSV"
     elif [[ $transfer == readout ]]; then
       cmp -s "$WORK/KANALKIT.CSV" "$WORK/FT_BENCH.CSV" && check="table as in the radio" ||
         check="TABLE DIFFERS"
-    else
-      # The radio already held the table, so a correct upload leaves every byte as it was.
+    elif ((write_all)) || [[ -n $table ]]; then
+      # Every row written whole (what the rows do not carry is reset), or a table that may
+      # differ from the radio: bytes may change.
       cmp -s "$WORK/after.img" "$WORK/radio.img" && check="radio image unchanged" ||
-        check="IMAGE CHANGED: $(cmp -l "$WORK/after.img" "$WORK/radio.img" | wc -l) bytes"
+        check="radio image: $(changed_bytes) bytes changed"
+    else
+      # Where the radio already held the table, a correct upload leaves every byte as it was.
+      cmp -s "$WORK/after.img" "$WORK/radio.img" && check="radio image unchanged" ||
+        check="IMAGE CHANGED: $(changed_bytes) bytes"
     fi
     python3 - "$times" "$WORK/rusage" "$floor" "$transfer $mode" "$check" >>"$results" <<'PY'
 import statistics, sys

@@ -93,10 +93,18 @@ import sys
 chosen, ok, ended = map(float, sys.argv[1:4])
 def samples(path):
     return [(float(t), float(d)) for t, d in (line.split() for line in open(path))]
-port = [s for s in samples(sys.argv[4]) if s[0] > chosen + 0.05]  # after the menu closed
-shown = next((t for t, d in port if d > 0.01), None)
-cleared = next((t for t, d in port if shown and t > shown and d < 0.01), None)
 frame = float(open(sys.argv[6]).readline().split()[1])
+# The line is the longest stretch of text before the first frame (the menu, open for a moment
+# when it is chosen, is another, short one).
+port = [s for s in samples(sys.argv[4]) if s[0] > chosen] + [(frame, 0.0)]
+shown = cleared = start = None
+for t, d in port:
+    if d > 0.01 and start is None:
+        start = t
+    elif d <= 0.01 and start is not None:
+        if shown is None or t - start > cleared - shown:
+            shown, cleared = start, t
+        start = None
 box = samples(sys.argv[5])
 drawn = [d for t, d in box if t < ok][-1]
 gone = next((t for t, d in box if t > ok and abs(d - drawn) > 0.002), None)

@@ -9,7 +9,7 @@
 #include "codec/channel.h"
 #include "fuzz_support.h"
 #include "platform/files.h"
-#include "table/bounded_line_reader.h"
+#include "text/bounded_line_reader.h"
 #include "table/row_plan.h"
 #include "table/table_format.h"
 #include "table/table_reader.h"

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/byte_source.h"
+
 namespace kanalkit {
 
 bool FileExists(const std::string& path);
@@ -50,26 +52,6 @@ std::vector<std::string> NamesInWorkingFolder();
 // user's file) nothing is written through it. On a failure the temporary file is removed and
 // the target is as before. 0 on success, else the error number.
 [[nodiscard]] int WriteFileAtomically(const std::string& path, std::string_view content);
-
-// A source of bytes; Next() gives the next byte (0 to 255) or -1 at the end.
-class ByteSource {
- public:
-  virtual ~ByteSource() = default;
-  virtual int Next() = 0;
-};
-
-// Bytes of a text held in memory.
-class StringSource : public ByteSource {
- public:
-  explicit StringSource(std::string text) : text_(std::move(text)) {}
-  int Next() override {
-    return pos_ < text_.size() ? static_cast<unsigned char>(text_[pos_++]) : -1;
-  }
-
- private:
-  std::string text_;
-  std::size_t pos_ = 0;
-};
 
 // A file read in blocks: memory stays small whatever the file's size.
 class InputFile : public ByteSource {

@@ -5,7 +5,7 @@
 
 #include "codec/record_layout.h"
 #include "codec/used_map.h"
-#include "table/bounded_line_reader.h"
+#include "text/bounded_line_reader.h"
 #include "table/row_plan.h"
 #include "table/text_rules.h"
 

@@ -10,8 +10,6 @@ namespace kanalkit {
 
 namespace {
 
-constexpr std::size_t MaxListedRows = 20;
-
 std::string Counted(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -80,15 +78,15 @@ std::string OpenProblemText(const SerialOpenFailure& failure) {
   return text + "Das Gerät lässt sich nicht öffnen.";
 }
 
-// The box of rows that were not sent: the first MaxListedRows with their reasons.
+// The box of rows that were not sent: the first ListedRowsLimit with their reasons.
 std::string RefusedText(const std::vector<RefusedRow>& refused) {
   const std::size_t count = refused.size();
   std::string text = (count == 1 ? std::string("1 Zeile") : std::to_string(count) + " Zeilen") +
                      " der Tabelle nicht gesendet:";
-  for (std::size_t i = 0; i < count && i < MaxListedRows; ++i)
+  for (std::size_t i = 0; i < count && i < ListedRowsLimit; ++i)
     text += "\nZeile " + std::to_string(refused[i].line) + ": " + refused[i].reason;
-  if (count > MaxListedRows)
-    text += "\n... und " + std::to_string(count - MaxListedRows) + " weitere.";
+  if (count > ListedRowsLimit)
+    text += "\n... und " + std::to_string(count - ListedRowsLimit) + " weitere.";
   return text;
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/files.h"
-#include "table/bounded_line_reader.h"
-#include "table/cp1252.h"
+#include "text/bounded_line_reader.h"
+#include "text/cp1252.h"
 #include "table/text_rules.h"
 
 namespace kanalkit {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "table/cp1252.h"
+#include "text/cp1252.h"
 
 namespace kanalkit {
 

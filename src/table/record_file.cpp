@@ -1,6 +1,6 @@
 #include "table/record_file.h"
 
-#include "table/cp1252.h"
+#include "text/cp1252.h"
 
 namespace kanalkit {
 

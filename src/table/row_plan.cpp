@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "table/cp1252.h"
+#include "text/cp1252.h"
 #include "table/table_reader.h"
 #include "table/text_rules.h"
 

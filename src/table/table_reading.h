@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/files.h"
-#include "table/bounded_line_reader.h"
+#include "text/bounded_line_reader.h"
 #include "table/row_plan.h"
 
 namespace kanalkit {

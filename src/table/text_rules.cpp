@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "platform/utf8.h"
-#include "table/cp1252.h"
+#include "text/utf8.h"
+#include "text/cp1252.h"
 
 namespace kanalkit {
 

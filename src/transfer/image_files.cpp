@@ -3,7 +3,7 @@
 #include <cerrno>
 
 #include "platform/files.h"
-#include "table/cp1252.h"
+#include "text/cp1252.h"
 #include "table/table_format.h"
 
 namespace kanalkit {

@@ -17,6 +17,15 @@
                                               reads the channels of the CAT memory EEPROM, on
                                               frequency, duplex, offset, mode, tone mode and the
                                               tones and codes that mode uses, skip and step
+  chirp_judge.py export EEPROM OUT.csv        CHIRP's CSV export of the channels of EEPROM
+  chirp_judge.py sent BEFORE AFTER N:HOW...   the CAT memory AFTER is BEFORE after a send that
+                                              changed exactly the channels named, as CHIRP reads
+                                              them; prints CHIRP's reading of each. HOW is a
+                                              comma list: "new" (a slot not filled before: now
+                                              in use and filled, the record zeroed before the
+                                              row's fields were written), "split=HZ" (sent as a
+                                              split to HZ), "changed" (otherwise); every channel
+                                              it writes has both tone flags clear
 """
 import builtins
 import logging
@@ -229,11 +238,93 @@ def csv(eeprom_path, list_path):
                                                os.path.basename(eeprom_path)))
 
 
+def export(eeprom_path, out):
+    eeprom = open(eeprom_path, "rb").read()
+    us = bytes(eeprom[4:6]) == b"\x1f\x06"
+    radio = from_bytes(clone_bytes(eeprom, us), us)
+    listed = generic_csv.CSVRadio(None)
+    listed.erase_memory(0)  # the example channel a new CSV radio starts with
+    low, high = radio.get_features().memory_bounds
+    for n in range(low, high + 1):
+        mem = radio.get_memory(n)
+        if not mem.empty:
+            listed.set_memory(mem)
+    listed.save(out)
+
+
+def map_bit(memobj, name, n):
+    return (getattr(memobj, name)[(n - 1) // 8] >> ((n - 1) % 8)) & 1
+
+
+def sent(before_path, after_path, *specs):
+    before, after = open(before_path, "rb").read(), open(after_path, "rb").read()
+    us = bytes(before[4:6]) == b"\x1f\x06"
+    was, now = (from_bytes(clone_bytes(m, us), us) for m in (before, after))
+    channels = {}
+    for spec in specs:
+        n, how = spec.split(":")
+        channels[int(n)] = dict(h.split("=") if "=" in h else (h, "") for h in how.split(","))
+    bad = []
+    # Nothing outside channel memory changes.
+    outside = [a for a in range(len(before)) if before[a] != after[a] and
+               not CHANNEL_FIRST <= a <= CHANNEL_LAST]
+    if outside:
+        bad.append("%d bytes outside channel memory changed, first at %#06x" %
+                   (len(outside), outside[0]))
+    for n in range(1, 211):
+        at = CHANNEL_FIRST + 54 + 28 * (n - 1)
+        bits = [(m[CHANNEL_FIRST + (n - 1) // 8 + k] >> ((n - 1) % 8)) & 1
+                for m in (before, after) for k in (0, 27)]
+        changed = before[at:at + 28] != after[at:at + 28] or bits[:2] != bits[2:]
+        if n not in channels:
+            if changed:
+                bad.append("channel %d changed: %s for %s" %
+                           (n, after[at:at + 28].hex(), before[at:at + 28].hex()))
+            continue
+        how = channels[n]
+        if not changed:
+            bad.append("channel %d did not change" % n)
+        if n > 200:
+            continue  # CHIRP reads the P channels otherwise
+        mem, _mem = now.get_memory(n), now._memobj.memory[n - 1]
+        print("%d: %s" % (n, described(mem)))
+        if mem.empty:
+            if "new" in how or "split" in how:
+                bad.append("channel %d is empty" % n)
+            continue
+        if not map_bit(now._memobj, "filled", n):
+            bad.append("channel %d is in use but not marked filled" % n)
+        if _mem.unknown_toneflag or _mem.unknown_rxtoneflag:
+            bad.append("channel %d: a tone flag is set" % n)
+        if "new" in how:
+            if map_bit(was._memobj, "filled", n):
+                bad.append("channel %d was filled before" % n)
+            # What no row writes stays as zeroing left it.
+            left = {f: int(getattr(_mem, f)) for f in
+                    ("unknown5", "unknown6", "unknown7", "unknown8", "tone", "rxtone", "dcs",
+                     "rxdcs", "rit", "ipo", "att", "is_cwdig_narrow", "unknown2", "tmode",
+                     "is_split_tone", "unknown3", "unknown4")}
+            if any(left.values()):
+                bad.append("channel %d not zeroed: %s" % (n, left))
+        if "split" in how:
+            # The radio sets is_duplex for + and - only (CHIRP's FT-857 driver says so).
+            if mem.duplex != "split" or mem.offset != int(how["split"]) or _mem.is_duplex:
+                bad.append("channel %d: duplex %r offset %d is_duplex %d, not a split to %s" %
+                           (n, mem.duplex, mem.offset, _mem.is_duplex, how["split"]))
+    for text in bad[:10]:
+        print(text, file=sys.stderr)
+    if bad:
+        fail("%d faults in what the send left" % len(bad))
+
+
 def main(argv):
     commands = {"clone": (clone, 2), "same": (same, 2), "edit": (edit, 2),
-                "restored": (restored, 3), "csv": (csv, 2),
+                "restored": (restored, 3), "csv": (csv, 2), "export": (export, 2),
                 "memories": (lambda p: [print(n, d) for n, d in
                                         memories(directory.get_radio_by_image(p)).items()], 1)}
+    if len(argv) >= 4 and argv[1] == "sent":
+        sent(*argv[2:])
+        return 0
     if len(argv) < 2 or argv[1] not in commands or len(argv) - 2 != commands[argv[1]][1]:
         print(__doc__, file=sys.stderr)
         return 2

@@ -1,6 +1,7 @@
 # Shared steps of the end-to-end tests: a private X display, the radio simulator on a
 # pseudo-terminal linked as com1 in a fresh working folder, and kanalkit driven by keystrokes.
-# Usage in a test: source this file with the kanalkit and simulator paths as $1 and $2.
+# Usage in a test: source this file with the kanalkit and simulator paths as $1 and $2 (then the
+# test data folder, kanalkit-make-image and kanalkit-table, as CMake gives them).
 # Tests run in parallel: each has its own display, folder, link, home and runtime folder, and
 # every step waits for what it needs to see instead of sleeping for a guessed time.
 set -euo pipefail
@@ -9,6 +10,7 @@ KANALKIT=$1
 SIM=$2
 DATA=${3:-}
 MAKE_IMAGE=${4:-}
+TABLE_TOOL=${5:-}
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/kanalkit-e2e.XXXXXX")
 PIDS=()
 # Whatever Qt or a helper keeps in the home or runtime folder stays inside this test.

@@ -18,10 +18,11 @@ const std::string Data = std::string(KANALKIT_TEST_DATA) + "/real-memory/";
 
 class ImageFilesTest : public fakes::FakesTest {
  protected:
-  void Choose(MenuAction action, int expectedCode, bool image, const std::string& restore = "") {
+  void Choose(MenuAction action, int expectedCode, bool image, const std::string& restore = "",
+              bool withTermination = false) {
     ProgramOptions options{false, false, restore};
     options.image = image;
-    Program& p = program.emplace(fakes.Get(false), options);
+    Program& p = program.emplace(fakes.Get(withTermination), options);
     p.settings().portChosen = p.settings().speedChosen = true;
     fakes::WriteFile(SettingsFileName, "KANALKIT.INI\r\nCOM:1\r\nCAT:9600\r\n");
     EXPECT_TRUE(fakes::ChoiceEnds(p, MenuSlotOf(action, 0), expectedCode));
@@ -83,9 +84,11 @@ TEST_F(ImageFilesTest, AnInterruptedBackupWritesNoFileAndMovesNone) {
     const char* what;
     int silentFromFrame;
     int key;
+    bool signal;
   } const cases[] = {
-      {"silent half way", 3000, 0},
-      {"Escape after a few runs", -1, KeyEscape},
+      {"silent half way", 3000, 0, false},
+      {"Escape after a few runs", -1, KeyEscape, false},
+      {"a termination signal", -1, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -94,16 +97,24 @@ TEST_F(ImageFilesTest, AnInterruptedBackupWritesNoFileAndMovesNone) {
     fakes::WriteFile("KANALKIT.img", "the older image");
     LoadUsRadio();
     if (c.silentFromFrame > 0) radio.silentFromFrame = c.silentFromFrame;
-    if (c.key != 0)
-      window.onTakeKey = [&](int call) {
-        if (call == 5) window.PressKey(c.key);
-      };
-    Choose(MenuAction::Read, c.key == KeyEscape ? ExitDone : ExitIncomplete, true);
-    ASSERT_EQ(window.messages.size(), 1u);
-    EXPECT_NE(
-        window.messages[0].find("Keine Datei wurde geschrieben; die vorigen sind unverändert."),
-        std::string::npos)
-        << window.messages[0];
+    window.onTakeKey = [&](int call) {
+      if (call != 5) return;
+      if (c.key != 0) window.PressKey(c.key);
+      if (c.signal) fakes.termination.pending = 15;
+    };
+    const int code = c.signal             ? ExitSignalBase + 15
+                     : c.key == KeyEscape ? ExitDone
+                                          : ExitIncomplete;
+    Choose(MenuAction::Read, code, true, "", c.signal);
+    if (c.signal) {
+      EXPECT_TRUE(window.messages.empty());
+    } else {
+      ASSERT_EQ(window.messages.size(), 1u);
+      EXPECT_NE(
+          window.messages[0].find("Keine Datei wurde geschrieben; die vorigen sind unverändert."),
+          std::string::npos)
+          << window.messages[0];
+    }
     // It stopped well inside the read.
     EXPECT_GT(radio.frames.size(), 100u);
     EXPECT_LT(radio.frames.size(), 4000u);

@@ -14,7 +14,7 @@
 #include "codec/record_encoding.h"
 #include "conversions.h"
 #include "platform/files.h"
-#include "table/bounded_line_reader.h"
+#include "text/bounded_line_reader.h"
 #include "table/row_plan.h"
 #include "table/table_format.h"
 

@@ -13,7 +13,7 @@
 #include "fakes/fake_platform.h"
 #include "link/cat_link.h"
 #include "platform/files.h"
-#include "table/bounded_line_reader.h"
+#include "text/bounded_line_reader.h"
 #include "table/row_plan.h"
 #include "table/table_reader.h"
 #include "transfer/upload.h"

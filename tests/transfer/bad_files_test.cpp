@@ -6,7 +6,7 @@
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
-#include "table/bounded_line_reader.h"
+#include "text/bounded_line_reader.h"
 #include "transfer/table_files.h"
 #include "transfer/upload.h"
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # kanalkit.exe under Wine, its COM1 the simulator's pty: a readout in the normal and in the fast
 # mode and an upload give the same table, the same radio memory and the same closing box as the
-# Linux build on the same image; the file dialog is the system's, in German; a silent radio gives the 798 box
-# naming COM1 alone.
+# Linux build on the same image; the file dialog is the system's, in German, with the FT_*.CSV
+# first, then all tables and all files; a silent radio gives the 798 box naming COM1 alone.
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/wine_lib.sh"
 
@@ -42,18 +42,30 @@ done
 readout_of "$WORK/channels.csv" | cmp - "$WORK/linux-normal.csv" || fail "the Linux readout is wrong"
 
 # The file dialog is the system's own (Wine's here), in the system's language (German, see
-# wine_lib.sh). Its title, filter and start folder are the
-# program's: it opens in the working folder and lists the FT_*.CSV there and nothing else. It is
-# read off a screenshot, enlarged for the OCR.
-system_dialog_texts() {
+# wine_lib.sh). Its title, filters and start folder are the
+# program's: it opens in the working folder and lists the FT_*.CSV there and nothing else; the
+# next file type lists every table (Mein.csv too), the one after that every file. It is read off
+# a screenshot, enlarged for the OCR.
+dialog_text() {
   sleep 1
   import -window root -resize 300% "$WORK/dialog.png"
   tesseract "$WORK/dialog.png" - -l deu 2>/dev/null >"$WORK/dialog.txt"
+}
+system_dialog_texts() {
+  dialog_text
   for text in Abbrechen ffnen Dateiname FT_DREI.CSV FT_VIER.CSV; do
     grep -q "$text" "$WORK/dialog.txt" || fail "the file dialog lacks \"$text\": $(cat "$WORK/dialog.txt")"
   done
-  ! grep -qE "Cancel|File name|channels" "$WORK/dialog.txt" ||
+  ! grep -qE "Cancel|File name|channels|Mein|notiz" "$WORK/dialog.txt" ||
     fail "the file dialog is English or shows other files: $(cat "$WORK/dialog.txt")"
+  keys Tab Down  # the file type: all tables
+  dialog_text
+  grep -q "Mein.cs" "$WORK/dialog.txt" && ! grep -q "notiz" "$WORK/dialog.txt" ||
+    fail "\"Alle Tabellen\" does not list Mein.csv alone: $(cat "$WORK/dialog.txt")"
+  keys Down  # all files
+  dialog_text
+  grep -q "notiz.txt" "$WORK/dialog.txt" ||
+    fail "\"Alle Dateien\" does not list notiz.txt: $(cat "$WORK/dialog.txt")"
 }
 
 # A run of its own for it: after the screenshot Wine's message boxes no longer take the
@@ -62,6 +74,8 @@ fresh_folder
 settings 1 9600
 printf 'x\r\n' >"$WORK/FT_DREI.CSV"
 printf 'x\r\n' >"$WORK/FT_VIER.CSV"
+printf 'x\r\n' >"$WORK/Mein.csv"
+printf 'x\r\n' >"$WORK/notiz.txt"
 use_windows
 start_kanalkit
 keys alt+d z
@@ -70,7 +84,7 @@ focus "$(xdotool search --onlyvisible --name '^Fileselect$' | head -n 1)"
 system_dialog_texts
 keys Escape
 finish_transfer 30
-rm "$WORK/FT_DREI.CSV" "$WORK/FT_VIER.CSV"
+rm "$WORK/FT_DREI.CSV" "$WORK/FT_VIER.CSV" "$WORK/Mein.csv" "$WORK/notiz.txt"
 
 # An upload into a radio full of other data, the table picked by typing its name.
 python3 -c "import random,sys; r=random.Random(857); sys.stdout.buffer.write(bytes(r.randrange(256) for _ in range(65536)))" \
@@ -110,4 +124,4 @@ grep -qx "798 Kein Empfang an COM1" <<<"$box" || fail "time-out box: $box"
 box_answer
 wait_exit 30 1
 stop_sim
-echo "kanalkit.exe: both readouts and the upload as the Linux build's; the system's file dialog, German; the 798 box"
+echo "kanalkit.exe: both readouts and the upload as the Linux build's; the system's file dialog, German, with its three file types; the 798 box"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "table/bounded_line_reader.h"
+#include "text/bounded_line_reader.h"
 
 namespace kanalkit {
 

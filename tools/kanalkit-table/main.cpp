@@ -19,7 +19,7 @@
 #include "platform/files.h"
 #include "platform/text_columns.h"
 #include "report.h"
-#include "table/cp1252.h"
+#include "text/cp1252.h"
 #include "table_check.h"
 #include "table_diff.h"
 

@@ -10,7 +10,7 @@
 #include "platform/files.h"
 #include "row_review.h"
 #include "table/chirp_image.h"
-#include "table/cp1252.h"
+#include "text/cp1252.h"
 #include "table/table_format.h"
 #include "table/text_rules.h"
 

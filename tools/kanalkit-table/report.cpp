@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 #include "table/text_rules.h"
 
 namespace kanalkit {

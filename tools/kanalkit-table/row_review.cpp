@@ -2,7 +2,7 @@
 
 #include "chirp_csv.h"
 #include "codec/record_encoding.h"
-#include "table/cp1252.h"
+#include "text/cp1252.h"
 #include "table/text_rules.h"
 
 namespace kanalkit {

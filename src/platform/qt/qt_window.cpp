@@ -35,7 +35,7 @@
 
 #include "platform/qt/program_icon.h"
 #include "platform/qt/qt_paths.h"
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace kanalkit {
 

@@ -1,4 +1,4 @@
-#include "table/bounded_line_reader.h"
+#include "text/bounded_line_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/files.h"
+#include "text/byte_source.h"
 
 namespace kanalkit {
 

@@ -1,8 +1,8 @@
-#include "table/cp1252.h"
+#include "text/cp1252.h"
 
 #include <array>
 
-#include "platform/utf8.h"
+#include "text/utf8.h"
 
 namespace kanalkit {
 
