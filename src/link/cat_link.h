@@ -61,6 +61,7 @@ class CatLink {
   // may take, since nothing yet tells how slow the radio is (on unless switched off). A caller
   // whose checks catch an answer taken from stray bytes switches it off.
   void SetFirstAnswerWatched(bool watched);
+  bool FirstAnswerWatched() const { return firstAnswerWatched_; }
   bool Fast() const { return fast_; }
 
   // Names the port and waits for the driver to let go of an old handle.

@@ -239,6 +239,22 @@ int ChannelMemory::ReadRecordBytesCost(RecordBytes wanted, RecordBytes known) co
   return bytes + runs;
 }
 
+int ChannelMemory::SendCost(int n, HeldChannel held, std::span<const ChannelRowEffect> rows,
+                            Keeping keeping) const {
+  if (rows.empty()) return 0;
+  if (keeping == Keeping::WriteEveryRow && rows.back().clears) return PlanClear(n).Cost();
+  int cost = 0;
+  ChannelAfterSend after = AfterSend(held, rows, keeping);
+  while (!after.Settled()) {
+    const RecordBytes toRead = BytesToRead(after.needed, held.known);
+    if (toRead.none()) return cost;  // the rule asks only for bytes it does not know
+    cost += ReadRecordBytesCost(after.needed, held.known);
+    held.known |= toRead;
+    after = AfterSend(held, rows, keeping);
+  }
+  return cost + PlanSend(n, after).Cost();
+}
+
 MemoryStatus ChannelMemory::ReadRecordBytes(int n, RecordBytes wanted, ChannelRecord& record,
                                             RecordBytes& known) {
   if (n < 1 || n > ChannelCount) return MemoryStatus::Refused;

@@ -144,6 +144,11 @@ class ChannelMemory {
   int RecordReadCost() const;
   int MapReadCost() const;
   int ReadRecordBytesCost(RecordBytes wanted, RecordBytes known) const;
+  // The exchanges of a send's decision for channel n (AfterSend, the reads it asks for, then
+  // PlanSend) where the radio holds held.record in every byte the rule reads; writing every
+  // row, a clear row clears whether the channel is in use or not.
+  int SendCost(int n, HeldChannel held, std::span<const ChannelRowEffect> rows,
+               Keeping keeping) const;
 
   // The whole-radio backup and the image restore (channel_memory_area.cpp).
   // The out.size() bytes stored from first on, each seen alike in two answers: normal mode in

@@ -22,19 +22,16 @@ TableSurvey SurveyTable(ByteSource& source) {
   TableReading reading(source);
   std::string line;
   if (!reading.ReadFirstLine(line)) return survey;
-  std::array<bool, ChannelCount + 1> clears{};  // what the last row of each channel does
   RowPlan plan;
   while (reading.Next(line, plan)) {
-    if (plan.action == RowAction::Write || plan.action == RowAction::Clear) {
+    const bool sends = plan.action == RowAction::Write || plan.action == RowAction::Clear;
+    if (sends && plan.channel >= 1 && plan.channel <= ChannelCount) {
       survey.deciding.Note(plan.channel, reading.LineNumber());
-      clears[static_cast<std::size_t>(plan.channel)] = plan.action == RowAction::Clear;
+      survey.decided[static_cast<std::size_t>(plan.channel)] = {plan.action == RowAction::Clear,
+                                                                plan.image};
     }
   }
   survey.lines = reading.LineNumber();
-  for (int n = 1; n <= ChannelCount; ++n) {
-    if (survey.deciding.DecidingLine(n) == 0) continue;
-    ++(clears[static_cast<std::size_t>(n)] ? survey.clears : survey.writes);
-  }
   return survey;
 }
 

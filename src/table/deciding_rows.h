@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "codec/record_keeping.h"
 #include "codec/record_layout.h"
 #include "platform/files.h"
 
@@ -34,13 +35,12 @@ class DecidingRows {
 };
 
 // A first pass over a table, read as the upload reads it: how many lines it holds (the first
-// included), which row decides each channel, and how many of the deciding rows write their
-// channel and how many clear it (for the time a send takes).
+// included), which row decides each channel, and what each deciding row does (for the time a
+// send takes).
 struct TableSurvey {
   long lines = 0;
   DecidingRows deciding;
-  long writes = 0;
-  long clears = 0;
+  std::array<ChannelRowEffect, ChannelCount + 1> decided{};  // at the channel's number
 };
 TableSurvey SurveyTable(ByteSource& source);
 

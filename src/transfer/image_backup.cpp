@@ -30,7 +30,7 @@ TransferOutcome ReadWholeImage(CatLink& link, TransferView& view, ModelChoice ch
   std::vector<std::uint8_t> jumper;
   const double restAtMost = memory.ReadRangeCost(ImageSettingsFirst, static_cast<int>(longest) - 2);
   TransferEnd how = ReadRanges(link, memory, view, progress, {{JumperWordAt, 2}}, jumper,
-                               where(longest), restAtMost);
+                               where(longest), [&](std::size_t) { return restAtMost; });
   if (how != TransferEnd::Done) return end(how);
   backup.decision = DecideImageModel({jumper[0], jumper[1]}, choice);
   const ImageModel model = backup.decision.model;

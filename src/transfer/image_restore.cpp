@@ -1,5 +1,7 @@
 #include "transfer/image_restore.h"
 
+#include <algorithm>
+
 #include "codec/channel.h"
 #include "link/channel_memory.h"
 #include "table/table_format.h"
@@ -13,6 +15,9 @@ namespace {
 constexpr int RecordsAt = ChannelAreaFirst + AreaRecords;
 
 int RecordAddress(int n) { return RecordsAt + RecordLength * (n - 1); }
+
+// How many records cost the writes foreseen for them before the first was read.
+constexpr int PriorRecords = 4;
 
 }  // namespace
 
@@ -34,15 +39,28 @@ TransferOutcome RestoreImage(CatLink& link, const ChirpImage& image, TransferVie
   // neither holds no record; the image's record goes there whole, or nothing when it has none.
   ChannelArea radio;
   std::vector<std::uint8_t> maps;
-  const double recordsAtMost = memory.ReadRangeCost(RecordsAt, RecordLength * ChannelCount);
+  // Until the maps are in, the records to read are foreseen as all of them, and once the used
+  // map is in as those the radio uses or the image holds.
+  auto recordsToRead = [&](std::size_t read) {
+    int records = ChannelCount;
+    if (read >= UsedMapLength) {
+      ChannelArea known;
+      std::copy_n(maps.begin(), UsedMapLength, known.bytes.begin());
+      records = 0;
+      for (int n = 1; n <= ChannelCount; ++n) records += RecordMatters(wanted, n) || known.Used(n);
+    }
+    return memory.ReadRangeCost(RecordsAt, RecordLength * records);
+  };
   TransferEnd how = ReadRanges(link, memory, view, progress, {{ChannelAreaFirst, AreaRecords}},
-                               maps, reading, recordsAtMost);
+                               maps, reading, recordsToRead);
   if (how != TransferEnd::Done) return fail(how, 0);
   for (int i = 0; i < AreaRecords; ++i)
     radio.bytes[static_cast<std::size_t>(i)] = maps[static_cast<std::size_t>(i)];
   std::vector<ByteRange> ranges;
+  std::vector<int> held;  // the channels whose records are read, in the order read
   for (int n = 1; n <= ChannelCount; ++n) {
     if (!RecordMatters(radio, n)) continue;
+    held.push_back(n);
     // Neighbouring records are one range: one read beyond it confirms its last byte.
     if (!ranges.empty() && ranges.back().first + ranges.back().count == RecordAddress(n)) {
       ranges.back().count += RecordLength;
@@ -50,16 +68,38 @@ TransferOutcome RestoreImage(CatLink& link, const ChirpImage& image, TransferVie
       ranges.push_back({RecordAddress(n), RecordLength});
     }
   }
-  auto writesFrom = [&](int first) {
+  auto writesFrom = [&](const ChannelArea& on, int first) {
     double left = 0;
-    for (int n = first; n <= ChannelCount; ++n) left += memory.WriteChannelAsCost(n, radio, wanted);
+    for (int n = first; n <= ChannelCount; ++n) left += memory.WriteChannelAsCost(n, on, wanted);
     return left;
   };
+  // While the records are read, the writes are foreseen as if each slot that holds a record
+  // held the image's (a radio unchanged since its backup), plus what the records read so far
+  // cost beyond that, and as much again for each record still to come.
+  ChannelArea unchanged = radio;
+  for (const int n : held) unchanged.SetRecord(n, wanted.Record(n));
+  const double writesIfUnchanged = writesFrom(unchanged, 1);
   std::vector<std::uint8_t> records;
-  // The writes are guessed from the radio's maps alone until the records are in.
+  std::size_t recordsSeen = 0;
+  double beyond = 0;
+  ChannelArea seen = radio;
+  auto later = [&](std::size_t read) {
+    for (; recordsSeen < held.size() && (recordsSeen + 1) * RecordLength <= read; ++recordsSeen) {
+      const int n = held[recordsSeen];
+      ChannelRecord record{};
+      for (std::size_t k = 0; k < record.size(); ++k)
+        record[k] = records[recordsSeen * RecordLength + k];
+      seen.SetRecord(n, record);
+      beyond += memory.WriteChannelAsCost(n, seen, wanted) -
+                memory.WriteChannelAsCost(n, unchanged, wanted);
+    }
+    // A few records at what was foreseen weigh against the first ones read.
+    const double perRecord = beyond / double(recordsSeen + PriorRecords);
+    return writesIfUnchanged + beyond + perRecord * double(held.size() - recordsSeen);
+  };
   how = ReadRanges(
       link, memory, view, progress, ranges, records,
-      [&](int done) { return reading(AreaRecords + done); }, writesFrom(1));
+      [&](int done) { return reading(AreaRecords + done); }, later);
   if (how != TransferEnd::Done) return fail(how, 0);
   std::size_t at = 0;
   for (const ByteRange& range : ranges) {
@@ -92,7 +132,7 @@ TransferOutcome RestoreImage(CatLink& link, const ChirpImage& image, TransferVie
       ++outcome.channelsCleared;
     }
     progress.Show("Kanal " + std::to_string(n) + " von " + std::to_string(ChannelCount),
-                  {writesFrom(n + 1)});
+                  {writesFrom(radio, n + 1)});
     if (link.Interrupted()) return fail(TransferEnd::Interrupted, n);
     if (n < ChannelCount && view.TakeKey() == KeyEscape) {
       outcome.end = TransferEnd::StoppedByUser;

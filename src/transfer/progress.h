@@ -4,9 +4,9 @@
 // a few times a second at most, so that drawing never holds up the radio.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "link/cat_link.h"
@@ -18,16 +18,15 @@ namespace kanalkit {
 
 inline constexpr std::chrono::milliseconds StatusInterval{250};
 
-// The exchanges still to come, as far as they are known.
+// The exchanges still to come, as far as they are known or can be foreseen.
 struct WorkLeft {
   double exchanges = 0;
-  // They may be fewer: what is not known yet was counted at its most ("noch höchstens").
-  bool atMost = false;
 };
 
 class Progress {
  public:
-  // Starts the measurement at the first exchange of a transfer, and again after the second.
+  // Starts the measurement at the first exchange of a transfer; again after the second where
+  // the link watches its first answer for as long as any answer may take.
   Progress(CatLink& link, TransferView& view);
   // "Kanal 37 von 210" with the time left, and the bar at the exchanges done against all; drawn
   // only when StatusInterval has passed since the last drawing, or when forced.
@@ -42,39 +41,46 @@ class Progress {
   std::chrono::milliseconds shownAt_{0};
   bool shown_ = false;
   bool paced_ = false;  // the measurement starts again after the first exchanges
+  int permille_ = 0;    // the bar as shown
 };
 
-// A readout's first guess of its work: the channels in use in the table an earlier readout
-// left at path. Nothing when there is no such table or it does not list every channel (an
-// interrupted readout, a table of some channels): a guess from it would be too low.
-std::optional<int> ChannelsInUseOf(const std::string& path);
-
-// The status of a send after each line of its table: the exchanges per row written and per row
-// cleared as measured so far for the rows of each kind still to come, as the table's survey
-// counted them; before a kind is measured, the most its rows may cost, as an upper bound.
+// The status of a send. The work left is foreseen row by row from the table's survey and the
+// radio's maps once they are read: a clear costs its map steps or nothing, a record written
+// into an empty slot its whole write; a channel in use costs the reads the send's rule makes
+// and the write it plans, foreseen as if the radio held what the row writes (a channel that
+// holds its row), and scaled by what the channels in use sent so far really cost against that.
 class UploadProgress {
  public:
   UploadProgress(CatLink& link, const ChannelMemory& memory, TransferView& view,
-                 const TableSurvey& survey);
+                 const TableSurvey& survey, Keeping keeping);
+  // While the row of a line is sent, after a map was read for it: "Zeile 4 von 211".
+  void AfterMapRead(long line);
   // "Kanal 12, Zeile 4 von 211" for a line that was sent to channel 12 (written, or cleared),
   // "Zeile 5 von 211" for one that sent nothing (channel 0); the line numbers are the file's,
   // as the window shows them.
-  void AfterLine(long line, int channel, bool cleared);
+  void AfterLine(long line, int channel);
 
  private:
-  struct Kind {
-    long rows = 0;      // sent so far
-    long measured = 0;  // of them, the rows whose exchanges are counted
-    long exchanges = 0;
-    double PerRow(int most) const { return measured > 0 ? double(exchanges) / measured : most; }
-  };
+  // The exchanges of each channel's deciding row at line from or later, foreseen from the maps
+  // as far as they are read; again whenever a map was read.
+  void Foresee(long from);
+  // The work of the rows at line from and after.
+  WorkLeft Left(long from) const;
+
   const CatLink& link_;
   const ChannelMemory& memory_;
   const TableSurvey& survey_;
+  const Keeping keeping_;
   Progress progress_;
   long lastCount_;
-  Kind written_, cleared_;
-  bool firstSent_ = false;
+  std::array<double, ChannelCount + 1> foreseen_{};
+  // The channels whose cost depends on what the radio holds (in use, written, keeping what no
+  // column carries), and for those sent so far their exchanges and what was foreseen.
+  std::array<bool, ChannelCount + 1> held_{};
+  long heldExchanges_ = 0;
+  double heldForeseen_ = 0;
+  double typicalHeld_ = 0;    // what such a channel was foreseen to cost, on average
+  int foreseenKnowing_ = -1;  // the maps known then: none, the used map, both
 };
 
 // "Schnellmodus (12 ms je Befehl)": the measured time per command, once there is one.

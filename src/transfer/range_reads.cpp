@@ -21,7 +21,8 @@ struct Piece {
 
 TransferEnd ReadRanges(CatLink& link, ChannelMemory& memory, TransferView& view, Progress& progress,
                        const std::vector<ByteRange>& ranges, std::vector<std::uint8_t>& out,
-                       const std::function<std::string(int done)>& where, double laterExchanges) {
+                       const std::function<std::string(int done)>& where,
+                       const LaterExchanges& later) {
   // A piece between two looks at the keyboard and the status line: one run of reads, about a
   // second and a half of the normal mode, a tenth of a second of the fast mode.
   const int pieceBytes = memory.RangeRunBytes();
@@ -56,6 +57,7 @@ TransferEnd ReadRanges(CatLink& link, ChannelMemory& memory, TransferView& view,
   for (std::size_t i = 0; i < pieces.size();) {
     const Piece& piece = pieces[i];
     const std::string place = where(static_cast<int>(piece.at));
+    const double laterExchanges = later ? later(piece.at) : 0;
     const MemoryStatus status = memory.ReadRange(
         piece.first,
         std::span<std::uint8_t>(out.data() + piece.at, static_cast<std::size_t>(piece.count)),
@@ -69,7 +71,8 @@ TransferEnd ReadRanges(CatLink& link, ChannelMemory& memory, TransferView& view,
     }
     if (status != MemoryStatus::Ok) return EndOf(status);
     ++i;
-    progress.Show(where(static_cast<int>(piece.at) + piece.count), {costAfter[i] + laterExchanges});
+    const std::size_t read = piece.at + static_cast<std::size_t>(piece.count);
+    progress.Show(where(static_cast<int>(read)), {costAfter[i] + (later ? later(read) : 0)});
     const bool interrupted = link.Interrupted();
     if (interrupted) return TransferEnd::Interrupted;
     const bool escape = view.TakeKey() == KeyEscape;

@@ -6,6 +6,7 @@
 // left, Escape and a termination signal between the pieces, as in a readout.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -23,12 +24,16 @@ struct ByteRange {
   int count;
 };
 
+// The exchanges the transfer still has to make after the reads, foreseen when the first read
+// bytes of out are in (asked again after each piece).
+using LaterExchanges = std::function<double(std::size_t read)>;
+
 // Done with every byte in out (the ranges one after the other), or how it ended: NoAnswer,
 // Garbled, StoppedByUser (Escape), Interrupted, ProgramError. where(done) names the status line's
-// place after done bytes; laterExchanges are those the transfer still has to make after the reads.
+// place after done bytes.
 TransferEnd ReadRanges(CatLink& link, ChannelMemory& memory, TransferView& view, Progress& progress,
                        const std::vector<ByteRange>& ranges, std::vector<std::uint8_t>& out,
                        const std::function<std::string(int done)>& where,
-                       double laterExchanges = 0);
+                       const LaterExchanges& later = {});
 
 }  // namespace kanalkit

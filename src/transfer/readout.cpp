@@ -73,7 +73,7 @@ class Readout {
 WorkLeft Readout::Left(int recordReadsLeft, int n) const {
   int records = 0;
   for (int m = n + 1; m <= ChannelCount; ++m) records += memory_.Map()->InUse(m) ? 1 : 0;
-  return {double(recordReadsLeft) + double(memory_.RecordReadCost()) * records, false};
+  return {double(recordReadsLeft) + double(memory_.RecordReadCost()) * records};
 }
 
 void Readout::ShowProgress(int n, int recordReadsLeft) {

@@ -5,20 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "folder/table_generations.h"
 #include "platform/files.h"
 #include "table/deciding_rows.h"
 #include "table/unfinished_readout.h"
 #include "transfer/readout.h"
 
 namespace kanalkit {
-
-// A table that makes way for a newer one is never removed unless its bytes stay in another
-// file of the folder: KANALKIT.CSV becomes KANALKIT.BAK, a different KANALKIT.BAK goes to
-// KANALKIT-YYYY-MM-DD-HHMM.CSV (its last change; -2, -3 ... when the name is taken), and the
-// part of a readout that ended without its record (a kill, a power cut) to
-// KANALKIT-YYYY-MM-DD-HHMM-ABGEBROCHEN.CSV. A table's record file and CHIRP image go with it.
-inline constexpr const char* GenerationPrefix = "KANALKIT-";
-inline constexpr const char* FragmentMark = "-ABGEBROCHEN";
 
 class TableFile final : public TableSink {
  public:
@@ -44,19 +37,11 @@ class TableFile final : public TableSink {
   std::string MovedNote() const;
 
  private:
-  int MakeWay(PreviousTable previous);
-  int KeepAside(const std::string& name, const char* mark, const std::string& sameBytesAs,
-                std::string* keptAs);
-  int MoveTable(const std::string& from, const std::string& to);
-  int KeepCompanion(const std::string& name, std::string (*companionOf)(std::string_view));
-  std::string FreshName(const std::string& stamp, const char* mark) const;
-
   FolderChanges& folder_;
+  TableGenerations generations_{folder_};
   OutputFile file_;
   TableFingerprint written_;
   std::vector<TableFingerprint> lineEnds_;  // written_ after each line
-  std::string olderKeptAs_;                 // where KANALKIT.BAK went
-  std::string fragmentKeptAs_;              // where a readout's remains went
 };
 
 // Opens a table picked for an upload; empty on success, else the message for the user.

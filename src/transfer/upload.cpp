@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "link/channel_memory.h"
 #include "table/row_plan.h"
@@ -18,13 +19,16 @@ namespace {
 
 enum class ChannelChange { Written, Unchanged, Cleared };
 
+Keeping KeepingOf(SendRule rule) {
+  return rule == SendRule::KeepUncarried ? Keeping::KeepUncarried : Keeping::WriteEveryRow;
+}
+
 // Sends one row's channel under the send's rule and says what that changed.
 class ChannelSender {
  public:
-  ChannelSender(ChannelMemory& memory, SendRule rule)
-      : memory_(memory),
-        keeping_(rule == SendRule::KeepUncarried ? Keeping::KeepUncarried
-                                                 : Keeping::WriteEveryRow) {}
+  // afterMapRead: called after each map the send reads (each once, when a row first needs it).
+  ChannelSender(ChannelMemory& memory, SendRule rule, std::function<void()> afterMapRead)
+      : memory_(memory), keeping_(KeepingOf(rule)), afterMapRead_(std::move(afterMapRead)) {}
 
   // True when the send ended in a read: nothing of that row's channel was written.
   bool EndedInARead() const { return endedInARead_; }
@@ -53,6 +57,11 @@ class ChannelSender {
     const TransferEnd end = WriteConfirmed(held, [&](HeldChannel& h) -> std::optional<WritePlan> {
       for (after = AfterSend(h, rows, keeping_); !after.Settled();
            after = AfterSend(h, rows, keeping_)) {
+        // The rule asks only for bytes not known yet; asked again, it would never settle.
+        if ((after.needed & ~h.known).none()) {
+          readEnd_ = TransferEnd::ProgramError;
+          return std::nullopt;
+        }
         if (ReadHeld(n, h, after.needed) != TransferEnd::Done) return std::nullopt;
       }
       return memory_.PlanSend(n, after);
@@ -102,10 +111,12 @@ class ChannelSender {
     if (!memory_.Map()) {
       if (const MemoryStatus status = memory_.ReadUsedMap(); status != MemoryStatus::Ok)
         return ReadFailed(status);
+      afterMapRead_();
     }
     if (plan.action == RowAction::Write && !memory_.FilledMap()) {
       if (const MemoryStatus status = memory_.ReadFilledMap(); status != MemoryStatus::Ok)
         return ReadFailed(status);
+      afterMapRead_();
     }
     return TransferEnd::Done;
   }
@@ -123,6 +134,7 @@ class ChannelSender {
 
   ChannelMemory& memory_;
   Keeping keeping_;
+  std::function<void()> afterMapRead_;
   bool endedInARead_ = false;
   TransferEnd readEnd_ = TransferEnd::Done;
   // The rows of each channel not sent yet, in order: those a later row overrides.
@@ -152,11 +164,12 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSur
   // Every send begins with the confirmed reads of the used map, which catch an answer taken from
   // stray bytes without the long watch of the first answer.
   link.SetFirstAnswerWatched(false);
-  UploadProgress progress(link, memory, view, survey);
-  ChannelSender sender(memory, rule);
+  UploadProgress progress(link, memory, view, survey, KeepingOf(rule));
+  long lineNumber = 0;
+  ChannelSender sender(memory, rule, [&] { progress.AfterMapRead(lineNumber); });
   RowPlan plan;
   while (reading.Next(line, plan)) {
-    const long lineNumber = reading.LineNumber();
+    lineNumber = reading.LineNumber();
     view.WriteLine(line);
     int sent = 0;
     switch (plan.action) {
@@ -202,7 +215,7 @@ TransferOutcome SendAllChannels(CatLink& link, ByteSource& table, const TableSur
         break;
       }
     }
-    progress.AfterLine(lineNumber, sent, plan.action == RowAction::Clear);
+    progress.AfterLine(lineNumber, sent);
     if (link.Interrupted()) {
       outcome.end = TransferEnd::Interrupted;
       return outcome;

@@ -19,13 +19,15 @@
                                               tones and codes that mode uses, skip and step
   chirp_judge.py export EEPROM OUT.csv        CHIRP's CSV export of the channels of EEPROM
   chirp_judge.py sent BEFORE AFTER N:HOW...   the CAT memory AFTER is BEFORE after a send that
-                                              changed exactly the channels named, as CHIRP reads
-                                              them; prints CHIRP's reading of each. HOW is a
-                                              comma list: "new" (a slot not filled before: now
-                                              in use and filled, the record zeroed before the
-                                              row's fields were written), "split=HZ" (sent as a
-                                              split to HZ), "changed" (otherwise); every channel
-                                              it writes has both tone flags clear
+                                              changed exactly the channels named (every other
+                                              byte as it was); prints CHIRP's reading of each
+                                              named channel and judges it by CHIRP's fields.
+                                              HOW is a comma list: "new" (a slot not filled
+                                              before: now in use and filled, the record zeroed
+                                              before the row's fields were written),
+                                              "split=HZ" (sent as a split to HZ), "changed"
+                                              (otherwise); every channel in use it wrote is
+                                              filled and has both tone flags clear
 """
 import builtins
 import logging

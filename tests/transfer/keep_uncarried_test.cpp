@@ -381,3 +381,130 @@ TEST_F(KeepUncarriedTest, TheRowsOfAChannelLeaveWhatSendingEachInOrderLeaves) {
 
 }  // namespace
 }  // namespace kanalkit
+
+namespace kanalkit {
+namespace {
+
+// New records and splits as a real radio holds them, per slot and row. A slot never filled gets
+// a zeroed record with the row's fields and is marked filled; a record written whole (another
+// frequency, a slot emptied before, a clear folded in) keeps its tone codes and clarifier but
+// clears both tone flags; an edit in place keeps all of bytes 6 to 11. A split is sent as a
+// split inside the 2 m repeater sub-band too, is_duplex set exactly with a shift, and the
+// offset is the row's where the record is written anew, the radio's where a shift stays.
+TEST_F(KeepUncarriedTest, NewRecordsAndSplitsAsARealRadioHoldsThem) {
+  namespace rf = record_field;
+  // Real European channel 11 (145.725 MHz, -1.6 MHz) with both tone flags set and a clarifier
+  // offset, so that what is kept, cleared and zeroed shows.
+  const ChannelRecord real{0x85, 0x64, 0x00, 0x4B, 0x00, 0x00, 0x4A, 0x4A, 0x00, 0x00,
+                           0x34, 0x12, 0x00, 0xDE, 0x5B, 0xD4, 0x00, 0x02, 0x71, 0x00,
+                           'R',  '5',  ' ',  ' ',  ' ',  ' ',  ' ',  ' '};
+  enum class Slot {
+    NeverUsed,
+    RecordBehindClearBits,
+    SameFrequency,
+    OtherFrequency,
+    Emptied,
+    ClearedFirst
+  };
+  struct SlotCase {
+    const char* what;
+    Slot slot;
+    RecordWrite write;
+  } const slots[] = {
+      {"a slot never used (0xFF)", Slot::NeverUsed, RecordWrite::New},
+      {"a real record behind clear map bits", Slot::RecordBehindClearBits, RecordWrite::New},
+      {"in use at the row's frequency", Slot::SameFrequency, RecordWrite::InPlace},
+      {"in use at another frequency", Slot::OtherFrequency, RecordWrite::Whole},
+      {"emptied before (filled, not in use)", Slot::Emptied, RecordWrite::Whole},
+      {"in use, cleared by an earlier row", Slot::ClearedFirst, RecordWrite::Whole},
+  };
+  struct RowCase {
+    const char* what;
+    const char* row;
+    unsigned duplex;
+    std::uint32_t second;  // bytes 16 to 19 where the record is written anew
+  } const rows[] = {
+      {"a split inside the 2 m sub-band", "M; ;005;FM ;14572500;14412500;FM ;R5      ;*\r\n",
+       duplex_code::Split, 14412500},
+      {"a split outside it", "M; ;005;USB; 1420000; 1423000;USB;DX      ;*\r\n", duplex_code::Split,
+       1423000},
+      {"-R inside the sub-band", "M; ;005;FM ;14572500;      -R;   ;R5      ;*\r\n",
+       duplex_code::ShiftDown, 60000},
+      {"an empty Duplex inside the sub-band", "M; ;005;FM ;14572500;        ;   ;R5      ;*\r\n",
+       duplex_code::ShiftDown, 60000},
+      {"simplex outside it", "M; ;005;FM ;14550000;        ;   ;NEU     ;*\r\n",
+       duplex_code::Simplex, 0},
+  };
+  for (bool fast : {false, true}) {
+    for (const SlotCase& s : slots) {
+      for (const RowCase& r : rows) {
+        SCOPED_TRACE(std::string(s.what) + ", " + r.what + (fast ? ", fast" : ""));
+        Fresh();
+        const ChannelRecord image = Planned(r.row);
+        ChannelRecord held = real;
+        if (s.slot == Slot::NeverUsed) held.fill(0xFF);
+        // The radio's frequency is the row's but where the row moves the channel.
+        if (s.slot != Slot::NeverUsed && s.slot != Slot::OtherFrequency)
+          for (int k = 12; k < 16; ++k) held[static_cast<std::size_t>(k)] = image[k];
+        if (s.slot == Slot::OtherFrequency) StoreBig32(held, 12, 14560000);
+        fakes::PutChannel(radio, Channel, held);
+        const std::uint8_t bit = 1 << ChannelUsedLocation(Channel).bit;
+        if (s.slot == Slot::NeverUsed || s.slot == Slot::RecordBehindClearBits ||
+            s.slot == Slot::Emptied)
+          radio.memory[UsedBitAt(Channel).Value()] &= static_cast<std::uint8_t>(~bit);
+        if (s.slot == Slot::NeverUsed || s.slot == Slot::RecordBehindClearBits)
+          radio.memory[FilledBitAt(Channel).Value()] &= static_cast<std::uint8_t>(~bit);
+        const auto before = radio.memory;
+
+        const TransferOutcome outcome = Send(
+            (s.slot == Slot::ClearedFirst ? "M; ;005;;;;;;\r\n" : "") + std::string(r.row), fast);
+        EXPECT_EQ(outcome.end, TransferEnd::Done);
+        EXPECT_EQ(outcome.channelsWritten + outcome.channelsUnchanged, 1);
+        EXPECT_TRUE(MarkedInUse(radio, Channel));
+        EXPECT_TRUE(radio.memory[FilledBitAt(Channel).Value()] & bit);
+        ChannelRecord after;
+        for (int k = 0; k < RecordLength; ++k)
+          after[static_cast<std::size_t>(k)] =
+              static_cast<std::uint8_t>(StoredByte(radio, Channel, k));
+
+        // An edit in place that changes nothing is no write; a record written anew always is.
+        EXPECT_EQ(outcome.channelsWritten, s.write != RecordWrite::InPlace || after != held);
+
+        // The transmit side: the duplex code, is_duplex with a shift and nowhere else, and the
+        // split partner or offset.
+        EXPECT_EQ(rf::DuplexCode.Get(after), r.duplex);
+        const bool shift = r.duplex == duplex_code::ShiftDown || r.duplex == duplex_code::ShiftUp;
+        EXPECT_EQ(rf::IsDuplexFlag.Get(after), shift ? 1u : 0u);
+        // In place, a shift the radio holds keeps its offset, and so does a simplex row.
+        const bool offsetKept =
+            s.write == RecordWrite::InPlace &&
+            (r.duplex == duplex_code::Simplex || (shift && rf::DuplexCode.Get(held) == r.duplex));
+        EXPECT_EQ(LoadBig32(after, 16), offsetKept ? LoadBig32(held, 16) : r.second);
+        EXPECT_EQ(LoadBig32(after, 12), LoadBig32(image, 12));
+        // Bytes 6 to 11.
+        for (std::size_t k = 6; k < 12; ++k) {
+          std::uint8_t want = held[k];
+          if (s.write == RecordWrite::New) want = 0;
+          if (s.write == RecordWrite::Whole && k < 8) want &= static_cast<std::uint8_t>(~0x40);
+          EXPECT_EQ(after[k], want) << "byte " << k;
+        }
+        // The rest of a record written anew is the row's.
+        if (s.write != RecordWrite::InPlace) {
+          for (std::size_t k : {0u, 1u, 2u, 3u, 4u, 5u, 20u, 21u, 27u})
+            EXPECT_EQ(after[k], image[k]) << "byte " << k;
+        }
+        // Nothing else of the radio changed.
+        for (std::size_t a = 0; a < before.size(); ++a) {
+          const bool record =
+              a >= RecordByteAt(Channel, 0).Value() && a <= RecordByteAt(Channel, 27).Value();
+          if (!record && a != UsedBitAt(Channel).Value() && a != FilledBitAt(Channel).Value()) {
+            EXPECT_EQ(radio.memory[a], before[a]) << a;
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kanalkit

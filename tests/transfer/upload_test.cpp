@@ -382,9 +382,11 @@ TEST_F(UploadTest, StatusNamesTheChannelAndTheFileLine) {
   std::vector<std::string> starts;
   for (const std::string& status : window.statuses)
     starts.push_back(status.substr(0, status.find(" –")));
-  // The refused row sends nothing, so its status comes too soon after the last to be drawn.
+  // While the first row is sent, after each map it reads, the line alone; the refused row
+  // sends nothing, so its status comes too soon after the last to be drawn.
   EXPECT_EQ(starts,
-            (std::vector<std::string>{"Kanal 5, Zeile 2 von 4", "Kanal 12, Zeile 4 von 4"}));
+            (std::vector<std::string>{"Zeile 2 von 4", "Zeile 2 von 4", "Kanal 5, Zeile 2 von 4",
+                                      "Kanal 12, Zeile 4 von 4"}));
 }
 
 // A table from an old Mac editor: every line ends with a CR alone.
