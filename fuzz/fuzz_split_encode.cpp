@@ -3,7 +3,8 @@
 // written, and what is written decodes back to what the row said.
 #include <cstdint>
 #include <string>
-#include <utility>
+#include <string_view>
+#include <vector>
 
 #include "codec/channel.h"
 #include "fuzz_support.h"
@@ -84,29 +85,45 @@ void CheckWrite(const RowPlan& plan) {
     }
     fuzz::Require(!channel.name && !channel.nameMark, "the n mark without a name");
   } else {
-    // German letters go out spelled (ä ae, Ä AE, ß ss), and a name that had one goes out in
-    // capitals; any other character beyond ASCII is one byte the radio cannot show.
-    constexpr std::pair<std::string_view, std::string_view> Spelled[] = {
-        {"ä", "ae"}, {"ö", "oe"}, {"ü", "ue"}, {"Ä", "AE"}, {"Ö", "OE"}, {"Ü", "UE"}, {"ß", "ss"}};
-    std::string expected;
-    bool spelled = false;
+    // German letters go out spelled in their own case (ä ae, Ä Ae, ß ss), in capitals within a
+    // name of capitals (Ä AE, ß SS); every other letter keeps its case, and any other character
+    // beyond ASCII is one byte the radio cannot show.
+    struct Spelling {
+      std::string_view letter, spelling, inCapitals;
+    };
+    constexpr Spelling Spelled[] = {{"ä", "ae", "ae"}, {"ö", "oe", "oe"}, {"ü", "ue", "ue"},
+                                    {"Ä", "Ae", "AE"}, {"Ö", "Oe", "OE"}, {"Ü", "Ue", "UE"},
+                                    {"ß", "ss", "SS"}};
+    // The decoded line is valid UTF-8: a character runs to the next byte that starts one.
+    std::vector<std::string_view> characters;
     for (std::size_t i = 0; i < name.size();) {
-      // The decoded line is valid UTF-8: a character runs to the next byte that starts one.
       std::size_t end = i + 1;
       while (end < name.size() && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) ++end;
-      const std::string_view character(name.data() + i, end - i);
+      characters.emplace_back(name.data() + i, end - i);
       i = end;
-      std::string_view text = character.size() == 1 ? character : "\x81";
-      for (const auto& [letter, spelling] : Spelled) {
-        if (character == letter) text = spelling;
-      }
-      spelled = spelled || text.size() == 2;
-      expected += text;
     }
-    if (spelled) {
-      for (char& c : expected) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    // Latin-1's letters, from their two UTF-8 bytes (C3 80 to C3 BF: U+00C0 to U+00FF): capitals
+    // A to Z and U+00C0 to U+00DE but ×, small letters a to z and U+00DF to U+00FF but ÷. A name
+    // of capitals has one and no small letter; ß, which has no capital in use, does not count.
+    bool capital = false, small = false;
+    for (const std::string_view c : characters) {
+      if (c == "ß") continue;
+      const int code = c.size() == 1 ? static_cast<unsigned char>(c[0])
+                       : c.size() == 2 && static_cast<unsigned char>(c[0]) == 0xC3
+                           ? 0xC0 + (static_cast<unsigned char>(c[1]) & 0x3F)
+                           : 0;
+      capital =
+          capital || (code >= 'A' && code <= 'Z') || (code >= 0xC0 && code <= 0xDE && code != 0xD7);
+      small = small || (code >= 'a' && code <= 'z') || (code >= 0xDF && code != 0xF7);
+    }
+    const bool inCapitals = capital && !small;
+    std::string expected;
+    for (const std::string_view c : characters) {
+      std::string_view text = c.size() == 1 ? c : "\x81";
+      for (const Spelling& s : Spelled) {
+        if (c == s.letter) text = inCapitals ? s.inCapitals : s.spelling;
       }
+      expected += text;
     }
     expected.resize(8, ' ');
     for (char& c : expected) {

@@ -57,6 +57,11 @@ class ChannelSender {
     const TransferEnd end = WriteConfirmed(held, [&](HeldChannel& h) -> std::optional<WritePlan> {
       for (after = AfterSend(h, rows, keeping_); !after.Settled();
            after = AfterSend(h, rows, keeping_)) {
+        // The rule asks only for bytes not known yet; asked again, it would never settle.
+        if ((after.needed & ~h.known).none()) {
+          readEnd_ = TransferEnd::ProgramError;
+          return std::nullopt;
+        }
         if (ReadHeld(n, h, after.needed) != TransferEnd::Done) return std::nullopt;
       }
       return memory_.PlanSend(n, after);

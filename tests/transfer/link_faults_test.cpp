@@ -58,18 +58,27 @@ std::vector<Fault> Faults(bool fast, bool upload, int latency) {
   const int next = std::max(pause, latency) + (fast ? 7 : 2);
   std::vector<Fault> faults;
   for (int frame : {1, 2, 3, 4, 15, 16}) {
-    faults.push_back({"stray before the answer", frame, 2});
-    faults.push_back({"stray after the answer", frame, after});
-    faults.push_back({"stray after the exchange, before the next answer", frame, next});
+    faults.push_back({.what = "stray before the answer", .strayFrame = frame, .strayMs = 2});
+    faults.push_back({.what = "stray after the answer", .strayFrame = frame, .strayMs = after});
+    faults.push_back({.what = "stray after the exchange, before the next answer",
+                      .strayFrame = frame,
+                      .strayMs = next});
   }
-  faults.push_back(
-      {"stray between the two bytes of an answer", 2, latency + 5, RadioFault::Split, 20});
-  if (upload) faults.push_back({"stray after a write's answer", 3, after});
+  faults.push_back({.what = "stray between the two bytes of an answer",
+                    .strayFrame = 2,
+                    .strayMs = latency + 5,
+                    .fault = RadioFault::Split,
+                    .splitMs = 20});
+  if (upload) {
+    faults.push_back({.what = "stray after a write's answer", .strayFrame = 3, .strayMs = after});
+  }
   // A radio slower than the fast mode's guard and the normal mode's pause: a stray byte ahead
   // of a one-byte answer looks like the whole answer, and the radio's own comes later.
   for (int frame : {1, 2, 3, 4, 15}) {
-    faults.push_back({"slow radio, stray before the answer", frame, 10, RadioFault::None, 100, -1,
-                      Fault::Finishes, 70});
+    faults.push_back({.what = "slow radio, stray before the answer",
+                      .strayFrame = frame,
+                      .strayMs = 10,
+                      .latencyMs = 70});
   }
   // A radio that turns slow, with two noise bytes ahead of its first slow answer: taken for
   // that answer, they would shift every later answer by one. The shift is caught, the reads
@@ -78,20 +87,41 @@ std::vector<Fault> Faults(bool fast, bool upload, int latency) {
   // is due, bytes like the memory's (zero, as the map bytes of empty groups): every later answer
   // comes one command late, and their overlapping bytes all agree. The readout's end finds the
   // late answer, and what was read since its last check is read again.
-  faults.push_back({"radio slower than the pause from here, zero bytes when the answer is due", 120,
-                    latency, RadioFault::None, 100, -1, Fault::Finishes, 0, 120, 70, 2, 0x00});
-  for (int frame : {5, 20}) {
-    faults.push_back({"radio slower from here, two noise bytes", frame, 30, RadioFault::None, 100,
-                      -1, Fault::Finishes, 5, frame, 120, 2, 0xEE});
-    faults.push_back({"slow radio slower from here, two zero bytes", frame, 100, RadioFault::None,
-                      100, -1, Fault::Finishes, 60, frame, 200, 2, 0x00});
-  }
-  faults.push_back({"late third byte on every read, within the pause", 0, 0, RadioFault::None, 100,
-                    2, Fault::Ends});
-  faults.push_back({"late third byte on every read, after the pause", 0, 0, RadioFault::None, 100,
-                    fast ? 8 : 54, Fault::Either});
   faults.push_back(
-      {"three bytes to every read", 0, 0, RadioFault::ThreeBytes, 100, -1, Fault::Ends});
+      {.what = "radio slower than the pause from here, zero bytes when the answer is due",
+       .strayFrame = 120,
+       .strayMs = latency,
+       .slowerFrom = 120,
+       .slowerMs = 70,
+       .strayCount = 2,
+       .strayByte = 0x00});
+  for (int frame : {5, 20}) {
+    faults.push_back({.what = "radio slower from here, two noise bytes",
+                      .strayFrame = frame,
+                      .strayMs = 30,
+                      .latencyMs = 5,
+                      .slowerFrom = frame,
+                      .slowerMs = 120,
+                      .strayCount = 2,
+                      .strayByte = 0xEE});
+    faults.push_back({.what = "slow radio slower from here, two zero bytes",
+                      .strayFrame = frame,
+                      .strayMs = 100,
+                      .latencyMs = 60,
+                      .slowerFrom = frame,
+                      .slowerMs = 200,
+                      .strayCount = 2,
+                      .strayByte = 0x00});
+  }
+  faults.push_back({.what = "late third byte on every read, within the pause",
+                    .lateTailMs = 2,
+                    .expect = Fault::Ends});
+  faults.push_back({.what = "late third byte on every read, after the pause",
+                    .lateTailMs = fast ? 8 : 54,
+                    .expect = Fault::Either});
+  faults.push_back({.what = "three bytes to every read",
+                    .fault = RadioFault::ThreeBytes,
+                    .expect = Fault::Ends});
   return faults;
 }
 
