@@ -404,7 +404,8 @@ TEST_F(KeepUncarriedTest, NewRecordsAndSplitsAsARealRadioHoldsThem) {
     SameFrequency,
     OtherFrequency,
     Emptied,
-    ClearedFirst
+    ClearedFirst,
+    OldSend
   };
   struct SlotCase {
     const char* what;
@@ -417,6 +418,8 @@ TEST_F(KeepUncarriedTest, NewRecordsAndSplitsAsARealRadioHoldsThem) {
       {"in use at another frequency", Slot::OtherFrequency, RecordWrite::Whole},
       {"emptied before (filled, not in use)", Slot::Emptied, RecordWrite::Whole},
       {"in use, cleared by an earlier row", Slot::ClearedFirst, RecordWrite::Whole},
+      // An earlier send wrote a split in the sub-band as duplex code 00 with is_duplex set.
+      {"in use, an old send's split", Slot::OldSend, RecordWrite::InPlace},
   };
   struct RowCase {
     const char* what;
@@ -447,6 +450,10 @@ TEST_F(KeepUncarriedTest, NewRecordsAndSplitsAsARealRadioHoldsThem) {
         if (s.slot != Slot::NeverUsed && s.slot != Slot::OtherFrequency)
           for (int k = 12; k < 16; ++k) held[static_cast<std::size_t>(k)] = image[k];
         if (s.slot == Slot::OtherFrequency) StoreBig32(held, 12, 14560000);
+        if (s.slot == Slot::OldSend) {
+          rf::DuplexCode.Set(held, duplex_code::Simplex);
+          StoreBig32(held, 16, 14412500);
+        }
         fakes::PutChannel(radio, Channel, held);
         const std::uint8_t bit = 1 << ChannelUsedLocation(Channel).bit;
         if (s.slot == Slot::NeverUsed || s.slot == Slot::RecordBehindClearBits ||
