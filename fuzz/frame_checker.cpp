@@ -158,9 +158,13 @@ Record KeptOnWrite(const Record& held, const Record& row) {
   const bool heldShowsNone = (held[0] & 0x40) != 0 || std::memcmp(&held[20], "        ", 8) == 0;
   const bool label = (row[0] & 0x40) == 0 || !heldShowsNone;
   std::array<int, 28> fromRow{};
-  fromRow[0] = 0x87 | (label ? 0x40 : 0);          // n mark, mode; bits 5-3 stay
-  fromRow[1] = 0xC8 | (duplexChanged ? 0x20 : 0);  // duplex, FM narrow; band, CW/DIG narrow stay
-  fromRow[2] = 0x80;                               // s mark; IPO, ATT and the unnamed bits stay
+  fromRow[0] = 0x87 | (label ? 0x40 : 0);  // n mark, mode; bits 5-3 stay
+  // is_duplex (byte 1 bit 5) is the row's when the duplex changes, or when the radio's pair is
+  // one no real record holds: a shift without the bit, simplex with it.
+  const bool heldShift = duplexWas == 1 || duplexWas == 2;
+  const bool oddPair = duplexWas != 3 && ((held[1] & 0x20) != 0) != heldShift;
+  fromRow[1] = 0xC8 | (duplexChanged || oddPair ? 0x20 : 0);  // band, CW/DIG narrow stay
+  fromRow[2] = 0x80;  // s mark; IPO, ATT and the unnamed bits stay
   fromRow[5] = split ? 0x3F : 0;
   for (int k = 12; k < 16; ++k) fromRow[static_cast<std::size_t>(k)] = 0xFF;
   for (int k = 16; k < 20; ++k)

@@ -19,6 +19,9 @@ bool ShowsNoLabel(const ChannelRecord& record) {
 // Which of the conditional rules take the row's value in an edit in place.
 struct Choices {
   bool duplexChanged = false;
+  // is_duplex is the row's: the duplex changes, or the radio holds a pair no real record shows
+  // (a shift without the bit, or simplex with it, as an older send left bands 0, 4 and 5).
+  bool isDuplexFromRow = false;
   bool sentAsSplit = false;
   bool offsetFromRow = false;
   bool labelFromRow = false;
@@ -29,7 +32,12 @@ struct Choices {
 Choices ChoicesOf(const ChannelRecord& held, const ChannelRecord& sent) {
   Choices c;
   const unsigned sentDuplex = rf::DuplexCode.Get(sent);
-  c.duplexChanged = sentDuplex != rf::DuplexCode.Get(held);
+  const unsigned heldDuplex = rf::DuplexCode.Get(held);
+  c.duplexChanged = sentDuplex != heldDuplex;
+  const bool heldShift = heldDuplex == duplex_code::ShiftDown || heldDuplex == duplex_code::ShiftUp;
+  const bool heldPairOdd =
+      heldDuplex != duplex_code::Split && (rf::IsDuplexFlag.Get(held) == 1) != heldShift;
+  c.isDuplexFromRow = c.duplexChanged || heldPairOdd;
   c.sentAsSplit = sentDuplex == duplex_code::Split;
   // A row without a shift (simplex) keeps the stored offset; a shift in another direction gets
   // the band's default, as a new channel.
@@ -65,7 +73,7 @@ Source SourceOf(OnSend rule, RecordWrite write, const Choices& c) {
     case OnSend::Cleared:
       return Source::Held;
     case OnSend::WithDuplex:
-      return c.duplexChanged ? Source::Row : Source::Held;
+      return c.isDuplexFromRow ? Source::Row : Source::Held;
     case OnSend::WithSplit:
       return c.sentAsSplit ? Source::Row : Source::Held;
     case OnSend::WithOffset:

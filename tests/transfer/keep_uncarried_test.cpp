@@ -22,10 +22,11 @@ constexpr const char* Header = "m;s;MNr;Mod;Frequenz;Duplex  ;Mod;Name    ;n\r\n
 constexpr int Channel = 5;
 
 // A record in which every field differs from what the rows below ask for: FM narrow off, USB,
-// shift down with is_duplex clear, band code 3 for 145.5 MHz, 5 MHz offset, a CW split partner
-// in band 3, steps, a cross tone mode, and every bit without a name set.
+// shift down with its is_duplex bit (as every real record holds it), band code 3 for 145.5 MHz,
+// 5 MHz offset, a CW split partner in band 3, steps, a cross tone mode, and every bit without a
+// name set.
 ChannelRecord Held() {
-  ChannelRecord r{0x39, 0x53, 0x7A, 0xAB, 0x15, 0xD3, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0,   0,
+  ChannelRecord r{0x39, 0x73, 0x7A, 0xAB, 0x15, 0xD3, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0,   0,
                   0,    0,    0,    0,    0,    0,    'O',  'L',  'D',  'N',  'A',  'M',  'E', ' '};
   StoreBig32(r, 12, 14550000);
   StoreBig32(r, 16, 500000);
