@@ -258,13 +258,13 @@ def map_bit(memobj, name, n):
     return (getattr(memobj, name)[(n - 1) // 8] >> ((n - 1) % 8)) & 1
 
 
-def sent(before_path, after_path, *specs):
+def sent(before_path, after_path, *changes):
     before, after = open(before_path, "rb").read(), open(after_path, "rb").read()
     us = bytes(before[4:6]) == b"\x1f\x06"
     was, now = (from_bytes(clone_bytes(m, us), us) for m in (before, after))
     channels = {}
-    for spec in specs:
-        n, how = spec.split(":")
+    for change in changes:
+        n, how = change.split(":")
         channels[int(n)] = dict(h.split("=") if "=" in h else (h, "") for h in how.split(","))
     bad = []
     # Nothing outside channel memory changes.
