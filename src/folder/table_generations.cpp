@@ -102,71 +102,61 @@ std::string TableGenerations::FreshName(const std::string& stamp, const char* ma
 
 // A record file whose table is not (or no longer) beside it: kept under a new name of its own,
 // so that the file to take its place does not replace it.
-int TableGenerations::KeepCompanion(const std::string& table, CompanionName companionOf) {
+SystemResult TableGenerations::KeepCompanion(const std::string& table, CompanionName companionOf) {
   const std::string name = companionOf(table);
-  if (!Exists(name)) return 0;
+  if (!Exists(name)) return {};
   const std::string kept = FreshName(ModificationStamp(name), "");
-  if (kept.empty()) return EEXIST;
+  if (kept.empty()) return Failed(EEXIST);
   return folder_.Rename(name, companionOf(kept));
+}
+
+SystemResult TableGenerations::KeepCompanions(const std::string& table) {
+  for (const CompanionName companionOf : Companions) {
+    if (SystemResult kept = KeepCompanion(table, companionOf); !kept) return kept;
+  }
+  return {};
 }
 
 // The table first, then its companions: a companion left behind by a stop in between is kept
 // aside by the next readout, never paired with another table.
-int TableGenerations::MoveTable(const std::string& from, const std::string& to) {
-  if (Exists(to)) return EEXIST;
-  for (const CompanionName companionOf : Companions) {
-    if (const int error = KeepCompanion(to, companionOf); error != 0) return error;
-  }
-  if (const int error = folder_.Rename(from, to); error != 0) return error;
+SystemResult TableGenerations::MoveTable(const std::string& from, const std::string& to) {
+  if (Exists(to)) return Failed(EEXIST);
+  if (SystemResult kept = KeepCompanions(to); !kept) return kept;
+  if (SystemResult moved = folder_.Rename(from, to); !moved) return moved;
   for (const CompanionName companionOf : Companions) {
     if (!Exists(companionOf(from))) continue;
-    if (const int error = folder_.Rename(companionOf(from), companionOf(to)); error != 0)
-      return error;
+    if (SystemResult moved = folder_.Rename(companionOf(from), companionOf(to)); !moved)
+      return moved;
   }
-  return 0;
+  return {};
 }
 
-int TableGenerations::KeepAside(const std::string& name, const char* mark,
-                                const std::string& sameBytesAs, std::string* keptAs) {
+SystemResult TableGenerations::KeepAside(const std::string& name, const char* mark,
+                                         const std::string& sameBytesAs, std::string* keptAs) {
   // A read-only file Windows will not remove is kept like any other.
-  if (BytesKeptElsewhere(name, sameBytesAs) && folder_.Remove(name) == 0) {
-    for (const CompanionName companionOf : Companions) {
-      if (const int error = KeepCompanion(name, companionOf); error != 0) return error;
-    }
-    return 0;
-  }
+  if (BytesKeptElsewhere(name, sameBytesAs) && folder_.Remove(name)) return KeepCompanions(name);
   const std::string kept = FreshName(ModificationStamp(name), mark);
-  if (kept.empty()) return EEXIST;
-  if (const int error = MoveTable(name, kept); error != 0) return error;
+  if (kept.empty()) return Failed(EEXIST);
+  if (SystemResult moved = MoveTable(name, kept); !moved) return moved;
   *keptAs = kept;
-  return 0;
+  return {};
 }
 
-int TableGenerations::MakeWay(PreviousTable previous) {
+SystemResult TableGenerations::MakeWay(PreviousTable previous) {
   const std::string table = TableFileName;
-  if (!Exists(table)) {
-    for (const CompanionName companionOf : Companions) {
-      if (const int error = KeepCompanion(table, companionOf); error != 0) return error;
-    }
-    return 0;
-  }
+  if (!Exists(table)) return KeepCompanions(table);
   switch (previous) {
     case PreviousTable::Table:
       // Moved, never copied or written through: a link moves with its name.
       if (Exists(TableBackupName)) {
-        if (const int error = KeepAside(TableBackupName, "", table, &olderKeptAs_); error != 0)
-          return error;
+        if (SystemResult kept = KeepAside(TableBackupName, "", table, &olderKeptAs_); !kept)
+          return kept;
       }
       return MoveTable(table, TableBackupName);
     case PreviousTable::Leftover:
       // Exactly what the last readout wrote and nobody changed since: it has no backup, so
       // that the backups keep the last complete table and the user's own.
-      if (folder_.Remove(table) == 0) {
-        for (const CompanionName companionOf : Companions) {
-          if (const int error = KeepCompanion(table, companionOf); error != 0) return error;
-        }
-        return 0;
-      }
+      if (folder_.Remove(table)) return KeepCompanions(table);
       break;
     case PreviousTable::Fragment:
       break;

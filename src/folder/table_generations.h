@@ -28,17 +28,18 @@ class TableGenerations {
   using CompanionName = std::string (*)(std::string_view table);
   explicit TableGenerations(FolderChanges& folder) : folder_(folder) {}
 
-  // Moves what stands under the table's name out of the way as above; 0 or the error number.
-  int MakeWay(PreviousTable previous);
+  // Moves what stands under the table's name out of the way as above.
+  SystemResult MakeWay(PreviousTable previous);
   // Where the tables went that MakeWay moved to new names, for the closing box (each sentence
   // on a line of its own); empty when none did.
   std::string MovedNote() const;
 
  private:
-  int KeepAside(const std::string& name, const char* mark, const std::string& sameBytesAs,
-                std::string* keptAs);
-  int MoveTable(const std::string& from, const std::string& to);
-  int KeepCompanion(const std::string& name, CompanionName companionOf);
+  SystemResult KeepAside(const std::string& name, const char* mark, const std::string& sameBytesAs,
+                         std::string* keptAs);
+  SystemResult MoveTable(const std::string& from, const std::string& to);
+  SystemResult KeepCompanion(const std::string& name, CompanionName companionOf);
+  SystemResult KeepCompanions(const std::string& table);
   std::string FreshName(const std::string& stamp, const char* mark) const;
 
   FolderChanges& folder_;

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/expected.h"
+
 namespace kanalkit {
 
 enum class ConsoleStream { Output, Error };
@@ -14,9 +16,9 @@ enum class ConsoleStream { Output, Error };
 // error. On POSIX the bytes as they are. On Windows a console window gets it through the
 // console's wide text calls, so that every letter shows right whatever its code page; a pipe
 // (more, find) gets it in the console's output code page, which the program on the other side
-// reads; a file gets UTF-8. Pipes and files get CR LF line ends there. 0, or the error number
-// of a write that failed.
-int WriteReport(ConsoleStream stream, std::string_view utf8);
+// reads; a file gets UTF-8. Pipes and files get CR LF line ends there. Fails with the error
+// number of a write that failed.
+SystemResult WriteReport(ConsoleStream stream, std::string_view utf8);
 // The same, for a program that has nothing to do about a failed write.
 void PrintToConsole(ConsoleStream stream, std::string_view utf8);
 

@@ -34,42 +34,58 @@ void InputFile::Close() {
   length_ = pos_ = 0;
 }
 
-bool OutputFile::WriteLine(std::string_view text) {
-  if (file_ == nullptr) return false;
+namespace {
+
+// A failure whose number the system did not give (errno left at 0) still fails.
+int ErrnoOr(int fallback) { return errno != 0 ? errno : fallback; }
+
+}  // namespace
+
+void OutputFile::Fail(int errorNumber) {
+  if (!failed_) errorNumber_ = errorNumber;
+  failed_ = true;
+}
+
+SystemResult OutputFile::WriteLine(std::string_view text) {
+  if (file_ == nullptr) return kanalkit::Failed(failed_ ? errorNumber_ : EBADF);
+  errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
       std::fwrite("\r\n", 1, 2, file_) != 2 || std::fflush(file_) != 0) {
-    if (!failed_) errorNumber_ = errno;
-    failed_ = true;
+    Fail(ErrnoOr(EIO));
   }
-  return !failed_;
+  if (failed_) return kanalkit::Failed(errorNumber_);
+  return {};
 }
 
-bool OutputFile::CutTo(std::uint64_t length) {
-  if (file_ == nullptr || failed_) return false;
-  const int error = std::fflush(file_) != 0 ? errno : CutFile(file_, length);
-  if (error != 0) {
-    errorNumber_ = error;
-    failed_ = true;
-  }
-  return !failed_;
+SystemResult OutputFile::CutTo(std::uint64_t length) {
+  if (file_ == nullptr) return kanalkit::Failed(failed_ ? errorNumber_ : EBADF);
+  if (failed_) return kanalkit::Failed(errorNumber_);
+  errno = 0;
+  SystemResult cut =
+      std::fflush(file_) != 0 ? kanalkit::Failed(ErrnoOr(EIO)) : CutFile(file_, length);
+  if (!cut) Fail(cut.error().number);
+  return cut;
 }
 
-bool OutputFile::Close() {
-  if (file_ == nullptr) return !failed_;
+SystemResult OutputFile::Close() {
+  if (file_ == nullptr) {
+    if (failed_) return kanalkit::Failed(errorNumber_);
+    return {};
+  }
   // On disk before the caller says so: a power cut must not leave a shorter table behind a
   // readout that was reported complete.
   if (!failed_) {
-    const int error = std::fflush(file_) != 0 ? errno : SyncFile(file_);
-    if (error != 0) {
-      errorNumber_ = error;
-      failed_ = true;
-    }
+    errno = 0;
+    const SystemResult synced =
+        std::fflush(file_) != 0 ? kanalkit::Failed(ErrnoOr(EIO)) : SyncFile(file_);
+    if (!synced) Fail(synced.error().number);
   }
-  bool closed = std::fclose(file_) == 0;
-  if (!closed && !failed_) errorNumber_ = errno;
-  bool ok = closed && !failed_;
+  errno = 0;
+  const bool closed = std::fclose(file_) == 0;
+  if (!closed && !failed_) errorNumber_ = ErrnoOr(EIO);
   file_ = nullptr;
-  return ok;
+  if (!closed || failed_) return kanalkit::Failed(errorNumber_);
+  return {};
 }
 
 std::string TemporaryNameBeside(const std::string& path, std::minstd_rand& random) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/expected.h"
 #include "text/byte_source.h"
 
 namespace kanalkit {
@@ -43,15 +44,15 @@ std::vector<std::string> NamesInWorkingFolder();
 
 // Renames within the working directory, replacing a name "to" that exists (a link there is
 // replaced, not followed). A link moves with its name; nothing is opened or written, and in
-// one folder it cannot run out of space. 0 on success, else the error number.
-[[nodiscard]] int RenameName(const std::string& from, const std::string& to);
-// Removes the name; for a link the link itself, never its target. 0 or the error number.
-[[nodiscard]] int RemoveName(const std::string& path);
+// one folder it cannot run out of space.
+SystemResult RenameName(const std::string& from, const std::string& to);
+// Removes the name; for a link the link itself, never its target.
+SystemResult RemoveName(const std::string& path);
 // Replaces the file with the content at once: written to a new temporary file beside it, put
 // on disk, then renamed over it. Whatever the name was (a link, a pipe, a hard link to a
 // user's file) nothing is written through it. On a failure the temporary file is removed and
-// the target is as before. 0 on success, else the error number.
-[[nodiscard]] int WriteFileAtomically(const std::string& path, std::string_view content);
+// the target is as before.
+SystemResult WriteFileAtomically(const std::string& path, std::string_view content);
 
 // A file read in blocks: memory stays small whatever the file's size.
 class InputFile : public ByteSource {
@@ -62,13 +63,12 @@ class InputFile : public ByteSource {
   ~InputFile() override { Close(); }
 
   // Opens a plain file, also through a link. Anything else is refused without waiting (a
-  // pipe swapped in after a check included) with ErrorNotPlainFile; errno and ErrorNumber()
-  // tell why it failed.
-  bool Open(const std::string& path);
+  // pipe swapped in after a check included) with ErrorNotPlainFile.
+  SystemResult Open(const std::string& path);
   bool IsOpen() const { return descriptor_ >= 0; }
   int Next() override;
   void Close();
-  // The error number of the failed open or read, 0 if none.
+  // The error number of a failed read, which Next() reports as the end; 0 if none.
   int ErrorNumber() const { return errorNumber_; }
 
  private:
@@ -84,28 +84,31 @@ class OutputFile {
   OutputFile() = default;
   OutputFile(const OutputFile&) = delete;
   OutputFile& operator=(const OutputFile&) = delete;
-  ~OutputFile() { Close(); }
+  ~OutputFile() { (void)Close(); }
 
   // Creates a new plain file that must not exist yet: an existing name of any kind (a file, a
   // link, even a dangling one, a pipe) fails with EEXIST, so nothing is written through it.
-  // On failure, error holds the reason and ErrorNumber() the error number.
-  bool CreateNew(const std::string& path, std::string* error = nullptr);
+  SystemResult CreateNew(const std::string& path);
   bool IsOpen() const { return file_ != nullptr; }
   // Writes the text and CR LF; the line is on disk when the call returns, so that a program
   // ended in the middle of a transfer leaves every completed line in the file.
-  bool WriteLine(std::string_view text);
-  // Cuts the file to its first length bytes, for lines written that have to go again; false
-  // when that failed (ErrorNumber says why; nothing more is written then).
-  bool CutTo(std::uint64_t length);
-  // Puts the file on disk and closes it; false when a write, that or the close failed (a full
+  // After a failure every call fails with the first failure's error number.
+  SystemResult WriteLine(std::string_view text);
+  // Cuts the file to its first length bytes, for lines written that have to go again; nothing
+  // more is written after a failure.
+  SystemResult CutTo(std::uint64_t length);
+  // Puts the file on disk and closes it; fails when a write, that or the close failed (a full
   // disk shows here).
-  bool Close();
-  // The system's error number of the first failure.
+  SystemResult Close();
+  // The system's error number of the first failure, 0 if none.
   int ErrorNumber() const { return errorNumber_; }
   // A write failed: the file may end in part of a line.
   bool Failed() const { return failed_; }
 
  private:
+  // Keeps the first failure's number; every write after it fails.
+  void Fail(int errorNumber);
+
   std::FILE* file_ = nullptr;
   bool failed_ = false;
   int errorNumber_ = 0;
@@ -117,19 +120,21 @@ class OutputFile {
 class FolderChanges {
  public:
   virtual ~FolderChanges() = default;
-  virtual int Rename(const std::string& from, const std::string& to) {
+  virtual SystemResult Rename(const std::string& from, const std::string& to) {
     return RenameName(from, to);
   }
-  virtual int Remove(const std::string& path) { return RemoveName(path); }
-  virtual int WriteAtomically(const std::string& path, std::string_view content) {
+  virtual SystemResult Remove(const std::string& path) { return RemoveName(path); }
+  virtual SystemResult WriteAtomically(const std::string& path, std::string_view content) {
     return WriteFileAtomically(path, content);
   }
-  virtual bool CreateNew(OutputFile& file, const std::string& path, std::string* error) {
-    return file.CreateNew(path, error);
+  virtual SystemResult CreateNew(OutputFile& file, const std::string& path) {
+    return file.CreateNew(path);
   }
-  virtual bool WriteLine(OutputFile& file, std::string_view text) { return file.WriteLine(text); }
-  virtual bool CutTo(OutputFile& file, std::uint64_t length) { return file.CutTo(length); }
-  virtual bool Close(OutputFile& file) { return file.Close(); }
+  virtual SystemResult WriteLine(OutputFile& file, std::string_view text) {
+    return file.WriteLine(text);
+  }
+  virtual SystemResult CutTo(OutputFile& file, std::uint64_t length) { return file.CutTo(length); }
+  virtual SystemResult Close(OutputFile& file) { return file.Close(); }
 };
 
 // The working folder as the system has it.
@@ -141,5 +146,6 @@ std::string CurrentDirectory();
 // A short German text for a system error number (or ErrorNotPlainFile), for the program's
 // messages: never the system's English text; an unknown number gives "Systemfehler N".
 std::string ErrorReason(int errorNumber);
+inline std::string ErrorReason(SystemError error) { return ErrorReason(error.number); }
 
 }  // namespace kanalkit

@@ -9,17 +9,19 @@
 #include <random>
 #include <string>
 
+#include "base/expected.h"
+
 namespace kanalkit {
 
 // Bytes read into the buffer, 0 at the end, negative with errno on an error.
 long ReadBlock(int descriptor, unsigned char* buffer, std::size_t size);
 void CloseDescriptor(int descriptor);
 
-// Puts what the open file holds on disk; 0 or the error number.
-int SyncFile(std::FILE* file);
+// Puts what the open file holds on disk.
+SystemResult SyncFile(std::FILE* file);
 // Cuts the open file (written through nothing but the stream, flushed) to its first length
-// bytes; the next write goes there. 0 or the error number.
-int CutFile(std::FILE* file, std::uint64_t length);
+// bytes; the next write goes there.
+SystemResult CutFile(std::FILE* file, std::uint64_t length);
 // The time of the name's last change (a link's own); false when there is none.
 bool LastChangeTime(const std::string& path, std::time_t* time);
 // The local time of a moment, as the C library's localtime gives it.

@@ -69,11 +69,11 @@ FrameResult ApplyFrame(MemoryImage& image, const Frame& frame, ReadAnswer readAn
 ImageFile LoadImage(const std::string& path, MemoryImage& image, std::string& error) {
   image.fill(0);
   InputFile in;
-  if (!in.Open(path)) {
-    if (in.ErrorNumber() == ENOENT) return ImageFile::Missing;
+  if (const SystemResult opened = in.Open(path); !opened) {
+    const int failure = opened.error().number;
+    if (failure == ENOENT) return ImageFile::Missing;
     error = "cannot open image " + path + ": " +
-            (in.ErrorNumber() == ErrorNotPlainFile ? "not a plain file"
-                                                   : std::strerror(in.ErrorNumber()));
+            (failure == ErrorNotPlainFile ? "not a plain file" : std::strerror(failure));
     return ImageFile::Refused;
   }
   // Read to the end or one byte past a memory, so that a longer file is never taken for one.
@@ -92,8 +92,8 @@ ImageFile LoadImage(const std::string& path, MemoryImage& image, std::string& er
 
 bool SaveImage(const std::string& path, const MemoryImage& image, std::string& error) {
   const std::string_view bytes(reinterpret_cast<const char*>(image.data()), ImageSize);
-  if (const int failure = WriteFileAtomically(path, bytes); failure != 0) {
-    error = "cannot save image " + path + ": " + std::strerror(failure);
+  if (const SystemResult saved = WriteFileAtomically(path, bytes); !saved) {
+    error = "cannot save image " + path + ": " + std::strerror(saved.error().number);
     return false;
   }
   return true;

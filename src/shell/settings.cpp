@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/files.h"
+#include "table/text_rules.h"
 #include "text/bounded_line_reader.h"
 #include "text/cp1252.h"
-#include "table/text_rules.h"
 
 namespace kanalkit {
 
@@ -75,8 +75,8 @@ void SaveSettings(const Settings& settings, Window& window) {
                               "\r\nCOM:" + std::to_string(settings.port.Number()) +
                               "\r\nCAT:" + std::to_string(BaudRate(settings.speed)) + "\r\n";
   // A new file renamed over the old one: never half-written, never written through a link.
-  if (const int error = WriteFileAtomically(SettingsFileName, content); error != 0) {
-    ReportUnsaved(window, ErrorReason(error));
+  if (const SystemResult saved = WriteFileAtomically(SettingsFileName, content); !saved) {
+    ReportUnsaved(window, ErrorReason(saved.error()));
   }
 }
 

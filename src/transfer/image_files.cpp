@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "platform/files.h"
-#include "text/cp1252.h"
 #include "table/table_format.h"
+#include "text/cp1252.h"
 
 namespace kanalkit {
 
@@ -12,9 +12,10 @@ std::string BackupImageName() { return ImageFileNameOf(TableFileName); }
 
 std::string WriteImageFile(const ChirpImage& image) {
   const std::string name = BackupImageName();
-  const int error = WriteFileAtomically(name, EncodeChirpImage(image));
-  if (error == 0) return {};
-  return name + " (das Abbild für CHIRP) kann nicht geschrieben werden: " + ErrorReason(error) +
+  const SystemResult written = WriteFileAtomically(name, EncodeChirpImage(image));
+  if (written) return {};
+  return name +
+         " (das Abbild für CHIRP) kann nicht geschrieben werden: " + ErrorReason(written.error()) +
          "\nDie Tabelle ist vollständig.";
 }
 
@@ -33,8 +34,8 @@ std::string ReadImageFile(const std::string& path, ChirpImage& image) {
   std::string reason;
   if (!FileExists(path)) {
     reason = ErrorReason(ENOENT);
-  } else if (!file.Open(path)) {
-    reason = ErrorReason(file.ErrorNumber());
+  } else if (const SystemResult opened = file.Open(path); !opened) {
+    reason = ErrorReason(opened.error());
   } else {
     std::string bytes;
     for (int byte = file.Next(); byte >= 0 && bytes.size() <= MaxImageFileLength;

@@ -11,11 +11,11 @@ std::string WriteRecordFile(ChannelMemoryImage image, const TableFingerprint& ta
   image.tableChecksum = table.Checksum();
   // The atomic write never writes through the name (a link, a pipe, another's hard link) and
   // leaves the old file whole on a failure; the old one spoke of the table moved to the backup.
-  const int error = WriteFileAtomically(RecordFileName, EncodeRecordFile(image));
-  if (error == 0) return {};
+  const SystemResult written = WriteFileAtomically(RecordFileName, EncodeRecordFile(image));
+  if (written) return {};
   return std::string(RecordFileName) +
          " (die gelesenen Bytes für --restore) kann nicht geschrieben werden: " +
-         ErrorReason(error) + "\nDie Tabelle ist vollständig.";
+         ErrorReason(written.error()) + "\nDie Tabelle ist vollständig.";
 }
 
 std::string ReadRecordFile(const std::string& path, ChannelMemoryImage& image) {
@@ -23,8 +23,8 @@ std::string ReadRecordFile(const std::string& path, ChannelMemoryImage& image) {
   std::string reason;
   if (!FileExists(path)) {
     reason = ErrorReason(ENOENT);
-  } else if (!file.Open(path)) {
-    reason = ErrorReason(file.ErrorNumber());
+  } else if (const SystemResult opened = file.Open(path); !opened) {
+    reason = ErrorReason(opened.error());
   } else {
     std::string problem;
     std::optional<ChannelMemoryImage> read = DecodeRecordFile(file, problem);

@@ -58,20 +58,21 @@ std::string TableFile::Create() {
       kind == NameKind::Missing ? PreviousTable::Table : ClassifyTable(kind);
   // On disk before anything moves: however this readout ends, the next one knows that what it
   // leaves under the table's name is no table of the user's.
-  if (const int error = folder_.WriteAtomically(
+  if (const SystemResult written = folder_.WriteAtomically(
           UnfinishedRecordName, UnderWayRecordText(NameIdentity(fileName), previous));
-      error != 0) {
+      !written) {
     return std::string("Das Lesen beginnt nicht: ") + UnfinishedRecordName +
-           " kann nicht geschrieben werden: " + ErrorReason(error) +
-           ".\nKeine Tabelle wurde verschoben oder verändert. " + WhatToDo(error);
+           " kann nicht geschrieben werden: " + ErrorReason(written.error()) +
+           ".\nKeine Tabelle wurde verschoben oder verändert. " + WhatToDo(written.error().number);
   }
-  if (const int error = generations_.MakeWay(previous); error != 0) {
+  if (const SystemResult made = generations_.MakeWay(previous); !made) {
     return "Die alte Tabelle " + fileName + " kann nicht nach " + TableBackupName +
-           " gesichert werden: " + ErrorReason(error) +
-           ".\nEs wurde nichts gelesen; keine Tabelle ist verloren. " + WhatToDo(error);
+           " gesichert werden: " + ErrorReason(made.error()) +
+           ".\nEs wurde nichts gelesen; keine Tabelle ist verloren. " +
+           WhatToDo(made.error().number);
   }
-  std::string reason;
-  if (!folder_.CreateNew(file_, fileName, &reason)) return TableProblem("angelegt werden", reason);
+  if (const SystemResult created = folder_.CreateNew(file_, fileName); !created)
+    return TableProblem("angelegt werden", ErrorReason(created.error()));
   written_ = TableFingerprint{};
   lineEnds_.clear();
   return {};
@@ -101,7 +102,7 @@ std::string TableFile::Problem() const {
 bool TableFile::Close(bool complete) {
   if (!file_.IsOpen()) return true;
   const bool failed = file_.Failed();
-  const bool closed = folder_.Close(file_);
+  const bool closed = folder_.Close(file_).has_value();
   if (complete && closed) {
     // The table is on disk: only now may the record that a readout is under way go.
     (void)folder_.Remove(UnfinishedRecordName);
@@ -124,8 +125,8 @@ std::string OpenTableSource(const std::string& path, InputFile& file) {
   } else if (!IsRegularFile(path)) {
     // A folder, a device or a pipe is no table, and the last two would never end.
     reason = ErrorReason(ErrorNotPlainFile);
-  } else if (!file.Open(path)) {
-    reason = ErrorReason(errno);
+  } else if (const SystemResult opened = file.Open(path); !opened) {
+    reason = ErrorReason(opened.error());
   }
   if (reason.empty()) return {};
   return "Die Tabelle kann nicht geöffnet werden: " + reason;

@@ -32,6 +32,9 @@ void Put(const fs::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The error number of a failure, 0 for success.
+int ErrorOf(const SystemResult& result) { return result ? 0 : result.error().number; }
+
 // The states a name in the working folder can be in before the program writes it.
 enum class Before { Absent, PlainFile, LinkOut, DanglingLink, HardLink, Fifo, Folder, DeviceLink };
 
@@ -153,9 +156,8 @@ TEST_F(FolderTest, CreateNewMakesAPlainFileOnlyWhereNothingIsYet) {
     if (!Prepare("KANALKIT.CSV", state)) continue;
     const NameKind kindBefore = KindOfName("KANALKIT.CSV");
     OutputFile file;
-    std::string reason;
-    const bool created = file.CreateNew("KANALKIT.CSV", &reason);
-    EXPECT_EQ(created, state == Before::Absent);
+    const SystemResult created = file.CreateNew("KANALKIT.CSV");
+    EXPECT_EQ(created.has_value(), state == Before::Absent);
     if (created) {
       EXPECT_TRUE(file.WriteLine("m;s"));
       EXPECT_TRUE(file.Close());
@@ -163,8 +165,8 @@ TEST_F(FolderTest, CreateNewMakesAPlainFileOnlyWhereNothingIsYet) {
       EXPECT_EQ(KindOfName("KANALKIT.CSV"), NameKind::PlainFile);
     } else {
       // Whatever holds the name is left alone, a pipe included, and nothing waits on it.
+      EXPECT_EQ(ErrorOf(created), EEXIST);
       EXPECT_EQ(file.ErrorNumber(), EEXIST);
-      EXPECT_EQ(reason, ErrorReason(EEXIST));
       EXPECT_FALSE(file.WriteLine("m;s"));
       EXPECT_EQ(KindOfName("KANALKIT.CSV"), kindBefore);
       if (state == Before::PlainFile) {
@@ -180,7 +182,7 @@ TEST_F(FolderTest, WriteFileAtomicallyReplacesTheNameNeverWhatItPointsTo) {
   for (Before state : AllStates) {
     SCOPED_TRACE(Describe(state));
     if (!Prepare("KANALKIT.INI", state)) continue;
-    const int error = WriteFileAtomically("KANALKIT.INI", "KANALKIT.INI\r\nCOM:2\r\n");
+    const int error = ErrorOf(WriteFileAtomically("KANALKIT.INI", "KANALKIT.INI\r\nCOM:2\r\n"));
     if (state == Before::Folder) {
       EXPECT_EQ(error, EISDIR);
       EXPECT_EQ(KindOfName("KANALKIT.INI"), NameKind::Folder);
@@ -201,7 +203,7 @@ TEST_F(FolderTest, WriteFileAtomicallyReplacesTheNameNeverWhatItPointsTo) {
 TEST_F(FolderTest, WriteFileAtomicallyLeavesTheTargetAsItWasWhenTheWriteFails) {
   Put("KANALKIT.INI", "old\r\n");
   if (!fakes::LimitFileSize(8)) GTEST_SKIP() << fakes::MissingOnThisSystem();
-  const int error = WriteFileAtomically("KANALKIT.INI", "KANALKIT.INI\r\nCOM:2\r\n");
+  const int error = ErrorOf(WriteFileAtomically("KANALKIT.INI", "KANALKIT.INI\r\nCOM:2\r\n"));
   fakes::LiftFileSizeLimit();
   EXPECT_EQ(error, EFBIG);
   EXPECT_EQ(Contents("KANALKIT.INI"), "old\r\n");
@@ -216,7 +218,7 @@ TEST_F(FolderTest, RenameMovesTheNameWithWhatItIs) {
     if (!Prepare("KANALKIT.CSV", state)) continue;
     Put("KANALKIT.BAK", "older backup\r\n");
     const NameKind kindBefore = KindOfName("KANALKIT.CSV");
-    const int error = RenameName("KANALKIT.CSV", "KANALKIT.BAK");
+    const int error = ErrorOf(RenameName("KANALKIT.CSV", "KANALKIT.BAK"));
     if (state == Before::Absent) {
       EXPECT_EQ(error, ENOENT);
       EXPECT_EQ(Contents("KANALKIT.BAK"), "older backup\r\n");
@@ -238,7 +240,7 @@ TEST_F(FolderTest, RenameMovesTheNameWithWhatItIs) {
 TEST_F(FolderTest, RenameBetweenTwoHardLinksOfOneFileFreesTheOldName) {
   Put("KANALKIT.CSV", "table\r\n");
   fs::create_hard_link("KANALKIT.CSV", "KANALKIT.BAK");
-  EXPECT_EQ(RenameName("KANALKIT.CSV", "KANALKIT.BAK"), 0);
+  EXPECT_TRUE(RenameName("KANALKIT.CSV", "KANALKIT.BAK"));
   EXPECT_EQ(KindOfName("KANALKIT.CSV"), NameKind::Missing);
   EXPECT_EQ(Contents("KANALKIT.BAK"), "table\r\n");
 }
@@ -248,13 +250,13 @@ TEST_F(FolderTest, RemoveTakesTheNameOnly) {
                        Before::Fifo, Before::DeviceLink}) {
     SCOPED_TRACE(Describe(state));
     if (!Prepare("KANALKIT.CSV", state)) continue;
-    EXPECT_EQ(RemoveName("KANALKIT.CSV"), 0);
+    EXPECT_TRUE(RemoveName("KANALKIT.CSV"));
     EXPECT_EQ(KindOfName("KANALKIT.CSV"), NameKind::Missing);
     ExpectOutsideUntouched();
   }
-  EXPECT_EQ(RemoveName("KANALKIT.CSV"), ENOENT);
+  EXPECT_EQ(ErrorOf(RemoveName("KANALKIT.CSV")), ENOENT);
   fs::create_directory("KANALKIT.CSV");
-  EXPECT_NE(RemoveName("KANALKIT.CSV"), 0);
+  EXPECT_FALSE(RemoveName("KANALKIT.CSV"));
 }
 
 TEST_F(FolderTest, InputFileReadsPlainFilesAlsoThroughALinkAndRefusesTheRestAtOnce) {
@@ -275,17 +277,16 @@ TEST_F(FolderTest, InputFileReadsPlainFilesAlsoThroughALinkAndRefusesTheRestAtOn
     SCOPED_TRACE(Describe(c.state));
     if (!Prepare("KANALKIT.CSV", c.state)) continue;
     InputFile file;
-    const bool opened = file.Open("KANALKIT.CSV");
-    EXPECT_EQ(opened, c.error == 0);
-    EXPECT_EQ(file.ErrorNumber(), c.error);
+    const SystemResult opened = file.Open("KANALKIT.CSV");
+    EXPECT_EQ(ErrorOf(opened), c.error);
     if (opened) {
       const std::string expected = Contents("KANALKIT.CSV");
       std::string got;
       for (int byte = file.Next(); byte >= 0; byte = file.Next()) got += static_cast<char>(byte);
       EXPECT_EQ(got, expected);
       EXPECT_EQ(file.Next(), -1);
+      EXPECT_EQ(file.ErrorNumber(), 0);
     } else {
-      EXPECT_EQ(errno, c.error);
       EXPECT_EQ(file.Next(), -1);
     }
     fs::remove_all("KANALKIT.CSV");
@@ -307,8 +308,8 @@ TEST_F(FolderTest, AFolderOfAnyNameWorksAsTheWorkingFolder) {
   ASSERT_TRUE(table.CreateNew(here + "/KANALKIT.CSV"));
   EXPECT_TRUE(table.WriteLine("m;s"));
   EXPECT_TRUE(table.Close());
-  EXPECT_EQ(WriteFileAtomically("KANALKIT.INI", "KANALKIT.INI\r\n"), 0);
-  EXPECT_EQ(RenameName("KANALKIT.CSV", "KANALKIT.BAK"), 0);
+  EXPECT_TRUE(WriteFileAtomically("KANALKIT.INI", "KANALKIT.INI\r\n"));
+  EXPECT_TRUE(RenameName("KANALKIT.CSV", "KANALKIT.BAK"));
   InputFile backup;
   ASSERT_TRUE(backup.Open(here + "/KANALKIT.BAK"));
   std::string got;
@@ -318,7 +319,7 @@ TEST_F(FolderTest, AFolderOfAnyNameWorksAsTheWorkingFolder) {
   EXPECT_TRUE(FileExists(here + "/KANALKIT.INI"));
   EXPECT_TRUE(IsRegularFile("KANALKIT.INI"));
   EXPECT_EQ(Contents(folder / "KANALKIT.INI"), "KANALKIT.INI\r\n");
-  EXPECT_EQ(RemoveName(here + "/KANALKIT.BAK"), 0);
+  EXPECT_TRUE(RemoveName(here + "/KANALKIT.BAK"));
   EXPECT_EQ(KindOfName("KANALKIT.BAK"), NameKind::Missing);
 }
 

@@ -102,7 +102,7 @@ TEST_F(TableFilesTest, OnlyWhatAnInterruptedReadoutLeftGoesWithoutABackup) {
       {"a link to what an interrupted readout left",
        [] {
          ReadoutLeaves(3, false);
-         ASSERT_EQ(RenameName("KANALKIT.CSV", "MINE.CSV"), 0);
+         ASSERT_TRUE(RenameName("KANALKIT.CSV", "MINE.CSV"));
          ASSERT_TRUE(fakes::MakeSymlink("MINE.CSV", "KANALKIT.CSV"));
        },
        Then::Backup, true},
@@ -312,36 +312,35 @@ class CaseFolder : public FolderChanges {
   int recordsLeft = -1;  // record writes that succeed; later ones fail, the disk is full
   int refuse = 0;        // every change fails with this error: the folder is read-only
 
-  int Rename(const std::string& from, const std::string& to) override {
+  SystemResult Rename(const std::string& from, const std::string& to) override {
     Change();
-    return refuse != 0 ? refuse : FolderChanges::Rename(from, to);
+    if (refuse != 0) return Failed(refuse);
+    return FolderChanges::Rename(from, to);
   }
-  int Remove(const std::string& path) override {
+  SystemResult Remove(const std::string& path) override {
     Change();
-    return refuse != 0 ? refuse : FolderChanges::Remove(path);
+    if (refuse != 0) return Failed(refuse);
+    return FolderChanges::Remove(path);
   }
-  int WriteAtomically(const std::string& path, std::string_view content) override {
+  SystemResult WriteAtomically(const std::string& path, std::string_view content) override {
     Change();
-    if (refuse != 0) return refuse;
-    if (recordsLeft == 0) return ENOSPC;
+    if (refuse != 0) return Failed(refuse);
+    if (recordsLeft == 0) return Failed(ENOSPC);
     if (recordsLeft > 0) --recordsLeft;
     return FolderChanges::WriteAtomically(path, content);
   }
-  bool CreateNew(OutputFile& file, const std::string& path, std::string* error) override {
+  SystemResult CreateNew(OutputFile& file, const std::string& path) override {
     Change();
-    if (refuse != 0) {
-      *error = ErrorReason(refuse);
-      return false;
-    }
-    return FolderChanges::CreateNew(file, path, error);
+    if (refuse != 0) return Failed(refuse);
+    return FolderChanges::CreateNew(file, path);
   }
-  bool WriteLine(OutputFile& file, std::string_view text) override {
+  SystemResult WriteLine(OutputFile& file, std::string_view text) override {
     Change();
     if (linesLeft == 0) throw Killed{};
     if (linesLeft > 0) --linesLeft;
     return FolderChanges::WriteLine(file, text);
   }
-  bool Close(OutputFile& file) override {
+  SystemResult Close(OutputFile& file) override {
     Change();
     return FolderChanges::Close(file);
   }
@@ -443,7 +442,7 @@ bool Readout(const Ending& ending, History& history) {
         history.lastComplete = text;
         // The readout's record file, as a complete readout leaves it beside its table.
         const std::string record = "MEM of readout " + std::to_string(serial);
-        if (WriteFileAtomically("KANALKIT.MEM", record) == 0) history.kept.push_back(record);
+        if (WriteFileAtomically("KANALKIT.MEM", record)) history.kept.push_back(record);
       }
     }
   } catch (const Killed&) {

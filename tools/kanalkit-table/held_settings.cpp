@@ -141,8 +141,8 @@ namespace kanalkit {
 std::optional<ChannelMemoryImage> ReadRecordFile(const std::string& path, std::string& problem) {
   InputFile file;
   std::optional<ChannelMemoryImage> memory;
-  if (!file.Open(path)) {
-    problem = ErrorReason(file.ErrorNumber());
+  if (const SystemResult opened = file.Open(path); !opened) {
+    problem = ErrorReason(opened.error());
     return memory;
   }
   memory = DecodeRecordFile(file, problem);

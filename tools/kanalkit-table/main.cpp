@@ -19,9 +19,9 @@
 #include "platform/files.h"
 #include "platform/text_columns.h"
 #include "report.h"
-#include "text/cp1252.h"
 #include "table_check.h"
 #include "table_diff.h"
+#include "text/cp1252.h"
 
 namespace kanalkit {
 namespace {
@@ -135,7 +135,7 @@ constexpr const char* ToChirpHelp =
 // Messages and reports go out through WriteReport: right in a console window on Windows, UTF-8
 // when redirected.
 void Print(std::FILE* to, std::string_view text) {
-  WriteReport(to == stderr ? ConsoleStream::Error : ConsoleStream::Output, text);
+  (void)WriteReport(to == stderr ? ConsoleStream::Error : ConsoleStream::Output, text);
 }
 
 int Usage(const std::string& problem) {
@@ -149,8 +149,8 @@ std::string Reason(int errorNumber) { return ErrorReason(errorNumber); }
 // Every command's report goes to standard output; one that could not be written all is a
 // failure of the command, never a silent success.
 int ReportWritten(ReportSink& out, int status) {
-  if (const int error = out.Finish(); error != 0) {
-    Print(stderr, "kanalkit-table: Standardausgabe: " + Reason(error) + "\n");
+  if (const SystemResult finished = out.Finish(); !finished) {
+    Print(stderr, "kanalkit-table: Standardausgabe: " + Reason(finished.error().number) + "\n");
     return ExitNoFile;
   }
   return status;
@@ -170,9 +170,10 @@ std::string Stem(const std::string& path) {
 
 // Opens a plain file for reading; a device or a folder read as a list would never end.
 bool OpenInput(const std::string& path, InputFile& file) {
-  if (file.Open(path)) return true;
+  const SystemResult opened = file.Open(path);
+  if (opened) return true;
   Print(stderr, "kanalkit-table: " + path +
-                    ": kann nicht gelesen werden: " + Reason(file.ErrorNumber()) + "\n");
+                    ": kann nicht gelesen werden: " + Reason(opened.error().number) + "\n");
   return false;
 }
 
@@ -190,8 +191,8 @@ bool WriteBeside(const std::string& target, const std::string& input, const std:
       return false;
     }
   }
-  if (const int failure = WriteFileAtomically(target, text); failure != 0) {
-    error = Reason(failure);
+  if (const SystemResult written = WriteFileAtomically(target, text); !written) {
+    error = Reason(written.error().number);
     return false;
   }
   return true;
@@ -352,7 +353,7 @@ int RunConversion(const Arguments& args) {
     return ReportWritten(out, ExitNoFile);
   }
   // A report that did not reach its reader must not be taken for one that said nothing.
-  if (const int error = out.Finish(); error != 0) return ReportWritten(out, ExitNoFile);
+  if (!out.Finish()) return ReportWritten(out, ExitNoFile);
   std::string error;
   if (!WriteBeside(target, path, conversion.output, error)) {
     Print(stderr, "kanalkit-table: " + target + ": " + error + "; nichts geschrieben\n");

@@ -10,9 +10,9 @@
 #include "platform/files.h"
 #include "row_review.h"
 #include "table/chirp_image.h"
-#include "text/cp1252.h"
 #include "table/table_format.h"
 #include "table/text_rules.h"
+#include "text/cp1252.h"
 
 namespace kanalkit {
 
@@ -199,8 +199,8 @@ MemorySide MemorySideOf(const ChannelMemoryImage& records) {
 std::optional<MemorySide> ReadMemorySide(const std::string& path, DiffFileKind kind,
                                          std::string& problem) {
   InputFile file;
-  if (!file.Open(path)) {
-    problem = path + ": kann nicht gelesen werden: " + ErrorReason(file.ErrorNumber());
+  if (const SystemResult opened = file.Open(path); !opened) {
+    problem = path + ": kann nicht gelesen werden: " + ErrorReason(opened.error());
     return std::nullopt;
   }
   std::string reason;

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "text/utf8.h"
 #include "table/text_rules.h"
+#include "text/utf8.h"
 
 namespace kanalkit {
 
@@ -71,20 +71,20 @@ void ReportSink::Write(std::string_view text) {
     *text_ += text;
     return;
   }
-  if (error_ != 0) return;
+  if (!written_) return;
   if (console_) {
-    error_ = WriteReport(*console_, text);
+    written_ = WriteReport(*console_, text);
     return;
   }
   if (std::fwrite(text.data(), 1, text.size(), stream_) != text.size())
-    error_ = errno ? errno : EIO;
+    written_ = Failed(errno ? errno : EIO);
 }
 
-int ReportSink::Finish() {
-  if (stream_ == nullptr) return 0;
-  if (error_ == 0 && (std::fflush(stream_) != 0 || std::ferror(stream_)))
-    error_ = errno ? errno : EIO;
-  return error_;
+SystemResult ReportSink::Finish() {
+  if (stream_ == nullptr) return {};
+  if (written_ && (std::fflush(stream_) != 0 || std::ferror(stream_)))
+    written_ = Failed(errno ? errno : EIO);
+  return written_;
 }
 
 void ReportLines::Say(long line, const std::string& text) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/expected.h"
 #include "codec/record_layout.h"
 #include "platform/console.h"
 
@@ -26,14 +27,14 @@ class ReportSink {
   explicit ReportSink(ConsoleStream stream)
       : stream_(stream == ConsoleStream::Error ? stderr : stdout), console_(stream) {}
   void Write(std::string_view text);
-  // Flushes; 0 when everything written so far arrived, else the error number.
-  int Finish();
+  // Flushes; fails with the error number when not everything written so far arrived.
+  SystemResult Finish();
 
  private:
   std::string* text_ = nullptr;
   std::FILE* stream_ = nullptr;
   std::optional<ConsoleStream> console_;
-  int error_ = 0;
+  SystemResult written_;
 };
 
 class ReportLines {

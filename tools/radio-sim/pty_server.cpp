@@ -197,8 +197,8 @@ bool Simulator::SetUp(std::string& error) {
     // Renamed into place so a waiting script never reads it half written.
     const std::string text = "pid=" + std::to_string(static_cast<long>(getpid())) +
                              "\nslave=" + slavePath_ + "\nlink=" + linkPath_ + "\n";
-    if (const int failure = WriteFileAtomically(options_.readyFile, text); failure != 0) {
-      errno = failure;
+    if (const SystemResult written = WriteFileAtomically(options_.readyFile, text); !written) {
+      errno = written.error().number;
       error = ErrnoText("cannot write " + options_.readyFile);
       return false;
     }

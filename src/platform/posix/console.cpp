@@ -12,11 +12,12 @@ void PrintToConsole(ConsoleStream stream, std::string_view utf8) {
   std::fflush(file);
 }
 
-int WriteReport(ConsoleStream stream, std::string_view utf8) {
+SystemResult WriteReport(ConsoleStream stream, std::string_view utf8) {
   std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;
   errno = 0;
-  if (std::fwrite(utf8.data(), 1, utf8.size(), file) != utf8.size()) return errno ? errno : EIO;
-  return 0;
+  if (std::fwrite(utf8.data(), 1, utf8.size(), file) != utf8.size())
+    return Failed(errno ? errno : EIO);
+  return {};
 }
 
 void UseBinaryStandardStreams() {}  // POSIX streams never translate line ends

@@ -110,24 +110,32 @@ std::vector<std::string> NamesInWorkingFolder() {
   return names;
 }
 
-int RenameName(const std::string& from, const std::string& to) {
+SystemResult RenameName(const std::string& from, const std::string& to) {
   // Two hard links of one file: rename() would succeed and leave both names, so the new
   // file that is to take the old name's place could not be created.
   if (IsSameFile(from, to, Links::AsNames)) return RemoveName(from);
-  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (::rename(from.c_str(), to.c_str()) != 0) return Failed(errno);
+  return {};
 }
 
-int RemoveName(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : errno; }
+SystemResult RemoveName(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) return Failed(errno);
+  return {};
+}
 
-int SyncFile(std::FILE* file) { return ::fsync(::fileno(file)) == 0 ? 0 : errno; }
+SystemResult SyncFile(std::FILE* file) {
+  if (::fsync(::fileno(file)) != 0) return Failed(errno);
+  return {};
+}
 
-int CutFile(std::FILE* file, std::uint64_t length) {
+SystemResult CutFile(std::FILE* file, std::uint64_t length) {
   const auto at = static_cast<off_t>(length);
-  if (::ftruncate(::fileno(file), at) != 0) return errno;
-  return ::fseeko(file, at, SEEK_SET) == 0 ? 0 : errno;
+  if (::ftruncate(::fileno(file), at) != 0 || ::fseeko(file, at, SEEK_SET) != 0)
+    return Failed(errno);
+  return {};
 }
 
-int WriteFileAtomically(const std::string& path, std::string_view content) {
+SystemResult WriteFileAtomically(const std::string& path, std::string_view content) {
   std::random_device entropy;
   std::minstd_rand random(entropy());
   std::string temporary;
@@ -137,9 +145,9 @@ int WriteFileAtomically(const std::string& path, std::string_view content) {
     temporary = TemporaryNameBeside(path, random);
     descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                         NewFileMode);
-    if (descriptor < 0 && errno != EEXIST) return errno;
+    if (descriptor < 0 && errno != EEXIST) return Failed(errno);
   }
-  if (descriptor < 0) return EEXIST;
+  if (descriptor < 0) return Failed(EEXIST);
 
   int error = WriteAll(descriptor, content);
   if (error == 0 && ::fsync(descriptor) != 0) error = errno;
@@ -147,37 +155,34 @@ int WriteFileAtomically(const std::string& path, std::string_view content) {
   if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temporary.c_str());
-    return error;
+    return Failed(error);
   }
   SyncFolder(FolderOf(path));
-  return 0;
+  return {};
 }
 
-bool InputFile::Open(const std::string& path) {
+SystemResult InputFile::Open(const std::string& path) {
   Close();
   errorNumber_ = 0;
   // Non-blocking, so that a pipe without a writer cannot hold the open; O_NOCTTY, so that a
   // terminal never becomes the program's own.
   const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (descriptor < 0) {
-    errorNumber_ = errno;
-    return false;
-  }
+  if (descriptor < 0) return Failed(errno);
   struct stat status {};
+  int error = 0;
   if (::fstat(descriptor, &status) != 0) {
-    errorNumber_ = errno;
+    error = errno;
   } else if (!S_ISREG(status.st_mode)) {
-    errorNumber_ = ErrorNotPlainFile;
+    error = ErrorNotPlainFile;
   }
-  if (errorNumber_ != 0) {
+  if (error != 0) {
     ::close(descriptor);
-    errno = errorNumber_;
-    return false;
+    return Failed(error);
   }
   const int flags = ::fcntl(descriptor, F_GETFL);
   if (flags >= 0) ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
   descriptor_ = descriptor;
-  return true;
+  return {};
 }
 
 long ReadBlock(int descriptor, unsigned char* buffer, std::size_t size) {
@@ -190,8 +195,8 @@ long ReadBlock(int descriptor, unsigned char* buffer, std::size_t size) {
 
 void CloseDescriptor(int descriptor) { ::close(descriptor); }
 
-bool OutputFile::CreateNew(const std::string& path, std::string* error) {
-  Close();
+SystemResult OutputFile::CreateNew(const std::string& path) {
+  (void)Close();
   failed_ = false;
   errorNumber_ = 0;
   const int descriptor = ::open(
@@ -207,8 +212,8 @@ bool OutputFile::CreateNew(const std::string& path, std::string* error) {
   } else {
     errorNumber_ = errno;
   }
-  if (file_ == nullptr && error != nullptr) *error = ErrorReason(errorNumber_);
-  return file_ != nullptr;
+  if (file_ == nullptr) return kanalkit::Failed(errorNumber_);
+  return {};
 }
 
 std::string CurrentDirectory() {

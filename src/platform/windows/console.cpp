@@ -61,15 +61,17 @@ int ErrorNumberOf(DWORD error) {
 
 }  // namespace
 
-void PrintToConsole(ConsoleStream stream, std::string_view utf8) { WriteReport(stream, utf8); }
+void PrintToConsole(ConsoleStream stream, std::string_view utf8) {
+  (void)WriteReport(stream, utf8);
+}
 
-int WriteReport(ConsoleStream stream, std::string_view utf8) {
+SystemResult WriteReport(ConsoleStream stream, std::string_view utf8) {
   AttachedToParent();  // a GUI program writes to the console of the prompt it came from
   std::FILE* file = stream == ConsoleStream::Error ? stderr : stdout;
   std::fflush(file);  // what the C runtime still holds goes out first
   HANDLE handle =
       GetStdHandle(stream == ConsoleStream::Error ? STD_ERROR_HANDLE : STD_OUTPUT_HANDLE);
-  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return 0;  // nowhere to write
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return {};  // nowhere to write
   DWORD mode = 0;
   if (!GetConsoleMode(handle, &mode)) {
     const std::string bytes =
@@ -79,10 +81,10 @@ int WriteReport(ConsoleStream stream, std::string_view utf8) {
       DWORD written = 0;
       const DWORD count = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - at, 1 << 20));
       if (!WriteFile(handle, bytes.data() + at, count, &written, nullptr) || written == 0)
-        return ErrorNumberOf(GetLastError());
+        return Failed(ErrorNumberOf(GetLastError()));
       at += written;
     }
-    return 0;
+    return {};
   }
   const std::wstring wide = Wide(utf8);
   // In pieces: a console takes only so much at once; a pair of surrogates stays together.
@@ -93,11 +95,11 @@ int WriteReport(ConsoleStream stream, std::string_view utf8) {
     DWORD written = 0;
     if (!WriteConsoleW(handle, wide.data() + at, static_cast<DWORD>(count), &written, nullptr) ||
         written == 0) {
-      return EIO;
+      return Failed(EIO);
     }
     at += written;
   }
-  return 0;
+  return {};
 }
 
 void UseBinaryStandardStreams() {

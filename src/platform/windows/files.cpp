@@ -84,6 +84,12 @@ int ErrnoOf(DWORD error) {
 
 int LastError() { return ErrnoOf(GetLastError()); }
 
+// A result from the C library's number, 0 for success.
+SystemResult ResultOf(int errorNumber) {
+  if (errorNumber != 0) return Failed(errorNumber);
+  return {};
+}
+
 constexpr DWORD ShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // A handle for asking what a name is: the name itself, or what a link leads to.
@@ -240,53 +246,60 @@ std::vector<std::string> NamesInWorkingFolder() {
   return names;
 }
 
-int CutFile(std::FILE* file, std::uint64_t length) {
+SystemResult CutFile(std::FILE* file, std::uint64_t length) {
   const auto at = static_cast<long long>(length);
-  if (const errno_t error = _chsize_s(_fileno(file), at); error != 0) return error;
-  return _fseeki64(file, at, SEEK_SET) == 0 ? 0 : errno;
+  if (const errno_t error = _chsize_s(_fileno(file), at); error != 0) return Failed(error);
+  if (_fseeki64(file, at, SEEK_SET) != 0) return Failed(errno);
+  return {};
 }
 
-int SyncFile(std::FILE* file) {
+SystemResult SyncFile(std::FILE* file) {
   const intptr_t handle = _get_osfhandle(_fileno(file));
-  if (handle == -1) return EBADF;
-  return FlushFileBuffers(reinterpret_cast<HANDLE>(handle)) ? 0 : LastError();
+  if (handle == -1) return Failed(EBADF);
+  if (!FlushFileBuffers(reinterpret_cast<HANDLE>(handle))) return Failed(LastError());
+  return {};
 }
 
-int RenameName(const std::string& from, const std::string& to) {
+SystemResult RenameName(const std::string& from, const std::string& to) {
   const std::wstring source = Wide(from);
   const std::wstring target = Wide(to);
   // Two hard links of one file: the rename would leave both names, so the new file that is to
   // take the old name's place could not be created.
-  if (SameFile(source, target, Links::AsNames)) return source == target ? 0 : RemoveName(from);
+  if (SameFile(source, target, Links::AsNames)) {
+    if (source == target) return {};
+    return RemoveName(from);
+  }
   // A folder never takes the place of a file (Wine's rename would let it, and the file is lost).
   const DWORD attributes = GetFileAttributesW(source.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
       GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    return ENOTDIR;
+    return Failed(ENOTDIR);
   }
-  return ReplaceName(source, target);
+  return ResultOf(ReplaceName(source, target));
 }
 
-int RemoveName(const std::string& path) {
+SystemResult RemoveName(const std::string& path) {
   const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   // A link to a folder (or a junction) is removed as a folder entry; its target stays.
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
       (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return RemoveDirectoryW(wide.c_str()) ? 0 : LastError();
+    if (!RemoveDirectoryW(wide.c_str())) return Failed(LastError());
+    return {};
   }
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    return EISDIR;
+    return Failed(EISDIR);
   }
-  return DeleteFileW(wide.c_str()) ? 0 : LastError();
+  if (!DeleteFileW(wide.c_str())) return Failed(LastError());
+  return {};
 }
 
-int WriteFileAtomically(const std::string& path, std::string_view content) {
+SystemResult WriteFileAtomically(const std::string& path, std::string_view content) {
   // A folder of that name stays; the rename would be refused only as "access denied".
   const DWORD attributes = GetFileAttributesW(Wide(path).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
       !(attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    return EISDIR;
+    return Failed(EISDIR);
   }
   std::random_device entropy;
   std::minstd_rand random(entropy());
@@ -299,52 +312,44 @@ int WriteFileAtomically(const std::string& path, std::string_view content) {
                        FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS &&
         GetLastError() != ERROR_ALREADY_EXISTS) {
-      return LastError();
+      return Failed(LastError());
     }
   }
-  if (file == INVALID_HANDLE_VALUE) return EEXIST;
+  if (file == INVALID_HANDLE_VALUE) return Failed(EEXIST);
 
   int error = WriteAll(file, content);
   if (error == 0 && !FlushFileBuffers(file)) error = LastError();
   if (!CloseHandle(file) && error == 0) error = LastError();
   if (error == 0) error = ReplaceName(temporary, Wide(path));
   if (error != 0) DeleteFileW(temporary.c_str());
-  return error;
+  return ResultOf(error);
 }
 
-bool InputFile::Open(const std::string& path) {
+SystemResult InputFile::Open(const std::string& path) {
   Close();
   errorNumber_ = 0;
   const std::wstring wide = Wide(path);
   const DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    errorNumber_ = ErrorNotPlainFile;
-    errno = errorNumber_;
-    return false;
+    return Failed(ErrorNotPlainFile);
   }
   // Through a link, as on other systems; others may go on writing or renaming the file.
   HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, ShareAll, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) {
-    errorNumber_ = LastError();
-    errno = errorNumber_;
-    return false;
-  }
+  if (file == INVALID_HANDLE_VALUE) return Failed(LastError());
   // A device or a pipe read as a text file might never end.
   if (GetFileType(file) != FILE_TYPE_DISK) {
     CloseHandle(file);
-    errorNumber_ = ErrorNotPlainFile;
-    errno = errorNumber_;
-    return false;
+    return Failed(ErrorNotPlainFile);
   }
   const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(file), _O_RDONLY | _O_BINARY);
   if (descriptor < 0) {
-    errorNumber_ = errno;
+    const int error = errno != 0 ? errno : EMFILE;
     CloseHandle(file);
-    return false;
+    return Failed(error);
   }
   descriptor_ = descriptor;
-  return true;
+  return {};
 }
 
 long ReadBlock(int descriptor, unsigned char* buffer, std::size_t size) {
@@ -353,8 +358,8 @@ long ReadBlock(int descriptor, unsigned char* buffer, std::size_t size) {
 
 void CloseDescriptor(int descriptor) { _close(descriptor); }
 
-bool OutputFile::CreateNew(const std::string& path, std::string* error) {
-  Close();
+SystemResult OutputFile::CreateNew(const std::string& path) {
+  (void)Close();
   failed_ = false;
   errorNumber_ = 0;
   // CREATE_NEW fails on any existing name, a link (even a dangling one) included.
@@ -379,8 +384,8 @@ bool OutputFile::CreateNew(const std::string& path, std::string* error) {
       DeleteFileW(wide.c_str());
     }
   }
-  if (file_ == nullptr && error != nullptr) *error = ErrorReason(errorNumber_);
-  return file_ != nullptr;
+  if (file_ == nullptr) return kanalkit::Failed(errorNumber_);
+  return {};
 }
 
 std::string CurrentDirectory() {
