@@ -65,15 +65,14 @@ TEST(CatLinkThroughSimulator, ReadYieldsTheByteAndTheNextWriteStoresTwoBytes) {
 // The rows a readout writes, kept in memory.
 class LinesSink : public TableSink {
  public:
-  bool WriteLine(std::string_view line) override {
+  Result<> WriteLine(std::string_view line) override {
     lines.emplace_back(line);
-    return true;
+    return {};
   }
-  bool CutBack(std::size_t kept) override {
+  Result<> CutBack(std::size_t kept) override {
     if (kept < lines.size()) lines.resize(kept);
-    return true;
+    return {};
   }
-  std::string Problem() const override { return {}; }
   std::vector<std::string> lines;
 };
 

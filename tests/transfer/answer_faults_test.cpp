@@ -69,15 +69,14 @@ std::string Row(const std::vector<std::string>& fields) {
 // The readout's table, kept in memory: a run per frame and fault must cost no files.
 class LinesSink final : public TableSink {
  public:
-  bool WriteLine(std::string_view line) override {
+  Result<> WriteLine(std::string_view line) override {
     lines.emplace_back(line);
-    return true;
+    return {};
   }
-  bool CutBack(std::size_t kept) override {
+  Result<> CutBack(std::size_t kept) override {
     if (kept < lines.size()) lines.resize(kept);
-    return true;
+    return {};
   }
-  std::string Problem() const override { return {}; }
   std::vector<std::string> lines;
 };
 

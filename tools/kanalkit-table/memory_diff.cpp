@@ -10,9 +10,9 @@
 #include "platform/files.h"
 #include "row_review.h"
 #include "table/chirp_image.h"
-#include "text/cp1252.h"
 #include "table/table_format.h"
 #include "table/text_rules.h"
+#include "text/cp1252.h"
 
 namespace kanalkit {
 
@@ -196,30 +196,26 @@ MemorySide MemorySideOf(const ChannelMemoryImage& records) {
   return side;
 }
 
-std::optional<MemorySide> ReadMemorySide(const std::string& path, DiffFileKind kind,
-                                         std::string& problem) {
+Result<MemorySide> ReadMemorySide(const std::string& path, DiffFileKind kind) {
+  const auto unread = [&path](int error) {
+    return Failed(path + ": kann nicht gelesen werden: " + ErrorReason(error));
+  };
   InputFile file;
-  if (!file.Open(path)) {
-    problem = path + ": kann nicht gelesen werden: " + ErrorReason(file.ErrorNumber());
-    return std::nullopt;
-  }
-  std::string reason;
-  std::optional<MemorySide> side;
+  if (!file.Open(path)) return unread(file.ErrorNumber());
+  Result<MemorySide> side = Failed(std::string());
   if (kind == DiffFileKind::Image) {
     const std::string bytes = ReadAtMost(file, MaxImageFileLength);
-    if (const std::optional<ChirpImage> image = DecodeChirpImage(bytes, reason)) {
+    if (const Result<ChirpImage> image = DecodeChirpImage(bytes)) {
       side = MemorySide{image->Channels(), true};
     } else {
-      reason = "kein CHIRP-Abbild eines FT-857: " + reason;
+      side = Failed(path + ": kein CHIRP-Abbild eines FT-857: " + image.error());
     }
-  } else if (const std::optional<ChannelMemoryImage> records = DecodeRecordFile(file, reason)) {
+  } else if (const Result<ChannelMemoryImage> records = DecodeRecordFile(file)) {
     side = MemorySideOf(*records);
+  } else {
+    side = Failed(path + ": " + records.error());
   }
-  if (file.ErrorNumber() != 0) {
-    problem = path + ": kann nicht gelesen werden: " + ErrorReason(file.ErrorNumber());
-    return std::nullopt;
-  }
-  if (!side) problem = path + ": " + reason;
+  if (file.ErrorNumber() != 0) return unread(file.ErrorNumber());
   return side;
 }
 

@@ -1,0 +1,14 @@
+#include "transfer/file_reading.h"
+
+#include <cerrno>
+
+namespace kanalkit {
+
+Result<> OpenForReading(const std::string& path, InputFile& file) {
+  if (!FileExists(path)) return Failed(ErrorReason(ENOENT));
+  if (!IsRegularFile(path)) return Failed(ErrorReason(ErrorNotPlainFile));
+  if (!file.Open(path)) return Failed(ErrorReason(file.ErrorNumber()));
+  return {};
+}
+
+}  // namespace kanalkit
