@@ -171,12 +171,6 @@ std::vector<std::string> RecordDifferences(const ChannelRecord& x, const Channel
   return out;
 }
 
-std::string Joined(const std::vector<std::string>& parts) {
-  std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-  return text;
-}
-
 }  // namespace
 
 DiffFileKind KindOfDiffFile(const std::string& path) {

@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-#include "text/utf8.h"
 #include "table/text_rules.h"
+#include "text/utf8.h"
 
 namespace kanalkit {
 
@@ -127,6 +127,12 @@ void ReportLines::FoldedWarnings() {
 
 std::string Counted(long n, std::string_view singular, std::string_view plural) {
   return std::to_string(n) + " " + std::string(n == 1 ? singular : plural);
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
 }
 
 std::string ChannelList(const std::bitset<ChannelCount + 1>& channels) {
