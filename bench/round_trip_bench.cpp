@@ -90,9 +90,9 @@ int main(int argc, char** argv) {
     link.SetFast(true);
     if (PrepareLink(link, window, port, [] {}).status != OpenStatus::Ok) return 1;
     TableFile table;
-    if (!table.Create().empty()) return 1;
+    if (!table.Create()) return 1;
     if (ReadAllChannels(link, table, view).end != TransferEnd::Done) return 1;
-    table.Close(true);
+    (void)table.Close(true);
     link.Close();
     std::ifstream in("KANALKIT.CSV", std::ios::binary);
     same.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
       std::exit(1);
     }
     InputFile source;
-    if (!OpenTableSource(table, source).empty()) std::exit(1);
+    if (!OpenTableSource(table, source)) std::exit(1);
     const long before = link.ExchangeCount();
     const double wall0 = bench::Now();
     run.outcome = SendAllChannels(link, source, SurveyTableFile(table), view, rule);

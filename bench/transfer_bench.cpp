@@ -10,8 +10,8 @@
 
 #include "bench_support.h"
 #include "shell/prepare_link.h"
-#include "text/bounded_line_reader.h"
 #include "table/row_plan.h"
+#include "text/bounded_line_reader.h"
 #include "transfer/readout.h"
 #include "transfer/table_files.h"
 #include "transfer/upload.h"
@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
   long before = link.ExchangeCount();
   if (PrepareLink(link, window, port, [] {}).status != OpenStatus::Ok) return 1;
   TableFile tableFile;
-  if (!tableFile.Create().empty()) return 1;
+  if (!tableFile.Create()) return 1;
   if (ReadAllChannels(link, tableFile, view).end != TransferEnd::Done) return 1;
-  tableFile.Close(true);
+  (void)tableFile.Close(true);
   Report("readout", link.ExchangeCount() - before, bench::Now() - wall0, bench::CpuSeconds() - cpu0,
          perExchange, prepareMs);
   link.Close();
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   before = link.ExchangeCount();
   if (PrepareLink(link, window, port, [] {}).status != OpenStatus::Ok) return 1;
   InputFile source;
-  if (!OpenTableSource("FT_BENCH.CSV", source).empty()) return 1;
+  if (!OpenTableSource("FT_BENCH.CSV", source)) return 1;
   if (SendAllChannels(link, source, SurveyTableFile("FT_BENCH.CSV"), view).end != TransferEnd::Done)
     return 1;
   Report("upload", link.ExchangeCount() - before, bench::Now() - wall0, bench::CpuSeconds() - cpu0,

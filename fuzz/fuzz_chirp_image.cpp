@@ -24,17 +24,15 @@ bool MagicAt(std::string_view file, std::size_t at) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view file(reinterpret_cast<const char*>(data), size);
-  std::string problem;
-  const std::optional<ChirpImage> image = DecodeChirpImage(file, problem);
+  const Result<ChirpImage> image = DecodeChirpImage(file);
 
   // A file of one of the two lengths with no trailer where one could begin is always an image.
   if ((size == Short && !MagicAt(file, Short)) || (size == Long && !MagicAt(file, Short)))
-    fuzz::Require(image.has_value(), "a plain image was refused", problem);
+    fuzz::Require(image.has_value(), "a plain image was refused", image ? "" : image.error());
   if (!image) {
-    fuzz::Require(!problem.empty(), "refused without a reason");
+    fuzz::Require(!image.error().empty(), "refused without a reason");
     return 0;
   }
-  fuzz::Require(problem.empty(), "a reason for a file taken", problem);
   const std::size_t length = image->bytes.size();
   fuzz::Require(length == Short || length == Long, "an image of another length",
                 std::to_string(length));
@@ -51,9 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Require(area.At(a) == static_cast<std::uint8_t>(file[static_cast<std::size_t>(a - 0x66)]),
                   "a channel memory byte from the wrong offset", std::to_string(a));
   }
-  std::string again;
-  const std::optional<ChirpImage> back = DecodeChirpImage(EncodeChirpImage(*image), again);
+  const Result<ChirpImage> back = DecodeChirpImage(EncodeChirpImage(*image));
   fuzz::Require(back && back->model == image->model && back->bytes == image->bytes,
-                "what the writer wrote does not read back", again);
+                "what the writer wrote does not read back", back ? "" : back.error());
   return 0;
 }

@@ -48,6 +48,10 @@ class [[nodiscard]] Expected {
   T* operator->() { return &value(); }
   const T* operator->() const { return &value(); }
   const E& error() const { return std::get<1>(state_); }
+  template <class U>
+  T value_or(U&& otherwise) const& {
+    return has_value() ? value() : static_cast<T>(std::forward<U>(otherwise));
+  }
 
  private:
   std::variant<T, E> state_;

@@ -191,8 +191,8 @@ OpenResult Program::OpenLink() {
 ProgramEnd Program::Read() {
   const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) return EndOfOpenFailure(opened, PendingSignal());
-  if (const std::string problem = table_.Create(); !problem.empty())
-    return {{{"", problem, MessageIcon::Stop}}, ExitIncomplete};
+  if (const Result<> created = table_.Create(); !created)
+    return {{{"", created.error(), MessageIcon::Stop}}, ExitIncomplete};
   TransferOutcome outcome;
   {
     Busy busy(busy_);
@@ -209,8 +209,8 @@ ProgramEnd Program::Send() {
   // after a transfer, so that it does not ask for them (or the disclaimer) again.
   if (path.empty()) return {{}, ExitDone, true};
   InputFile file;
-  if (const std::string problem = OpenTableSource(path, file); !problem.empty())
-    return {{{"", problem, MessageIcon::Warning}}, ExitIncomplete, true};
+  if (const Result<> opened = OpenTableSource(path, file); !opened)
+    return {{{"", opened.error(), MessageIcon::Warning}}, ExitIncomplete, true};
   const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) return EndOfOpenFailure(opened, PendingSignal());
   const TableSurvey survey = SurveyTableFile(path);
@@ -241,11 +241,11 @@ ProgramEnd Program::ReadImage() {
   // Nothing is written before the whole image is in: the files of the last readout stay.
   if (outcome.end == TransferEnd::Done) {
     // The table and the record file from the same bytes, as a readout writes them.
-    if (const std::string problem = table_.Create(); !problem.empty())
-      return {{{"", problem, MessageIcon::Stop}}, ExitIncomplete};
+    if (const Result<> created = table_.Create(); !created)
+      return {{{"", created.error(), MessageIcon::Stop}}, ExitIncomplete};
     read_ = backup.image.RecordImage();
     const ChannelArea area = backup.image.Channels();
-    bool written = true;
+    Result<> written;
     auto write = [&](const std::string& line) {
       if (!written) return;
       written = table_.WriteLine(line);
@@ -262,9 +262,9 @@ ProgramEnd Program::ReadImage() {
     }
     if (!written) {
       outcome.end = TransferEnd::FileError;
-      outcome.problem = table_.Problem();
+      outcome.problem = written.error();
     }
-    readoutComplete_ = written;
+    readoutComplete_ = written.has_value();
     image_ = backup.image;
     imageNote_ = ImageNote(backup);
   }
@@ -272,30 +272,28 @@ ProgramEnd Program::ReadImage() {
 }
 
 ProgramEnd Program::RestoreImage() {
-  ChirpImage image;
-  if (const std::string problem = ReadImageFile(options_.restore, image); !problem.empty())
-    return {{{"", problem, MessageIcon::Warning}}, ExitIncomplete, true};
+  const Result<ChirpImage> image = ReadImageFile(options_.restore);
+  if (!image) return {{{"", image.error(), MessageIcon::Warning}}, ExitIncomplete, true};
   const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) return EndOfOpenFailure(opened, PendingSignal());
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = kanalkit::RestoreImage(link_, image, view_);
+    outcome = kanalkit::RestoreImage(link_, *image, view_);
   }
   return EndTransfer(TransferKind::ImageRestore, outcome);
 }
 
 ProgramEnd Program::Restore() {
   if (!IsRecordFile(options_.restore)) return RestoreImage();
-  ChannelMemoryImage image;
-  if (const std::string problem = ReadRecordFile(options_.restore, image); !problem.empty())
-    return {{{"", problem, MessageIcon::Warning}}, ExitIncomplete, true};
+  const Result<ChannelMemoryImage> image = ReadRecordFile(options_.restore);
+  if (!image) return {{{"", image.error(), MessageIcon::Warning}}, ExitIncomplete, true};
   const OpenResult opened = OpenLink();
   if (opened.status != OpenStatus::Ok) return EndOfOpenFailure(opened, PendingSignal());
   TransferOutcome outcome;
   {
     Busy busy(busy_);
-    outcome = RestoreAllChannels(link_, image, view_);
+    outcome = RestoreAllChannels(link_, *image, view_);
   }
   return EndTransfer(TransferKind::Restore, outcome);
 }
@@ -308,9 +306,9 @@ ProgramEnd Program::EndTransfer(TransferKind kind, TransferOutcome outcome) {
   if (readout) outcome = FinishReadout(table_, read_, std::move(outcome));
   // The image last: beside a table that is complete, or not at all.
   if (kind == TransferKind::Backup && outcome.end == TransferEnd::Done && image_) {
-    if (std::string problem = WriteImageFile(*image_); !problem.empty()) {
+    if (const Result<> written = WriteImageFile(*image_); !written) {
       outcome.end = TransferEnd::FileError;
-      outcome.problem = std::move(problem);
+      outcome.problem = written.error();
     }
   }
   TransferFacts facts{.kind = kind,

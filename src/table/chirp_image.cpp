@@ -332,11 +332,9 @@ std::string EncodeChirpImage(const ChirpImage& image) {
   return out + EncodeBase64(TrailerJson(image.model));
 }
 
-std::optional<ChirpImage> DecodeChirpImage(std::string_view file, std::string& problem) {
-  problem.clear();
+Result<ChirpImage> DecodeChirpImage(std::string_view file) {
   if (file.size() > MaxImageFileLength) {
-    problem = "die Datei ist viel zu groß für ein CHIRP-Abbild; " + LengthsText();
-    return std::nullopt;
+    return Failed("die Datei ist viel zu groß für ein CHIRP-Abbild; " + LengthsText());
   }
   // The trailer behind the bytes of one of the two lengths, or no trailer at all. CHIRP cuts at
   // the first magic it finds; the image bytes themselves may hold anything, so only the two
@@ -357,10 +355,9 @@ std::optional<ChirpImage> DecodeChirpImage(std::string_view file, std::string& p
     if (file.size() == UsImageLength) bySize = ImageModel::Us;
   }
   if (!bySize) {
-    problem = "die Datei ist " + std::to_string(file.size()) +
-              " Bytes lang und hat keinen Anhang von CHIRP an der richtigen Stelle; " +
-              LengthsText();
-    return std::nullopt;
+    return Failed("die Datei ist " + std::to_string(file.size()) +
+                  " Bytes lang und hat keinen Anhang von CHIRP an der richtigen Stelle; " +
+                  LengthsText());
   }
   const std::size_t length = ImageLengthOf(*bySize);
   if (trailer) {
@@ -369,15 +366,13 @@ std::optional<ChirpImage> DecodeChirpImage(std::string_view file, std::string& p
     const std::optional<std::map<std::string, std::string>> members =
         json ? JsonMembers(*json).Read() : std::nullopt;
     if (!members) {
-      problem = "der Anhang von CHIRP hinter den " + std::to_string(length) +
-                " Bytes ist beschädigt (kein Base64 einer JSON-Angabe)";
-      return std::nullopt;
+      return Failed("der Anhang von CHIRP hinter den " + std::to_string(length) +
+                    " Bytes ist beschädigt (kein Base64 einer JSON-Angabe)");
     }
     const auto vendor = members->find("vendor");
     const auto model = members->find("model");
     if (vendor == members->end() || model == members->end()) {
-      problem = "der Anhang von CHIRP nennt kein Modell (vendor und model fehlen)";
-      return std::nullopt;
+      return Failed("der Anhang von CHIRP nennt kein Modell (vendor und model fehlen)");
     }
     std::optional<ImageModel> named;
     if (vendor->second == Vendor) {
@@ -386,15 +381,14 @@ std::optional<ChirpImage> DecodeChirpImage(std::string_view file, std::string& p
       }
     }
     if (!named) {
-      problem = "CHIRP hat sie für das Modell " + Quoted(vendor->second + " " + model->second) +
-                " gespeichert, nicht für das FT-857/897";
-      return std::nullopt;
+      return Failed("CHIRP hat sie für das Modell " + Quoted(vendor->second + " " + model->second) +
+                    " gespeichert, nicht für das FT-857/897");
     }
     if (*named != *bySize) {
-      problem = "ihr Anhang nennt das Modell " + Quoted(ImageModelName(*named)) +
-                ", sie hat aber die Länge eines Abbilds des " +
-                std::string(ImageModelName(*bySize)) + " (" + std::to_string(length) + " Bytes)";
-      return std::nullopt;
+      return Failed("ihr Anhang nennt das Modell " + Quoted(ImageModelName(*named)) +
+                    ", sie hat aber die Länge eines Abbilds des " +
+                    std::string(ImageModelName(*bySize)) + " (" + std::to_string(length) +
+                    " Bytes)");
     }
   }
   ChirpImage image;

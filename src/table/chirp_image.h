@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/expected.h"
 #include "codec/channel_area.h"
 #include "table/record_file.h"
 
@@ -84,9 +85,9 @@ std::string EncodeChirpImage(const ChirpImage& image);
 inline constexpr std::size_t MaxImageFileLength = UsImageLength + (1u << 20);
 
 // A file of either length, with or without CHIRP's trailer (the trailer's model decides, and
-// must fit the length), or nothing with the reason (German, UTF-8): another size, another
-// model, a damaged trailer.
-std::optional<ChirpImage> DecodeChirpImage(std::string_view file, std::string& problem);
+// must fit the length), or the reason (German, UTF-8): another size, another model, a damaged
+// trailer.
+Result<ChirpImage> DecodeChirpImage(std::string_view file);
 
 // Base64 (RFC 4648, with padding), for the trailer; exposed for its tests.
 std::string EncodeBase64(std::string_view bytes);

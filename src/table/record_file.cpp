@@ -58,24 +58,21 @@ std::string EncodeRecordFile(const ChannelMemoryImage& image) {
   return out;
 }
 
-std::optional<ChannelMemoryImage> DecodeRecordFile(ByteSource& file, std::string& problem) {
+Result<ChannelMemoryImage> DecodeRecordFile(ByteSource& file) {
   std::string bytes;
   for (int byte = file.Next(); byte >= 0 && bytes.size() <= RecordFileLength; byte = file.Next())
     bytes.push_back(static_cast<char>(byte));
   if (!bytes.starts_with(Magic.substr(0, 12))) {
-    problem = "keine Speicherdatei von kanalkit";
-    return std::nullopt;
+    return Failed("keine Speicherdatei von kanalkit");
   }
   if (bytes.size() > Magic.size() && bytes.starts_with(Magic) &&
       static_cast<unsigned char>(bytes[Magic.size()]) > FormatVersion) {
-    problem = "eine Speicherdatei einer neueren Version von kanalkit";
-    return std::nullopt;
+    return Failed("eine Speicherdatei einer neueren Version von kanalkit");
   }
   if (bytes.size() != RecordFileLength || !bytes.starts_with(Magic) ||
       bytes[Magic.size()] != static_cast<char>(FormatVersion) ||
       GetBig(bytes, ChecksumAt, 4) != Crc32(std::string_view(bytes).substr(0, ChecksumAt))) {
-    problem = "die Speicherdatei ist beschädigt (Länge oder Prüfsumme stimmt nicht)";
-    return std::nullopt;
+    return Failed("die Speicherdatei ist beschädigt (Länge oder Prüfsumme stimmt nicht)");
   }
   ChannelMemoryImage image;
   image.tableLength = GetBig(bytes, 16, 8);

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/expected.h"
 #include "codec/record_layout.h"
 #include "codec/used_map.h"
 #include "platform/files.h"
@@ -54,9 +55,9 @@ struct ChannelMemoryImage {
 
 std::string EncodeRecordFile(const ChannelMemoryImage& image);
 
-// The image, or nothing with the reason (German, UTF-8): not a record file, damaged, or of a
-// newer format. Reads at most one byte beyond the file's length.
-std::optional<ChannelMemoryImage> DecodeRecordFile(ByteSource& file, std::string& problem);
+// The image, or the reason (German, UTF-8): not a record file, damaged, or of a newer format.
+// Reads at most one byte beyond the file's length.
+Result<ChannelMemoryImage> DecodeRecordFile(ByteSource& file);
 
 // True when the table's bytes are exactly those the readout wrote beside the image: an edited
 // table, or one from another readout, is not the image's. Reads at most one byte beyond it.

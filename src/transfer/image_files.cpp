@@ -1,22 +1,20 @@
 #include "transfer/image_files.h"
 
-#include <cerrno>
-
 #include "platform/files.h"
 #include "table/table_format.h"
 #include "text/cp1252.h"
+#include "transfer/file_reading.h"
 
 namespace kanalkit {
 
 std::string BackupImageName() { return ImageFileNameOf(TableFileName); }
 
-std::string WriteImageFile(const ChirpImage& image) {
+Result<> WriteImageFile(const ChirpImage& image) {
   const std::string name = BackupImageName();
   const SystemResult written = WriteFileAtomically(name, EncodeChirpImage(image));
   if (written) return {};
-  return name +
-         " (das Abbild für CHIRP) kann nicht geschrieben werden: " + ErrorReason(written.error()) +
-         "\nDie Tabelle ist vollständig.";
+  return Failed(name + " (das Abbild für CHIRP) kann nicht geschrieben werden: " +
+                ErrorReason(written.error()) + "\nDie Tabelle ist vollständig.");
 }
 
 bool IsRecordFile(const std::string& path) {
@@ -29,32 +27,24 @@ bool IsRecordFile(const std::string& path) {
   return start == "KANALKIT MEM";
 }
 
-std::string ReadImageFile(const std::string& path, ChirpImage& image) {
+Result<ChirpImage> ReadImageFile(const std::string& path) {
+  const auto failure = [&path](const std::string& reason) {
+    return Failed("Die Datei " + path + " kann nicht gelesen werden: " + reason);
+  };
   InputFile file;
-  std::string reason;
-  if (!FileExists(path)) {
-    reason = ErrorReason(ENOENT);
-  } else if (const SystemResult opened = file.Open(path); !opened) {
-    reason = ErrorReason(opened.error());
-  } else {
-    std::string bytes;
-    for (int byte = file.Next(); byte >= 0 && bytes.size() <= MaxImageFileLength;
-         byte = file.Next())
-      bytes.push_back(static_cast<char>(byte));
-    if (file.ErrorNumber() != 0) {
-      reason = ErrorReason(file.ErrorNumber());
-    } else {
-      std::string problem;
-      if (std::optional<ChirpImage> read = DecodeChirpImage(bytes, problem)) {
-        image = *read;
-        return {};
-      }
-      return "Die Datei " + path +
-             " ist weder eine Speicherdatei von kanalkit noch ein CHIRP-Abbild eines FT-857: " +
-             problem + ".\nNichts wurde gesendet.";
-    }
+  if (Result<> opened = OpenForReading(path, file); !opened) return failure(opened.error());
+  std::string bytes;
+  for (int byte = file.Next(); byte >= 0 && bytes.size() <= MaxImageFileLength; byte = file.Next())
+    bytes.push_back(static_cast<char>(byte));
+  if (file.ErrorNumber() != 0) return failure(ErrorReason(file.ErrorNumber()));
+  Result<ChirpImage> image = DecodeChirpImage(bytes);
+  if (!image) {
+    return Failed(
+        "Die Datei " + path +
+        " ist weder eine Speicherdatei von kanalkit noch ein CHIRP-Abbild eines FT-857: " +
+        image.error() + ".\nNichts wurde gesendet.");
   }
-  return "Die Datei " + path + " kann nicht gelesen werden: " + reason;
+  return image;
 }
 
 }  // namespace kanalkit

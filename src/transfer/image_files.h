@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "base/expected.h"
 #include "table/chirp_image.h"
 
 namespace kanalkit {
@@ -12,14 +13,14 @@ namespace kanalkit {
 std::string BackupImageName();
 
 // Writes the backup's image at once or not at all (never through a link, never half written
-// under its name). Empty on success, else the whole message for the user.
-std::string WriteImageFile(const ChirpImage& image);
+// under its name). A failure's reason is the whole message for the user.
+Result<> WriteImageFile(const ChirpImage& image);
 
 // True when the file is to be read as a readout's record file: named *.MEM, or starting as one
 // does. Anything else is taken for a CHIRP image.
 bool IsRecordFile(const std::string& path);
 
-// Reads an image for a restore; empty on success, else the message.
-std::string ReadImageFile(const std::string& path, ChirpImage& image);
+// Reads an image for a restore; a failure's reason is the message.
+Result<ChirpImage> ReadImageFile(const std::string& path);
 
 }  // namespace kanalkit

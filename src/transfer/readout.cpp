@@ -83,9 +83,9 @@ void Readout::ShowProgress(int n, int recordReadsLeft) {
 
 bool Readout::WriteRow(const std::string& row) {
   // A table that silently misses rows would later be sent back as if complete.
-  if (!table_.WriteLine(row)) {
+  if (Result<> written = table_.WriteLine(row); !written) {
     outcome_.end = TransferEnd::FileError;
-    outcome_.problem = table_.Problem();
+    outcome_.problem = written.error();
     return false;
   }
   view_.WriteLine(row);
@@ -132,10 +132,13 @@ MemoryStatus Readout::Confirm() {
 
 bool Readout::CutBackToConfirmed() {
   // The header and the rows confirmed.
-  if (now_.channelsDone != confirmed_.channelsDone &&
-      !table_.CutBack(1 + static_cast<std::size_t>(confirmed_.channelsDone))) {
+  if (now_.channelsDone == confirmed_.channelsDone) {
+    now_ = confirmed_;
+    return true;
+  }
+  if (Result<> cut = table_.CutBack(1 + static_cast<std::size_t>(confirmed_.channelsDone)); !cut) {
     outcome_.end = TransferEnd::FileError;
-    outcome_.problem = table_.Problem();
+    outcome_.problem = cut.error();
     return false;
   }
   now_ = confirmed_;

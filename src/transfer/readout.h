@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/expected.h"
 #include "link/cat_link.h"
 #include "table/record_file.h"
 #include "transfer/transfer_view.h"
@@ -14,15 +15,14 @@
 namespace kanalkit {
 
 // Where the rows go: every line is complete in the file when WriteLine returns.
+// A failure's reason is the whole message for the user.
 class TableSink {
  public:
   virtual ~TableSink() = default;
-  virtual bool WriteLine(std::string_view line) = 0;
+  virtual Result<> WriteLine(std::string_view line) = 0;
   // Keeps only the first lines written: the rows after them came from answers that failed a
-  // later check. False when the file could not be cut (Problem says why).
-  virtual bool CutBack(std::size_t lines) = 0;
-  // After a failed WriteLine or CutBack: the whole message for the user.
-  virtual std::string Problem() const = 0;
+  // later check.
+  virtual Result<> CutBack(std::size_t lines) = 0;
 };
 
 // With read, the map bytes and the records of the channels in use are kept there as they were

@@ -8,9 +8,9 @@ namespace kanalkit {
 
 namespace {
 
-TransferOutcome Failed(TransferOutcome outcome, std::string problem) {
+TransferOutcome FileError(TransferOutcome outcome, const Result<>& failure) {
   outcome.end = TransferEnd::FileError;
-  outcome.problem = std::move(problem);
+  outcome.problem = failure.error();
   return outcome;
 }
 
@@ -19,9 +19,9 @@ TransferOutcome Failed(TransferOutcome outcome, std::string problem) {
 TransferOutcome FinishReadout(TableFile& table, const ChannelMemoryImage& read,
                               TransferOutcome outcome) {
   if (outcome.end != TransferEnd::Done) return outcome;
-  if (!table.Close(true)) return Failed(std::move(outcome), table.Problem());
-  if (std::string problem = WriteRecordFile(read, table.Written()); !problem.empty())
-    return Failed(std::move(outcome), std::move(problem));
+  if (Result<> closed = table.Close(true); !closed) return FileError(std::move(outcome), closed);
+  if (Result<> written = WriteRecordFile(read, table.Written()); !written)
+    return FileError(std::move(outcome), written);
   return outcome;
 }
 

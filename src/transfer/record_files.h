@@ -4,16 +4,17 @@
 
 #include <string>
 
+#include "base/expected.h"
 #include "table/record_file.h"
 #include "table/unfinished_readout.h"
 
 namespace kanalkit {
 
 // Writes KANALKIT.MEM for the table just written (its fingerprint), at once or not at all.
-// Empty on success, else the whole message for the user.
-std::string WriteRecordFile(ChannelMemoryImage image, const TableFingerprint& table);
+// A failure's reason is the whole message for the user.
+Result<> WriteRecordFile(ChannelMemoryImage image, const TableFingerprint& table);
 
-// Reads a record file for a restore; empty on success, else the message.
-std::string ReadRecordFile(const std::string& path, ChannelMemoryImage& image);
+// Reads a record file for a restore; a failure's reason is the message.
+Result<ChannelMemoryImage> ReadRecordFile(const std::string& path);
 
 }  // namespace kanalkit

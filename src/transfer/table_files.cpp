@@ -5,6 +5,7 @@
 #include "table/table_format.h"
 #include "table/table_reading.h"
 #include "table/unfinished_readout.h"
+#include "transfer/file_reading.h"
 
 namespace kanalkit {
 
@@ -38,7 +39,7 @@ std::string WhatToDo(int error) {
 
 }  // namespace
 
-std::string TableFile::Create() {
+Result<> TableFile::Create() {
   const std::string fileName = TableFileName;
   const NameKind kind = KindOfName(fileName);
   switch (kind) {
@@ -47,12 +48,12 @@ std::string TableFile::Create() {
     case NameKind::Link:
       break;
     case NameKind::Folder:
-      return TableProblem("angelegt werden", ErrorReason(EISDIR));
+      return Failed(TableProblem("angelegt werden", ErrorReason(EISDIR)));
     case NameKind::Fifo:
     case NameKind::Device:
     case NameKind::Other:
       // Not a table: nothing to keep, and nothing the program may replace.
-      return TableProblem("angelegt werden", ErrorReason(ErrorNotPlainFile));
+      return Failed(TableProblem("angelegt werden", ErrorReason(ErrorNotPlainFile)));
   }
   const PreviousTable previous =
       kind == NameKind::Missing ? PreviousTable::Table : ClassifyTable(kind);
@@ -61,46 +62,47 @@ std::string TableFile::Create() {
   if (const SystemResult written = folder_.WriteAtomically(
           UnfinishedRecordName, UnderWayRecordText(NameIdentity(fileName), previous));
       !written) {
-    return std::string("Das Lesen beginnt nicht: ") + UnfinishedRecordName +
-           " kann nicht geschrieben werden: " + ErrorReason(written.error()) +
-           ".\nKeine Tabelle wurde verschoben oder verändert. " + WhatToDo(written.error().number);
+    return Failed(std::string("Das Lesen beginnt nicht: ") + UnfinishedRecordName +
+                  " kann nicht geschrieben werden: " + ErrorReason(written.error()) +
+                  ".\nKeine Tabelle wurde verschoben oder verändert. " +
+                  WhatToDo(written.error().number));
   }
   if (const SystemResult made = generations_.MakeWay(previous); !made) {
-    return "Die alte Tabelle " + fileName + " kann nicht nach " + TableBackupName +
-           " gesichert werden: " + ErrorReason(made.error()) +
-           ".\nEs wurde nichts gelesen; keine Tabelle ist verloren. " +
-           WhatToDo(made.error().number);
+    return Failed("Die alte Tabelle " + fileName + " kann nicht nach " + TableBackupName +
+                  " gesichert werden: " + ErrorReason(made.error()) +
+                  ".\nEs wurde nichts gelesen; keine Tabelle ist verloren. " +
+                  WhatToDo(made.error().number));
   }
   if (const SystemResult created = folder_.CreateNew(file_, fileName); !created)
-    return TableProblem("angelegt werden", ErrorReason(created.error()));
+    return Failed(TableProblem("angelegt werden", ErrorReason(created.error())));
   written_ = TableFingerprint{};
   lineEnds_.clear();
   return {};
 }
 
-bool TableFile::WriteLine(std::string_view line) {
-  if (!folder_.WriteLine(file_, line)) return false;
+Result<> TableFile::WriteLine(std::string_view line) {
+  if (!folder_.WriteLine(file_, line)) return Failed(WriteProblem());
   written_.Add(line);
   written_.Add("\r\n");
   lineEnds_.push_back(written_);
-  return true;
+  return {};
 }
 
-bool TableFile::CutBack(std::size_t lines) {
-  if (lines >= lineEnds_.size()) return true;
+Result<> TableFile::CutBack(std::size_t lines) {
+  if (lines >= lineEnds_.size()) return {};
   const TableFingerprint kept = lines == 0 ? TableFingerprint{} : lineEnds_[lines - 1];
-  if (!folder_.CutTo(file_, kept.Length())) return false;
+  if (!folder_.CutTo(file_, kept.Length())) return Failed(WriteProblem());
   written_ = kept;
   lineEnds_.resize(lines);
-  return true;
+  return {};
 }
 
-std::string TableFile::Problem() const {
+std::string TableFile::WriteProblem() const {
   return TableProblem("geschrieben werden", ErrorReason(file_.ErrorNumber()));
 }
 
-bool TableFile::Close(bool complete) {
-  if (!file_.IsOpen()) return true;
+Result<> TableFile::Close(bool complete) {
+  if (!file_.IsOpen()) return {};
   const bool failed = file_.Failed();
   const bool closed = folder_.Close(file_).has_value();
   if (complete && closed) {
@@ -113,23 +115,16 @@ bool TableFile::Close(bool complete) {
   }
   // After a failed write the file may end in part of a line no fingerprint counts: the record
   // of the readout under way stays, so the next readout keeps the file aside, never as a table.
-  return closed;
+  if (!closed) return Failed(WriteProblem());
+  return {};
 }
 
 std::string TableFile::MovedNote() const { return generations_.MovedNote(); }
 
-std::string OpenTableSource(const std::string& path, InputFile& file) {
-  std::string reason;
-  if (!FileExists(path)) {
-    reason = ErrorReason(ENOENT);
-  } else if (!IsRegularFile(path)) {
-    // A folder, a device or a pipe is no table, and the last two would never end.
-    reason = ErrorReason(ErrorNotPlainFile);
-  } else if (const SystemResult opened = file.Open(path); !opened) {
-    reason = ErrorReason(opened.error());
-  }
-  if (reason.empty()) return {};
-  return "Die Tabelle kann nicht geöffnet werden: " + reason;
+Result<> OpenTableSource(const std::string& path, InputFile& file) {
+  if (Result<> opened = OpenForReading(path, file); !opened)
+    return Failed("Die Tabelle kann nicht geöffnet werden: " + opened.error());
+  return {};
 }
 
 long CountLines(const std::string& path) {

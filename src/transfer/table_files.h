@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/expected.h"
 #include "folder/table_generations.h"
 #include "platform/files.h"
 #include "table/deciding_rows.h"
@@ -19,16 +20,15 @@ class TableFile final : public TableSink {
   explicit TableFile(FolderChanges& folder) : folder_(folder) {}
 
   // Writes the record that a readout is under way, makes way for the new table as above, then
-  // creates a new KANALKIT.CSV. Empty on success, else the whole message for the user; without
+  // creates a new KANALKIT.CSV. A failure's reason is the whole message for the user; without
   // the record nothing is moved.
-  std::string Create();
-  bool WriteLine(std::string_view line) override;
-  bool CutBack(std::size_t lines) override;
-  std::string Problem() const override;
-  // False when a write or the close failed. A complete table is put on disk and its record
+  Result<> Create();
+  Result<> WriteLine(std::string_view line) override;
+  Result<> CutBack(std::size_t lines) override;
+  // Fails when a write or the close failed. A complete table is put on disk and its record
   // removed; one that is not gets the record of what it holds, so that the next readout may
   // remove it without a backup.
-  bool Close(bool complete);
+  Result<> Close(bool complete);
   bool IsOpen() const { return file_.IsOpen(); }
   // What the table's bytes are so far.
   const TableFingerprint& Written() const { return written_; }
@@ -37,6 +37,9 @@ class TableFile final : public TableSink {
   std::string MovedNote() const;
 
  private:
+  // Why the last write, cut or close failed.
+  std::string WriteProblem() const;
+
   FolderChanges& folder_;
   TableGenerations generations_{folder_};
   OutputFile file_;
@@ -44,8 +47,8 @@ class TableFile final : public TableSink {
   std::vector<TableFingerprint> lineEnds_;  // written_ after each line
 };
 
-// Opens a table picked for an upload; empty on success, else the message for the user.
-std::string OpenTableSource(const std::string& path, InputFile& file);
+// Opens a table picked for an upload; a failure's reason is the message for the user.
+Result<> OpenTableSource(const std::string& path, InputFile& file);
 
 // Lines in the file as the upload reads them, for the status line; nothing kept.
 long CountLines(const std::string& path);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "fakes/results.h"
 #include "transfer/readout.h"
 #include "transfer/table_files.h"
 #include "transfer/upload.h"
@@ -14,7 +15,7 @@ namespace kanalkit::fakes {
 
 inline TransferOutcome ReadIntoNewTable(CatLink& link, Window& window) {
   TableFile table;
-  EXPECT_EQ(table.Create(), "");
+  EXPECT_EQ(fakes::ReasonOf(table.Create()), "");
   WindowView view(window);
   const TransferOutcome outcome = ReadAllChannels(link, table, view);
   EXPECT_TRUE(table.Close(outcome.end == TransferEnd::Done));
@@ -25,7 +26,7 @@ inline TransferOutcome ReadIntoNewTable(CatLink& link, Window& window) {
 inline TransferOutcome SendTableFile(CatLink& link, Window& window, const std::string& path,
                                      SendRule rule = SendRule::KeepUncarried, bool survey = true) {
   InputFile file;
-  EXPECT_EQ(OpenTableSource(path, file), "");
+  EXPECT_EQ(fakes::ReasonOf(OpenTableSource(path, file)), "");
   WindowView view(window);
   return SendAllChannels(link, file, survey ? SurveyTableFile(path) : TableSurvey{}, view, rule);
 }

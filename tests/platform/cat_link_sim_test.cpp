@@ -8,6 +8,7 @@
 
 #include "codec/record_layout.h"
 #include "fakes/fake_platform.h"
+#include "fakes/lines_sink.h"
 #include "link/cat_link.h"
 #include "platform/qt/qt_serial_device.h"
 #include "platform/qt/system_clock.h"
@@ -62,21 +63,6 @@ TEST(CatLinkThroughSimulator, ReadYieldsTheByteAndTheNextWriteStoresTwoBytes) {
   std::filesystem::remove(imagePath + ".out");
 }
 
-// The rows a readout writes, kept in memory.
-class LinesSink : public TableSink {
- public:
-  bool WriteLine(std::string_view line) override {
-    lines.emplace_back(line);
-    return true;
-  }
-  bool CutBack(std::size_t kept) override {
-    if (kept < lines.size()) lines.resize(kept);
-    return true;
-  }
-  std::string Problem() const override { return {}; }
-  std::vector<std::string> lines;
-};
-
 class QuietView : public TransferView {
  public:
   void WriteLine(std::string_view) override {}
@@ -108,7 +94,7 @@ TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
     CatLink link(serial, clock, nullptr);
     link.SetFast(fast);
     ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud38400}).status, OpenStatus::Ok);
-    LinesSink sink;
+    fakes::LinesSink sink;
     QuietView view;
     EXPECT_EQ(ReadAllChannels(link, sink, view).end, TransferEnd::Done);
     // Fast mode: the map and each record in pairs, and two cross-check reads after each.

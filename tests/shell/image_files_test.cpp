@@ -4,6 +4,7 @@
 
 #include "fakes/fake_fixture.h"
 #include "fakes/program_runs.h"
+#include "fakes/results.h"
 #include "fakes/system_files.h"
 #include "shell/menus.h"
 #include "shell/program.h"
@@ -45,16 +46,14 @@ TEST_F(ImageFilesTest, ABackupLeavesTheImageTheTableAndTheRecordFileOfOneRead) {
             "Fertig: 189 Kanäle gelesen, gespeichert in KANALKIT.CSV\n"
             "Das ganze Abbild für CHIRP ist in KANALKIT.img (FT-857/897 (US)).\n"
             "Die vorige Tabelle ist in KANALKIT.BAK.");
-  std::string problem;
-  const std::optional<ChirpImage> image =
-      DecodeChirpImage(fakes::ReadFile("KANALKIT.img"), problem);
-  ASSERT_TRUE(image) << problem;
+  const Result<ChirpImage> image = DecodeChirpImage(fakes::ReadFile("KANALKIT.img"));
+  ASSERT_TRUE(image) << fakes::ReasonOf(image);
   EXPECT_EQ(image->model, ImageModel::Us);
   for (int a = 0x0068; a <= 0x1D9E; ++a) ASSERT_EQ(image->At(a), radio.memory[a]) << a;
   // The table and the record file are the readout's of the same bytes, tied to each other.
   StringSource source(fakes::ReadFile("KANALKIT.MEM"));
-  const std::optional<ChannelMemoryImage> records = DecodeRecordFile(source, problem);
-  ASSERT_TRUE(records) << problem;
+  const Result<ChannelMemoryImage> records = DecodeRecordFile(source);
+  ASSERT_TRUE(records) << fakes::ReasonOf(records);
   EXPECT_EQ(records->ChannelsInUse(), 189);
   StringSource table(fakes::ReadFile("KANALKIT.CSV"));
   EXPECT_TRUE(RecordFileBelongsTo(*records, table));
@@ -133,8 +132,7 @@ TEST_F(ImageFilesTest, TheImageIsNeverWrittenThroughALink) {
   Choose(MenuAction::Read, ExitDone, true);
   EXPECT_EQ(fakes::ReadFile("user.bin"), "the user's own file");
   EXPECT_FALSE(std::filesystem::is_symlink("KANALKIT.img"));
-  std::string problem;
-  EXPECT_TRUE(DecodeChirpImage(fakes::ReadFile("KANALKIT.img"), problem)) << problem;
+  EXPECT_EQ(fakes::ReasonOf(DecodeChirpImage(fakes::ReadFile("KANALKIT.img"))), "");
 }
 
 TEST_F(ImageFilesTest, ARefusedImageSendsNothing) {

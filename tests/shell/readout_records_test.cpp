@@ -35,10 +35,9 @@ class ReadoutRecordsTest : public fakes::FakesTest {
       radio.memory[RecordByteAt(n, 15).Value()] = 0x30;
     }
   }
-  std::optional<ChannelMemoryImage> Decoded(const std::string& name) {
+  Result<ChannelMemoryImage> Decoded(const std::string& name) {
     StringSource source(fakes::ReadFile(name));
-    std::string problem;
-    return DecodeRecordFile(source, problem);
+    return DecodeRecordFile(source);
   }
   std::optional<Program> program;
 };
@@ -49,7 +48,7 @@ TEST_F(ReadoutRecordsTest, ACompleteReadoutLeavesItsBytesTiedToItsTable) {
   FillRadio();
   Read(ExitDone);
 
-  const std::optional<ChannelMemoryImage> image = Decoded("KANALKIT.MEM");
+  const Result<ChannelMemoryImage> image = Decoded("KANALKIT.MEM");
   ASSERT_TRUE(image);
   for (int q = 0; q < UsedMapLength; ++q)
     EXPECT_EQ(image->map.ByteAt(q), radio.memory[UsedMapByteAt(q).Value()]);

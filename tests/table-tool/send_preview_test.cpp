@@ -48,12 +48,11 @@ class QuietView : public TransferView {
 
 class StringTable : public TableSink {
  public:
-  bool WriteLine(std::string_view line) override {
+  Result<> WriteLine(std::string_view line) override {
     text += std::string(line) + "\r\n";
-    return true;
+    return {};
   }
-  bool CutBack(std::size_t) override { return false; }
-  std::string Problem() const override { return "cut"; }
+  Result<> CutBack(std::size_t) override { return Failed("cut"); }
   std::string text;
 };
 

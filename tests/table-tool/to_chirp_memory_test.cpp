@@ -134,10 +134,10 @@ TEST(ToChirpMemoryTest, TakesTheFileBesideOnlyForItsOwnTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.table) + " " + c.named);
-    std::string note;
-    bool failed = false;
-    EXPECT_EQ(MemoryForTable(c.table, c.named, note, failed).has_value(), c.used);
-    EXPECT_EQ(failed, c.failed);
+    const Result<TableMemory> held = MemoryForTable(c.table, c.named);
+    EXPECT_EQ(!held, c.failed);
+    EXPECT_EQ(held && held->memory.has_value(), c.used);
+    const std::string note = held ? held->note : held.error();
     if (*c.note == '\0') {
       EXPECT_EQ(note, "");
     } else {

@@ -104,9 +104,8 @@ TEST(ChirpImageTest, WritesTheBytesAndTheTrailerAsChirpDoes) {
                          "\", \"vendor\": \"Yaesu\", \"model\": \"" +
                          (us ? "FT-857/897 (US)" : "FT-857/897") +
                          "\", \"variant\": \"\", \"chirp_version\": \"kanalkit\"}");
-    std::string problem;
-    const std::optional<ChirpImage> back = DecodeChirpImage(file, problem);
-    ASSERT_TRUE(back) << problem;
+    const Result<ChirpImage> back = DecodeChirpImage(file);
+    ASSERT_TRUE(back) << back.error();
     EXPECT_EQ(back->model, model);
     EXPECT_EQ(back->bytes, image.bytes);
   }
@@ -171,17 +170,15 @@ TEST(ChirpImageTest, ReadsEitherLengthWithOrWithoutTrailerAndRefusesTheRest) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string problem;
-    const std::optional<ChirpImage> image = DecodeChirpImage(c.file, problem);
+    const Result<ChirpImage> image = DecodeChirpImage(c.file);
     if (c.model) {
-      ASSERT_TRUE(image) << problem;
+      ASSERT_TRUE(image) << image.error();
       EXPECT_EQ(image->model, *c.model);
       EXPECT_EQ(image->bytes.size(), ImageLengthOf(*c.model));
       EXPECT_EQ(image->bytes.front(), 0x5A);
     } else {
-      EXPECT_FALSE(image);
-      EXPECT_FALSE(problem.empty());
-      EXPECT_TRUE(problem.starts_with(c.problem)) << problem;
+      ASSERT_FALSE(image);
+      EXPECT_TRUE(image.error().starts_with(c.problem)) << image.error();
     }
   }
 }
@@ -220,9 +217,8 @@ TEST(ChirpImageTest, ChirpsOwnImagesOfTheRealMemory) {
     const std::string file = fakes::ReadFile(Data + c.image);
     const std::string eeprom = fakes::ReadFile(Data + c.eeprom);
     ASSERT_EQ(eeprom.size(), 65536u);
-    std::string problem;
-    const std::optional<ChirpImage> image = DecodeChirpImage(file, problem);
-    ASSERT_TRUE(image) << problem;
+    const Result<ChirpImage> image = DecodeChirpImage(file);
+    ASSERT_TRUE(image) << image.error();
     EXPECT_EQ(image->model, c.model);
     for (int a = 0; a < 65536; ++a) {
       if (ImageOffsetOfEeprom(a, c.model)) {

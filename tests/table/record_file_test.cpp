@@ -32,9 +32,8 @@ TEST(RecordFileTest, KeepsTheMapAndTheRecordsReadAndNothingElse) {
   EXPECT_EQ(static_cast<unsigned char>(bytes[55 + 28 * 209 + 27]), 210 + 7 * 27 - 256);
 
   StringSource source(bytes);
-  std::string problem;
-  const std::optional<ChannelMemoryImage> read = DecodeRecordFile(source, problem);
-  ASSERT_TRUE(read) << problem;
+  const Result<ChannelMemoryImage> read = DecodeRecordFile(source);
+  ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(read->map, image.map);
   EXPECT_EQ(read->tableLength, image.tableLength);
   EXPECT_EQ(read->tableChecksum, image.tableChecksum);
@@ -69,9 +68,9 @@ TEST(RecordFileTest, RefusesWhatIsNotAWholeRecordFileOfThisFormat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.problem);
     StringSource source(c.bytes);
-    std::string problem;
-    EXPECT_FALSE(DecodeRecordFile(source, problem));
-    EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    const Result<ChannelMemoryImage> read = DecodeRecordFile(source);
+    ASSERT_FALSE(read);
+    EXPECT_NE(read.error().find(c.problem), std::string::npos) << read.error();
   }
 }
 

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "fakes/fake_fixture.h"
+#include "fakes/lines_sink.h"
 #include "fakes/transfer_runs.h"
 #include "transfer/readout.h"
 #include "transfer/restore.h"
@@ -65,21 +66,6 @@ std::string Row(const std::vector<std::string>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) row += (i > 0 ? ";" : "") + fields[i];
   return row + "\r\n";
 }
-
-// The readout's table, kept in memory: a run per frame and fault must cost no files.
-class LinesSink final : public TableSink {
- public:
-  bool WriteLine(std::string_view line) override {
-    lines.emplace_back(line);
-    return true;
-  }
-  bool CutBack(std::size_t kept) override {
-    if (kept < lines.size()) lines.resize(kept);
-    return true;
-  }
-  std::string Problem() const override { return {}; }
-  std::vector<std::string> lines;
-};
 
 enum class Kind { Readout, Send, Fold, WriteAll, Restore };
 
@@ -219,7 +205,7 @@ class AnswerFaultsTest : public fakes::FakesTest {
     switch (kind) {
       case Kind::Readout: {
         ChannelMemoryImage read;
-        LinesSink table;
+        fakes::LinesSink table;
         WindowView view(window);
         result.outcome = ReadAllChannels(cat, table, view, &read);
         result.lines = table.lines;

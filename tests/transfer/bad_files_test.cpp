@@ -6,6 +6,7 @@
 
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
+#include "fakes/results.h"
 #include "text/bounded_line_reader.h"
 #include "transfer/table_files.h"
 #include "transfer/upload.h"
@@ -26,7 +27,7 @@ class BadTablesTest : public fakes::FakesTest {
     CatLink link(radio, clock, nullptr);
     EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud9600}).status, OpenStatus::Ok);
     InputFile file;
-    EXPECT_EQ(OpenTableSource(name, file), "");
+    EXPECT_EQ(fakes::ReasonOf(OpenTableSource(name, file)), "");
     return SendAllChannels(link, file, SurveyTableFile(name), view);
   }
 };

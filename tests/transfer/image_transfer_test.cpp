@@ -1,6 +1,7 @@
 #include <random>
 
 #include "fakes/fake_fixture.h"
+#include "fakes/results.h"
 #include "transfer/image_backup.h"
 #include "transfer/image_restore.h"
 
@@ -13,9 +14,8 @@ const std::string Data = std::string(KANALKIT_TEST_DATA) + "/real-memory/";
 bool InChannelMemory(int address) { return address >= 0x050F && address <= 0x1C3C; }
 
 ChirpImage ChirpsImage(const char* name) {
-  std::string problem;
-  const std::optional<ChirpImage> image = DecodeChirpImage(fakes::ReadFile(Data + name), problem);
-  EXPECT_TRUE(image) << problem;
+  const Result<ChirpImage> image = DecodeChirpImage(fakes::ReadFile(Data + name));
+  EXPECT_TRUE(image) << fakes::ReasonOf(image);
   return image.value_or(ChirpImage{});
 }
 

@@ -5,6 +5,7 @@
 #include "codec/channel.h"
 #include "codec/record_layout.h"
 #include "fakes/fake_fixture.h"
+#include "fakes/results.h"
 #include "fakes/transfer_runs.h"
 #include "table/columns.h"
 #include "table/row_plan.h"
@@ -150,7 +151,7 @@ TEST_F(ProgressTest, TheCostOfEachRowOfASendIsForeseenFromWhatTheRadioHolds) {
         fakes::WriteFile("FT_TEST.CSV", table);
 
         InputFile file;
-        ASSERT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
+        ASSERT_EQ(fakes::ReasonOf(OpenTableSource("FT_TEST.CSV", file)), "");
         CountingView view(link);
         const TransferOutcome outcome =
             SendAllChannels(link, file, SurveyTableFile("FT_TEST.CSV"), view, rule);

@@ -252,9 +252,11 @@ TEST_F(ReadoutTest, SilentRadioKeepsTheConfirmedRowsAndThePreviousTable) {
 class FailingSink : public TableSink {
  public:
   explicit FailingSink(int lines) : left_(lines) {}
-  bool WriteLine(std::string_view) override { return left_-- > 0; }
-  bool CutBack(std::size_t) override { return true; }
-  std::string Problem() const override { return "disk full"; }
+  Result<> WriteLine(std::string_view) override {
+    if (left_-- > 0) return {};
+    return Failed("disk full");
+  }
+  Result<> CutBack(std::size_t) override { return {}; }
 
  private:
   int left_;

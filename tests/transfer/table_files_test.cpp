@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fakes/fake_fixture.h"
+#include "fakes/results.h"
 #include "fakes/system_files.h"
 #include "table/table_format.h"
 
@@ -29,7 +30,7 @@ std::string Rows(int rows) {
 // A readout of `rows` channels into a new table, complete or interrupted.
 void ReadoutLeaves(int rows, bool complete) {
   TableFile table;
-  ASSERT_EQ(table.Create(), "");
+  ASSERT_EQ(fakes::ReasonOf(table.Create()), "");
   const std::string text = Rows(rows);
   for (std::size_t at = 0; at < text.size(); at = text.find('\n', at) + 1) {
     ASSERT_TRUE(table.WriteLine(text.substr(at, text.find('\r', at) - at)));
@@ -63,7 +64,7 @@ TEST_F(TableFilesTest, OnlyWhatAnInterruptedReadoutLeftGoesWithoutABackup) {
       {"a readout interrupted after rows were taken back",
        [] {
          TableFile table;
-         ASSERT_EQ(table.Create(), "");
+         ASSERT_EQ(fakes::ReasonOf(table.Create()), "");
          for (int n = 0; n <= 20; ++n) ASSERT_TRUE(table.WriteLine(n == 0 ? TableHeader : "x"));
          ASSERT_TRUE(table.CutBack(9));
          ASSERT_TRUE(table.CutBack(12));  // more than there are: nothing goes
@@ -77,7 +78,7 @@ TEST_F(TableFilesTest, OnlyWhatAnInterruptedReadoutLeftGoesWithoutABackup) {
       {"a readout killed after 100 rows",
        [] {
          TableFile table;
-         ASSERT_EQ(table.Create(), "");
+         ASSERT_EQ(fakes::ReasonOf(table.Create()), "");
          for (int n = 0; n <= 100; ++n) ASSERT_TRUE(table.WriteLine(TableHeader));
          // Never closed: the process is gone.
        },
@@ -118,7 +119,7 @@ TEST_F(TableFilesTest, OnlyWhatAnInterruptedReadoutLeftGoesWithoutABackup) {
     fakes::WriteFile("KANALKIT.BAK", "older\r\n");
     const std::string previous = fakes::ReadFile("KANALKIT.CSV");
     TableFile table;
-    ASSERT_EQ(table.Create(), "");
+    ASSERT_EQ(fakes::ReasonOf(table.Create()), "");
     ASSERT_TRUE(table.WriteLine("new"));
     ASSERT_TRUE(table.Close(true));
     EXPECT_EQ(fakes::ReadFile("KANALKIT.CSV"), "new\r\n");
@@ -274,7 +275,7 @@ TEST_F(TableFilesTest, TheFolderStatesBeforeAReadout) {
       continue;
     }
     TableFile table;
-    const std::string problem = table.Create();
+    const std::string problem = fakes::ReasonOf(table.Create());
     EXPECT_EQ(problem.empty(), c.created) << problem;
     if (c.created) {
       EXPECT_TRUE(table.WriteLine("new"));
@@ -426,13 +427,13 @@ bool Readout(const Ending& ending, History& history) {
   bool refused = false;
   try {
     TableFile table(folder);
-    const std::string problem = table.Create();
+    const std::string problem = fakes::ReasonOf(table.Create());
     refused = !problem.empty();
     if (!refused) {
-      bool written = table.WriteLine(TableHeader);
+      bool written = table.WriteLine(TableHeader).has_value();
       text = std::string(TableHeader) + "\r\n";
       for (int n = 1; written && n <= ending.rows; ++n) {
-        written = table.WriteLine(Row(n, serial));
+        written = table.WriteLine(Row(n, serial)).has_value();
         text += Row(n, serial) + "\r\n";
       }
       const bool complete = written && ending.rows == ChannelCount;
@@ -558,7 +559,7 @@ TEST_F(TableFilesTest, AReadOnlyFolderStartsNoReadoutAndMovesNothing) {
     GTEST_SKIP() << fakes::MissingOnThisSystem();
   }
   TableFile table;
-  const std::string problem = table.Create();
+  const std::string problem = fakes::ReasonOf(table.Create());
   fakes::LetFolderChange(workDir);
   EXPECT_EQ(problem.rfind("Das Lesen beginnt nicht: KANALKIT.UNF kann nicht geschrieben werden: "
                           "keine Schreib- oder Leseberechtigung.\nKeine Tabelle wurde verschoben",
@@ -587,7 +588,7 @@ TEST_F(TableFilesTest, ReadOnlyFilesAreKeptWithTheirMark) {
   fakes::WriteFile("KANALKIT.UNF", "stale\r\n");
   for (const char* name : {"KANALKIT.CSV", "KANALKIT.BAK", "KANALKIT.UNF"}) readOnly(name);
   TableFile table;
-  ASSERT_EQ(table.Create(), "");
+  ASSERT_EQ(fakes::ReasonOf(table.Create()), "");
   ASSERT_TRUE(table.WriteLine("U"));
   ASSERT_TRUE(table.Close(true));
   EXPECT_FALSE(isReadOnly("KANALKIT.CSV"));
@@ -599,7 +600,7 @@ TEST_F(TableFilesTest, ReadOnlyFilesAreKeptWithTheirMark) {
   EXPECT_FALSE(fs::exists("KANALKIT.UNF"));
 
   // The new table is the same as the read-only backup: U stays, under one name at least.
-  ASSERT_EQ(table.Create(), "");
+  ASSERT_EQ(fakes::ReasonOf(table.Create()), "");
   ASSERT_TRUE(table.WriteLine("new"));
   ASSERT_TRUE(table.Close(true));
   std::size_t copies = 0;
@@ -609,7 +610,7 @@ TEST_F(TableFilesTest, ReadOnlyFilesAreKeptWithTheirMark) {
 
   // A read-only table is sent as any other.
   InputFile file;
-  EXPECT_EQ(OpenTableSource("KANALKIT.BAK", file), "");
+  EXPECT_EQ(fakes::ReasonOf(OpenTableSource("KANALKIT.BAK", file)), "");
   EXPECT_EQ(CountLines("KANALKIT.BAK"), 1);
   for (const std::string& name : NamesInWorkingFolder()) {
     fs::permissions(name, fs::perms::owner_write, fs::perm_options::add);
@@ -619,7 +620,7 @@ TEST_F(TableFilesTest, ReadOnlyFilesAreKeptWithTheirMark) {
 TEST_F(TableFilesTest, ATableThatCannotBeCreatedSaysWhy) {
   std::filesystem::create_directory("KANALKIT.CSV");
   TableFile table;
-  const std::string problem = table.Create();
+  const std::string problem = fakes::ReasonOf(table.Create());
   EXPECT_NE(problem.find("KANALKIT.CSV"), std::string::npos) << problem;
   EXPECT_FALSE(table.IsOpen());
 }
@@ -627,12 +628,12 @@ TEST_F(TableFilesTest, ATableThatCannotBeCreatedSaysWhy) {
 TEST_F(TableFilesTest, OnlyPlainFilesAreTablesToSend) {
   fakes::WriteFile("FT_A.CSV", "m\r\nrow\r\nlast");
   InputFile file;
-  EXPECT_EQ(OpenTableSource("FT_A.CSV", file), "");
+  EXPECT_EQ(fakes::ReasonOf(OpenTableSource("FT_A.CSV", file)), "");
   EXPECT_EQ(CountLines("FT_A.CSV"), 3);
   for (const char* path : {"/nonexistent/FT_X.CSV", "/tmp", "/dev/zero"}) {
     SCOPED_TRACE(path);
     InputFile other;
-    const std::string problem = OpenTableSource(path, other);
+    const std::string problem = fakes::ReasonOf(OpenTableSource(path, other));
     EXPECT_EQ(problem.rfind("Die Tabelle kann nicht geöffnet werden: ", 0), 0u) << problem;
   }
   fakes::WriteFile("FT_EMPTY.CSV", "");

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "fakes/fake_fixture.h"
+#include "fakes/results.h"
 #include "fakes/transfer_runs.h"
 #include "link/channel_memory.h"
 #include "table/row_plan.h"
@@ -422,7 +423,7 @@ TEST_F(UploadTest, AGuardThatFiresStopsTheUploadAsAProgramError) {
   fakes::WriteFile("FT_TEST.CSV", std::string(Header) + RowFor(2) + RowFor(3));
   CatLink link(radio, clock, nullptr);
   InputFile file;
-  ASSERT_EQ(OpenTableSource("FT_TEST.CSV", file), "");
+  ASSERT_EQ(fakes::ReasonOf(OpenTableSource("FT_TEST.CSV", file)), "");
   WindowView view(window);
   const TransferOutcome outcome = SendAllChannels(link, file, SurveyTableFile("FT_TEST.CSV"), view);
   EXPECT_EQ(outcome.end, TransferEnd::ProgramError);

@@ -138,51 +138,40 @@ HeldChannel HeldChannelOf(const ChannelMemoryImage& memory, int n) {
 
 namespace kanalkit {
 
-std::optional<ChannelMemoryImage> ReadRecordFile(const std::string& path, std::string& problem) {
+Result<ChannelMemoryImage> LoadRecordFile(const std::string& path) {
   InputFile file;
-  std::optional<ChannelMemoryImage> memory;
-  if (const SystemResult opened = file.Open(path); !opened) {
-    problem = ErrorReason(opened.error());
-    return memory;
-  }
-  memory = DecodeRecordFile(file, problem);
-  if (file.ErrorNumber() != 0) {
-    problem = ErrorReason(file.ErrorNumber());
-    memory.reset();
-  }
+  if (const SystemResult opened = file.Open(path); !opened)
+    return Failed(ErrorReason(opened.error()));
+  Result<ChannelMemoryImage> memory = DecodeRecordFile(file);
+  if (file.ErrorNumber() != 0) return Failed(ErrorReason(file.ErrorNumber()));
   return memory;
 }
 
-std::optional<ChannelMemoryImage> MemoryForTable(const std::string& table, const std::string& named,
-                                                 std::string& note, bool& failed) {
-  failed = false;
+Result<TableMemory> MemoryForTable(const std::string& table, const std::string& named) {
   const std::string path = named.empty() ? RecordFileNameOf(table) : named;
-  if (named.empty() && !FileExists(path)) return std::nullopt;
-  std::string problem;
-  std::optional<ChannelMemoryImage> memory = ReadRecordFile(path, problem);
+  if (named.empty() && !FileExists(path)) return TableMemory{};
+  Result<ChannelMemoryImage> memory = LoadRecordFile(path);
   if (!memory) {
-    note = path + ": " + problem;
-    failed = !named.empty();
-    return std::nullopt;
+    std::string note = path + ": " + memory.error();
+    if (!named.empty()) return Failed(std::move(note));
+    return TableMemory{std::nullopt, std::move(note)};
   }
   InputFile tableFile;
   const bool belongs = tableFile.Open(table) && RecordFileBelongsTo(*memory, tableFile);
-  if (belongs) {
-    note = "Töne, DCS-Codes, Ablagen und Schritte aus " + path;
-    return memory;
-  }
+  if (belongs) return TableMemory{*memory, "Töne, DCS-Codes, Ablagen und Schritte aus " + path};
   if (named.empty()) {
     // Beside the table but not its readout's: the table was changed, or the file is another's.
-    note = path +
-           " gehört nicht zu dieser Tabelle (sie wurde nach der Auslesung geändert, oder "
-           "die Datei stammt von einer anderen); nicht benutzt, mit --mem " +
-           path + " trotzdem";
-    return std::nullopt;
+    return TableMemory{std::nullopt,
+                       path +
+                           " gehört nicht zu dieser Tabelle (sie wurde nach der Auslesung "
+                           "geändert, oder die Datei stammt von einer anderen); nicht benutzt, "
+                           "mit --mem " +
+                           path + " trotzdem"};
   }
-  note = "Töne, DCS-Codes, Ablagen und Schritte aus " + path +
-         ", die nicht zu dieser Tabelle gehört: je Kanal, was ein Senden der Tabelle in einem "
-         "Funkgerät mit diesem Speicher behielte";
-  return memory;
+  return TableMemory{*memory, "Töne, DCS-Codes, Ablagen und Schritte aus " + path +
+                                  ", die nicht zu dieser Tabelle gehört: je Kanal, was ein "
+                                  "Senden der Tabelle in einem Funkgerät mit diesem Speicher "
+                                  "behielte"};
 }
 
 }  // namespace kanalkit

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/expected.h"
 #include "codec/record_keeping.h"
 #include "codec/record_layout.h"
 #include "table/record_file.h"
@@ -69,14 +70,19 @@ bool LooksNeverFilled(const ChannelRecord& record);
 // (its record was not read; a send writes it anew either way).
 HeldChannel HeldChannelOf(const ChannelMemoryImage& memory, int n);
 
-// A record file, or nothing with the reason (German, UTF-8).
-std::optional<ChannelMemoryImage> ReadRecordFile(const std::string& path, std::string& problem);
+// A record file, or the reason (German, UTF-8).
+Result<ChannelMemoryImage> LoadRecordFile(const std::string& path);
+
+// The records a table's readout left, where they are used.
+struct TableMemory {
+  std::optional<ChannelMemoryImage> memory;
+  // Which file is used, or why none (UTF-8); empty when there is none beside the table.
+  std::string note;
+};
 
 // The readout's record file for a table: the one named (used even when it is not the table's
 // own, with a note saying so), or else the one beside it, used only when it is the table's own.
-// note says which file is used, or why none (UTF-8), and is empty when there is none beside the
-// table; failed: the named file cannot be read.
-std::optional<ChannelMemoryImage> MemoryForTable(const std::string& table, const std::string& named,
-                                                 std::string& note, bool& failed);
+// Fails, with the note as the reason, when the file named cannot be read.
+Result<TableMemory> MemoryForTable(const std::string& table, const std::string& named);
 
 }  // namespace kanalkit

@@ -225,14 +225,13 @@ int RunCheck(const Arguments& args) {
   ReportSink out(ConsoleStream::Output);
   std::optional<ChannelMemoryImage> memory;
   if (!args.radio.empty()) {
-    std::string note;
-    bool failed = false;
-    memory = MemoryForTable(args.radio, args.memory, note, failed);
-    if (failed) {
-      Print(stderr, "kanalkit-table: " + note + "\n");
+    const Result<TableMemory> held = MemoryForTable(args.radio, args.memory);
+    if (!held) {
+      Print(stderr, "kanalkit-table: " + held.error() + "\n");
       return ExitNoFile;
     }
-    if (!note.empty()) out.Write(args.radio + ": " + note + "\n");
+    if (!held->note.empty()) out.Write(args.radio + ": " + held->note + "\n");
+    memory = held->memory;
   }
   const CheckSummary summary =
       CheckTable(file, survey, path, out, args.radio.empty() ? nullptr : &radio, args.radio,
@@ -253,15 +252,19 @@ int RunDiff(const Arguments& args) {
   std::optional<MemorySide> memoryA;
   std::string note;
   if (kindA != DiffFileKind::Table) {
-    memoryA = ReadMemorySide(a, kindA, note);
+    if (Result<MemorySide> side = ReadMemorySide(a, kindA)) {
+      memoryA = std::move(*side);
+    } else {
+      note = side.error();
+    }
   } else {
-    bool failed = false;
-    const std::optional<ChannelMemoryImage> records = MemoryForTable(a, args.memory, note, failed);
-    if (failed) {
-      Print(stderr, "kanalkit-table: " + note + "\n");
+    const Result<TableMemory> held = MemoryForTable(a, args.memory);
+    if (!held) {
+      Print(stderr, "kanalkit-table: " + held.error() + "\n");
       return ExitNoFile;
     }
-    if (!note.empty()) out.Write(a + ": " + note + "\n");
+    if (!held->note.empty()) out.Write(a + ": " + held->note + "\n");
+    const std::optional<ChannelMemoryImage>& records = held->memory;
     if (records) memoryA = MemorySideOf(*records);
     // Without the record file, what B would restore cannot be set against anything.
     if (!records && kindB != DiffFileKind::Table) {
@@ -278,10 +281,9 @@ int RunDiff(const Arguments& args) {
     return ExitNoFile;
   }
   if (kindB != DiffFileKind::Table) {
-    std::string problem;
-    const std::optional<MemorySide> memoryB = ReadMemorySide(b, kindB, problem);
+    const Result<MemorySide> memoryB = ReadMemorySide(b, kindB);
     if (!memoryB) {
-      Print(stderr, "kanalkit-table: " + problem + "\n");
+      Print(stderr, "kanalkit-table: " + memoryB.error() + "\n");
       return ExitNoFile;
     }
     const MemoryDiffSummary summary = DiffMemories(*memoryA, a, *memoryB, b, out);
@@ -326,22 +328,21 @@ int RunConversion(const Arguments& args) {
   ReportSink out(ConsoleStream::Output);
   std::optional<ChannelMemoryImage> memory;
   if (fromChirp && !args.memory.empty()) {
-    std::string problem;
-    memory = ReadRecordFile(args.memory, problem);
-    if (!memory) {
-      Print(stderr, "kanalkit-table: " + args.memory + ": " + problem + "\n");
+    const Result<ChannelMemoryImage> read = LoadRecordFile(args.memory);
+    if (!read) {
+      Print(stderr, "kanalkit-table: " + args.memory + ": " + read.error() + "\n");
       return ExitNoFile;
     }
+    memory = *read;
   }
   if (!fromChirp) {
-    std::string note;
-    bool failed = false;
-    memory = MemoryForTable(path, args.memory, note, failed);
-    if (failed) {
-      Print(stderr, "kanalkit-table: " + note + "\n");
+    const Result<TableMemory> held = MemoryForTable(path, args.memory);
+    if (!held) {
+      Print(stderr, "kanalkit-table: " + held.error() + "\n");
       return ExitNoFile;
     }
-    if (!note.empty()) out.Write(path + ": " + note + "\n");
+    if (!held->note.empty()) out.Write(path + ": " + held->note + "\n");
+    memory = held->memory;
   }
   const Conversion conversion =
       fromChirp

@@ -171,12 +171,6 @@ std::vector<std::string> RecordDifferences(const ChannelRecord& x, const Channel
   return out;
 }
 
-std::string Joined(const std::vector<std::string>& parts) {
-  std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-  return text;
-}
-
 }  // namespace
 
 DiffFileKind KindOfDiffFile(const std::string& path) {
@@ -196,30 +190,26 @@ MemorySide MemorySideOf(const ChannelMemoryImage& records) {
   return side;
 }
 
-std::optional<MemorySide> ReadMemorySide(const std::string& path, DiffFileKind kind,
-                                         std::string& problem) {
+Result<MemorySide> ReadMemorySide(const std::string& path, DiffFileKind kind) {
+  const auto unread = [&path](int error) {
+    return Failed(path + ": kann nicht gelesen werden: " + ErrorReason(error));
+  };
   InputFile file;
-  if (const SystemResult opened = file.Open(path); !opened) {
-    problem = path + ": kann nicht gelesen werden: " + ErrorReason(opened.error());
-    return std::nullopt;
-  }
-  std::string reason;
-  std::optional<MemorySide> side;
+  if (const SystemResult opened = file.Open(path); !opened) return unread(opened.error().number);
+  Result<MemorySide> side = Failed(std::string());
   if (kind == DiffFileKind::Image) {
     const std::string bytes = ReadAtMost(file, MaxImageFileLength);
-    if (const std::optional<ChirpImage> image = DecodeChirpImage(bytes, reason)) {
+    if (const Result<ChirpImage> image = DecodeChirpImage(bytes)) {
       side = MemorySide{image->Channels(), true};
     } else {
-      reason = "kein CHIRP-Abbild eines FT-857: " + reason;
+      side = Failed(path + ": kein CHIRP-Abbild eines FT-857: " + image.error());
     }
-  } else if (const std::optional<ChannelMemoryImage> records = DecodeRecordFile(file, reason)) {
+  } else if (const Result<ChannelMemoryImage> records = DecodeRecordFile(file)) {
     side = MemorySideOf(*records);
+  } else {
+    side = Failed(path + ": " + records.error());
   }
-  if (file.ErrorNumber() != 0) {
-    problem = path + ": kann nicht gelesen werden: " + ErrorReason(file.ErrorNumber());
-    return std::nullopt;
-  }
-  if (!side) problem = path + ": " + reason;
+  if (file.ErrorNumber() != 0) return unread(file.ErrorNumber());
   return side;
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "base/expected.h"
 #include "codec/channel_area.h"
 #include "report.h"
 #include "table/record_file.h"
@@ -27,9 +28,8 @@ struct MemorySide {
 enum class DiffFileKind { Table, RecordFile, Image };
 DiffFileKind KindOfDiffFile(const std::string& path);
 
-// Reads an image or a record file; on failure the whole message (UTF-8).
-std::optional<MemorySide> ReadMemorySide(const std::string& path, DiffFileKind kind,
-                                         std::string& problem);
+// Reads an image or a record file; a failure's reason is the whole message (UTF-8).
+Result<MemorySide> ReadMemorySide(const std::string& path, DiffFileKind kind);
 MemorySide MemorySideOf(const ChannelMemoryImage& records);
 // The map and the records of the channels in use, as a readout's record file holds them.
 ChannelMemoryImage RecordImageOf(const MemorySide& memory);

@@ -129,6 +129,12 @@ std::string Counted(long n, std::string_view singular, std::string_view plural) 
   return std::to_string(n) + " " + std::string(n == 1 ? singular : plural);
 }
 
+std::string Joined(const std::vector<std::string>& parts) {
+  std::string text;
+  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
+  return text;
+}
+
 std::string ChannelList(const std::bitset<ChannelCount + 1>& channels) {
   std::string list;
   for (int n = 1; n <= ChannelCount; ++n) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/expected.h"
 #include "codec/record_layout.h"
@@ -76,6 +77,9 @@ class ReportLines {
 
 // "1 Zeile", "2 Zeilen": a count with the singular or plural of its word.
 std::string Counted(long n, std::string_view singular, std::string_view plural);
+
+// The parts one after another, with a comma between two.
+std::string Joined(const std::vector<std::string>& parts);
 
 // "3, 5, 7-12": channel numbers as short ranges.
 std::string ChannelList(const std::bitset<ChannelCount + 1>& channels);

@@ -141,12 +141,6 @@ std::vector<std::string> Beyond(const ChannelRecord& held, const ChannelRecord& 
   return out;
 }
 
-std::string Joined(const std::vector<std::string>& parts) {
-  std::string text;
-  for (const std::string& part : parts) text += (text.empty() ? "" : ", ") + part;
-  return text;
-}
-
 }  // namespace
 
 TableRows ReadTableRows(ByteSource& source, ReportLines* refusals) {
