@@ -81,7 +81,8 @@ Result<> TableFile::Create() {
 }
 
 Result<> TableFile::WriteLine(std::string_view line) {
-  if (!folder_.WriteLine(file_, line)) return Failed(WriteProblem());
+  if (const SystemResult written = folder_.WriteLine(file_, line); !written)
+    return Failed(WriteProblem(written.error()));
   written_.Add(line);
   written_.Add("\r\n");
   lineEnds_.push_back(written_);
@@ -91,20 +92,22 @@ Result<> TableFile::WriteLine(std::string_view line) {
 Result<> TableFile::CutBack(std::size_t lines) {
   if (lines >= lineEnds_.size()) return {};
   const TableFingerprint kept = lines == 0 ? TableFingerprint{} : lineEnds_[lines - 1];
-  if (!folder_.CutTo(file_, kept.Length())) return Failed(WriteProblem());
+  if (const SystemResult cut = folder_.CutTo(file_, kept.Length()); !cut)
+    return Failed(WriteProblem(cut.error()));
   written_ = kept;
   lineEnds_.resize(lines);
   return {};
 }
 
-std::string TableFile::WriteProblem() const {
-  return TableProblem("geschrieben werden", ErrorReason(file_.ErrorNumber()));
+std::string TableFile::WriteProblem(SystemError error) {
+  return TableProblem("geschrieben werden", ErrorReason(error));
 }
 
 Result<> TableFile::Close(bool complete) {
   if (!file_.IsOpen()) return {};
   const bool failed = file_.Failed();
-  const bool closed = folder_.Close(file_).has_value();
+  const SystemResult closing = folder_.Close(file_);
+  const bool closed = closing.has_value();
   if (complete && closed) {
     // The table is on disk: only now may the record that a readout is under way go.
     (void)folder_.Remove(UnfinishedRecordName);
@@ -115,7 +118,7 @@ Result<> TableFile::Close(bool complete) {
   }
   // After a failed write the file may end in part of a line no fingerprint counts: the record
   // of the readout under way stays, so the next readout keeps the file aside, never as a table.
-  if (!closed) return Failed(WriteProblem());
+  if (!closed) return Failed(WriteProblem(closing.error()));
   return {};
 }
 

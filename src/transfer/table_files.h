@@ -37,8 +37,8 @@ class TableFile final : public TableSink {
   std::string MovedNote() const;
 
  private:
-  // Why the last write, cut or close failed.
-  std::string WriteProblem() const;
+  // Why a write, cut or close failed.
+  static std::string WriteProblem(SystemError error);
 
   FolderChanges& folder_;
   TableGenerations generations_{folder_};
