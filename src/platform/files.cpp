@@ -47,44 +47,42 @@ void OutputFile::Fail(int errorNumber) {
 }
 
 SystemResult OutputFile::WriteLine(std::string_view text) {
-  if (file_ == nullptr) return kanalkit::Failed(failed_ ? errorNumber_ : EBADF);
+  if (file_ == nullptr) return Failed(failed_ ? errorNumber_ : EBADF);
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
       std::fwrite("\r\n", 1, 2, file_) != 2 || std::fflush(file_) != 0) {
     Fail(ErrnoOr(EIO));
   }
-  if (failed_) return kanalkit::Failed(errorNumber_);
+  if (failed_) return Failed(errorNumber_);
   return {};
 }
 
 SystemResult OutputFile::CutTo(std::uint64_t length) {
-  if (file_ == nullptr) return kanalkit::Failed(failed_ ? errorNumber_ : EBADF);
-  if (failed_) return kanalkit::Failed(errorNumber_);
+  if (file_ == nullptr) return Failed(failed_ ? errorNumber_ : EBADF);
+  if (failed_) return Failed(errorNumber_);
   errno = 0;
-  SystemResult cut =
-      std::fflush(file_) != 0 ? kanalkit::Failed(ErrnoOr(EIO)) : CutFile(file_, length);
+  SystemResult cut = std::fflush(file_) != 0 ? Failed(ErrnoOr(EIO)) : CutFile(file_, length);
   if (!cut) Fail(cut.error().number);
   return cut;
 }
 
 SystemResult OutputFile::Close() {
   if (file_ == nullptr) {
-    if (failed_) return kanalkit::Failed(errorNumber_);
+    if (failed_) return Failed(errorNumber_);
     return {};
   }
   // On disk before the caller says so: a power cut must not leave a shorter table behind a
   // readout that was reported complete.
   if (!failed_) {
     errno = 0;
-    const SystemResult synced =
-        std::fflush(file_) != 0 ? kanalkit::Failed(ErrnoOr(EIO)) : SyncFile(file_);
+    const SystemResult synced = std::fflush(file_) != 0 ? Failed(ErrnoOr(EIO)) : SyncFile(file_);
     if (!synced) Fail(synced.error().number);
   }
   errno = 0;
   const bool closed = std::fclose(file_) == 0;
   if (!closed && !failed_) errorNumber_ = ErrnoOr(EIO);
   file_ = nullptr;
-  if (!closed || failed_) return kanalkit::Failed(errorNumber_);
+  if (!closed || failed_) return Failed(errorNumber_);
   return {};
 }
 

@@ -103,7 +103,7 @@ class OutputFile {
   // The system's error number of the first failure, 0 if none.
   int ErrorNumber() const { return errorNumber_; }
   // A write failed: the file may end in part of a line.
-  bool Failed() const { return failed_; }
+  bool WriteFailed() const { return failed_; }
 
  private:
   // Keeps the first failure's number; every write after it fails.

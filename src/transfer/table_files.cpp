@@ -105,7 +105,7 @@ std::string TableFile::WriteProblem(SystemError error) {
 
 Result<> TableFile::Close(bool complete) {
   if (!file_.IsOpen()) return {};
-  const bool failed = file_.Failed();
+  const bool failed = file_.WriteFailed();
   const SystemResult closing = folder_.Close(file_);
   const bool closed = closing.has_value();
   if (complete && closed) {

@@ -212,7 +212,7 @@ SystemResult OutputFile::CreateNew(const std::string& path) {
   } else {
     errorNumber_ = errno;
   }
-  if (file_ == nullptr) return kanalkit::Failed(errorNumber_);
+  if (file_ == nullptr) return Failed(errorNumber_);
   return {};
 }
 

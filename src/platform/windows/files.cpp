@@ -384,7 +384,7 @@ SystemResult OutputFile::CreateNew(const std::string& path) {
       DeleteFileW(wide.c_str());
     }
   }
-  if (file_ == nullptr) return kanalkit::Failed(errorNumber_);
+  if (file_ == nullptr) return Failed(errorNumber_);
   return {};
 }
 
