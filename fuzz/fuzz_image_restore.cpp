@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "fakes/fake_platform.h"
+#include "fakes/quiet_view.h"
 #include "fault_radio.h"
 #include "fuzz_support.h"
 #include "link/cat_link.h"
@@ -59,13 +60,6 @@ ChirpImage FileOf(const std::uint8_t* data, std::size_t size) {
   return image;
 }
 
-class QuietView final : public TransferView {
- public:
-  void WriteLine(std::string_view) override {}
-  void SetStatus(std::string_view) override {}
-  std::optional<int> TakeKey() override { return std::nullopt; }
-};
-
 struct Run {
   Image memory;
   std::vector<CommandFrame> frames;
@@ -84,7 +78,7 @@ Run Restore(const ChirpImage& file, const Image& start, bool fast, int bitErrorF
   fuzz::Require(link.Open({ComPort(1), CatSpeed::Baud9600}).status == OpenStatus::Ok,
                 "the fake port did not open");
   radio.frames.clear();
-  QuietView view;
+  fakes::QuietView view;
   Run run;
   run.outcome = RestoreImage(link, file, view);
   run.memory = radio.memory;

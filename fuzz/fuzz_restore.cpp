@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "fakes/quiet_view.h"
 #include "fault_radio.h"
 #include "frame_checker.h"
 #include "fuzz_support.h"
@@ -45,13 +46,6 @@ ChannelMemoryImage FileOf(const std::uint8_t* data, std::size_t size) {
   return file;
 }
 
-class QuietView final : public TransferView {
- public:
-  void WriteLine(std::string_view) override {}
-  void SetStatus(std::string_view) override {}
-  std::optional<int> TakeKey() override { return std::nullopt; }
-};
-
 std::unique_ptr<fuzz::FrameCheckingRadio> Restore(const ChannelMemoryImage& file,
                                                   const Image& start, bool fast) {
   fakes::FakeClock clock;
@@ -62,7 +56,7 @@ std::unique_ptr<fuzz::FrameCheckingRadio> Restore(const ChannelMemoryImage& file
   fuzz::Require(link.Open({ComPort(1), CatSpeed::Baud9600}).status == OpenStatus::Ok,
                 "the fake port did not open");
   radio->StartRun(fast, true);
-  QuietView view;
+  fakes::QuietView view;
   const TransferOutcome outcome = RestoreAllChannels(link, file, view);
   radio->FinishRun();
   fuzz::Require(outcome.end == TransferEnd::Done, "a restore on a sound line did not finish");
@@ -135,7 +129,7 @@ void RestoreWithBitError(const ChannelMemoryImage& file, const Image& start,
   link.SetFast(inFast);
   fuzz::Require(link.Open({ComPort(1), CatSpeed::Baud9600}).status == OpenStatus::Ok,
                 "the fake port did not open");
-  QuietView view;
+  fakes::QuietView view;
   const TransferOutcome outcome = RestoreAllChannels(link, file, view);
   fuzz::CheckFaultedImage(
       start, faultFree.frames, radio->memory, outcome.end == TransferEnd::Done,

@@ -9,6 +9,7 @@
 #include "codec/record_layout.h"
 #include "fakes/fake_platform.h"
 #include "fakes/lines_sink.h"
+#include "fakes/quiet_view.h"
 #include "link/cat_link.h"
 #include "platform/qt/qt_serial_device.h"
 #include "platform/qt/system_clock.h"
@@ -63,13 +64,6 @@ TEST(CatLinkThroughSimulator, ReadYieldsTheByteAndTheNextWriteStoresTwoBytes) {
   std::filesystem::remove(imagePath + ".out");
 }
 
-class QuietView : public TransferView {
- public:
-  void WriteLine(std::string_view) override {}
-  void SetStatus(std::string_view) override {}
-  std::optional<int> TakeKey() override { return std::nullopt; }
-};
-
 TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
   // Two channels in use, one at each end of the map.
   std::vector<char> image(65536, 0);
@@ -95,7 +89,7 @@ TEST(CatLinkThroughSimulator, BothModesReadTheSameTable) {
     link.SetFast(fast);
     ASSERT_EQ(link.Open({ComPort(1), CatSpeed::Baud38400}).status, OpenStatus::Ok);
     fakes::LinesSink sink;
-    QuietView view;
+    fakes::QuietView view;
     EXPECT_EQ(ReadAllChannels(link, sink, view).end, TransferEnd::Done);
     // Fast mode: the map and each record in pairs, and two cross-check reads after each.
     EXPECT_EQ(link.ExchangeCount(), fast ? 30 + 2 * 30 : 28 + 2 * 29);

@@ -21,6 +21,7 @@
 #include "codec/record_encoding.h"
 #include "conversions.h"
 #include "fakes/fake_platform.h"
+#include "fakes/quiet_view.h"
 #include "link/cat_command.h"
 #include "link/cat_link.h"
 #include "table/deciding_rows.h"
@@ -38,13 +39,6 @@ namespace {
 using Memory = std::array<std::uint8_t, 65536>;
 
 const std::string Data = std::string(KANALKIT_TEST_DATA) + "/real-memory/";
-
-class QuietView : public TransferView {
- public:
-  void WriteLine(std::string_view) override {}
-  void SetStatus(std::string_view) override {}
-  std::optional<int> TakeKey() override { return std::nullopt; }
-};
 
 class StringTable : public TableSink {
  public:
@@ -67,7 +61,7 @@ Readout ReadRadio(fakes::FakeSet& fakes, bool fast) {
   link.SetFast(fast);
   EXPECT_EQ(link.Open({ComPort(1), CatSpeed::Baud38400}).status, OpenStatus::Ok);
   StringTable table;
-  QuietView view;
+  fakes::QuietView view;
   Readout r;
   EXPECT_EQ(ReadAllChannels(link, table, view, &r.memory).end, TransferEnd::Done);
   r.table = table.text;
@@ -81,7 +75,7 @@ TransferOutcome Send(fakes::FakeSet& fakes, const std::string& table, bool fast)
   fakes.radio.frames.clear();
   StringSource first(table);
   StringSource source(table);
-  QuietView view;
+  fakes::QuietView view;
   return SendAllChannels(link, source, SurveyTable(first), view);
 }
 
